@@ -1,0 +1,59 @@
+// GO TO in its three forms, and ASSIGN.
+#include <string>
+
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+// The label array of the n-th computed GO TO of a unit: LAB1 to LAB9 and LAB0 for the first
+// ten, then LAB followed by the whole count, so that no name repeats.
+static std::string label_array_name(long n) {
+  return "LAB" + std::to_string(n <= 10 ? n % 10 : n);
+}
+
+void Translator::GO() {
+  SCAN(false);
+  if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN GO TO STATEMENT");
+  SCAN(false);
+  if (!TOKEN.empty() && is_digit(TOKEN[0])) {
+    DISK(join<200>(LABEL_PREFIX, "GO TO #", TOKEN, ";"));
+  } else if (same(TOKEN, "(")) {
+    long labels = 0;
+    PLI_TEXT = "(";
+    while (!same(TOKEN, ")") && !TOKEN.empty()) {
+      SCAN(false);
+      ++labels;
+      PLI_TEXT.append("#", TOKEN);
+      SCAN(false);
+      PLI_TEXT += TOKEN;
+    }
+    SCAN(false);
+    if (!same(TOKEN, ",")) ERROR("MISSING COMMA IN COMP GO TO");
+    SCAN(false);
+    FORTIDEN();
+    std::string array = label_array_name(++LAB_COUNT);
+    Symbol& s = SYMBOLS[append_symbol(array)];
+    s.dims = "(" + std::to_string(labels) + ")";
+    s.type = " LABEL ";
+    s.attrs = " INITIAL ";
+    s.attrs += PLI_TEXT;
+    DISK(join<200>(LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");"));
+  } else {
+    TYPEARGS(" LABEL ");
+    DISK(join<200>(LABEL_PREFIX, "GO TO ", TOKEN, ";"));
+  }
+  SCAN(true);
+}
+
+void Translator::ASSIGN() {
+  SCAN(false);
+  Text<6> number = TOKEN;
+  SCAN(false);
+  if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN ASSIGN");
+  SCAN(false);
+  FORTIDEN();
+  DISK(join<200>(LABEL_PREFIX, TOKEN, "=#", number, ";"));
+  SCAN(true);
+}
+
+}  // namespace fort2pli

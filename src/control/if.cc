@@ -1,0 +1,30 @@
+// Arithmetic IF becomes an IF/ELSE chain; a logical IF hands its statement back to the
+// classifier.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::IF() {
+  SCAN(false);
+  PLI_TEXT = EXPRESSION();
+  if (TOKEN.empty() || !is_digit(TOKEN[0])) {
+    DISK(join<200>(LABEL_PREFIX, "IF ", PLI_TEXT, " THEN "));
+    LABEL_PREFIX.clear();  // the label belongs to the IF line only
+    in_logical_if_ = true;
+    STATEMENT();
+    in_logical_if_ = false;
+    return;
+  }
+  Text<6> negative = TOKEN;
+  SCAN(false);  // the comma, not checked
+  SCAN(false);
+  Text<6> zero = TOKEN;
+  SCAN(false);
+  SCAN(false);
+  DISK(join<200>(LABEL_PREFIX, "IF ", PLI_TEXT, " > 0 THEN ", "GO TO #", TOKEN, ";"));
+  DISK(join<200>("ELSE IF ", PLI_TEXT, " = 0 THEN GO TO #", zero, ";"));
+  DISK(join<200>("ELSE GO TO #", negative, ";"));
+  SCAN(true);
+}
+
+}  // namespace fort2pli

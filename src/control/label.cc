@@ -1,0 +1,18 @@
+// Statement labels: statement number n becomes the PL/I label #n.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::LABEL() {
+  END_COUNT = 0;
+  LABEL_DIGITS.clear();
+  if (CARD_COL1 != ' ') LABEL_DIGITS += std::string_view(&CARD_COL1, 1);
+  for (char c : CARD_LABEL.view())
+    if (c != ' ') LABEL_DIGITS += std::string_view(&c, 1);
+  // Every DO of the unit so far that named this number ends here.
+  auto uses = do_label_uses_.find(std::string(LABEL_DIGITS.view()));
+  if (uses != do_label_uses_.end()) END_COUNT = uses->second;
+  LABEL_PREFIX = join<10>("#", LABEL_DIGITS, ": ");
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,17 @@
+// STOP, and PAUSE, which only shows its number.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::STOP() {
+  DISK(join<200>(LABEL_PREFIX, "STOP;"));
+  SCAN(true);
+}
+
+void Translator::PAUSE() {
+  SCAN(false);
+  DISK(join<200>(LABEL_PREFIX, "DISPLAY ('PAUSE", TOKEN, "');"));
+  SCAN(true);
+}
+
+}  // namespace fort2pli

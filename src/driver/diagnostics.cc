@@ -1,0 +1,29 @@
+// Diagnostics: one listing line after the statement's last card, and the same message on
+// standard error in the form editors understand.
+#include <string>
+
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::ERROR(std::string_view MESSAGE) {
+  Text<60> message = MESSAGE;
+  SYSPRINT.new_line(join<80>("**********", message, "**********"));
+  ++stats_.diagnostics;
+  warn(listed_line_, message);
+}
+
+void Translator::warn(long line, std::string_view message) {
+  std::string text = options_.deck_name;
+  text += ':';
+  if (line > 0) {
+    text += std::to_string(line);
+    text += ':';
+  }
+  text += ' ';
+  text += message;
+  text += '\n';
+  messages_.write(text);
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,29 @@
+// The statement writer: indents executable lines and folds long ones at a blank or a comma.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::DISK(std::string_view LINE) {
+  Text<200> rest = LINE;
+  for (;;) {
+    Text<200> w = join<200>(INDENT, rest);
+    if (w.size() < 72) {
+      PRGLIST.write_item(w);
+      return;
+    }
+    // The break is the last blank or comma at or before column 72, but not inside the
+    // indentation; without one the line is cut after column 71.
+    std::size_t p = 72;
+    for (std::size_t q = 72; q >= INDENT.size() + 2; --q) {
+      char c = w[q - 1];
+      if (c == ' ' || c == ',') {
+        p = q;
+        break;
+      }
+    }
+    PRGLIST.write_item(w.view().substr(0, p - 1));
+    rest = w.view().substr(p - 1);
+  }
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,256 @@
+#include "driver/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fort2pli {
+
+void throw_env(std::string_view file, int err) {
+  std::string message(file);
+  message += ": ";
+  message += std::strerror(err);
+  throw EnvError(message);
+}
+
+// ---- DeckReader ----
+
+DeckReader::DeckReader(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+  storage_.resize(1 << 16);
+  data_ = storage_.data();
+}
+
+DeckReader::DeckReader(std::string_view in_memory)
+    : name_("<stdin>"), data_(in_memory.data()), end_(in_memory.size()), eof_(true) {}
+
+bool DeckReader::refill() {
+  if (eof_) return false;
+  for (;;) {
+    ssize_t n = ::read(fd_, storage_.data(), storage_.size());
+    if (n > 0) {
+      pos_ = 0;
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (errno != EINTR) throw_env(name_, errno);
+  }
+}
+
+bool DeckReader::next_line(std::string_view& line, bool& overlong) {
+  std::size_t length = 0, kept = 0;
+  bool seen = false, terminated = false;
+  char last = 0;
+  while (!terminated) {
+    if (pos_ == end_ && !refill()) break;
+    const char* start = data_ + pos_;
+    std::size_t avail = end_ - pos_;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+    std::size_t chunk = nl ? static_cast<std::size_t>(nl - start) : avail;
+    std::size_t take = std::min(chunk, kLineKeep - kept);
+    std::memcpy(line_ + kept, start, take);
+    kept += take;
+    if (chunk > 0) last = start[chunk - 1];
+    length += chunk;
+    pos_ += chunk;
+    seen = true;
+    if (nl) {
+      ++pos_;
+      terminated = true;
+    }
+  }
+  if (!seen || (!terminated && length == 0)) return false;
+  if (length > 0 && last == '\r') --length;
+  overlong = length > 80;
+  line = std::string_view(line_, std::min<std::size_t>(length, 80));
+  ++line_number_;
+  return true;
+}
+
+// ---- Output ----
+
+Output::Output(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+Output::Output(std::string path) : owns_fd_(true), path_(path), name_(std::move(path)) {}
+
+Output::Output(std::string* in_memory, std::string name) : name_(std::move(name)), memory_(in_memory) {}
+
+Output::~Output() {
+  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+}
+
+void Output::open_now() {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw_env(name_, errno);
+}
+
+void Output::flush_buffer() {
+  if (memory_) {
+    memory_->append(buf_);
+    buf_.clear();
+    return;
+  }
+  if (fd_ < 0) open_now();
+  const char* p = buf_.data();
+  std::size_t left = buf_.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      buf_.clear();
+      throw_env(name_, err);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  buf_.clear();
+}
+
+void Output::flush() {
+  if (!buf_.empty()) flush_buffer();
+}
+
+void Output::close() {
+  if (!buf_.empty()) flush_buffer();
+  if (owns_fd_ && fd_ >= 0) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw_env(name_, errno);
+  }
+}
+
+// ---- PrintFile ----
+
+void PrintFile::write_physical(std::string_view line) {
+  if (counter_ + 1 > kPageLines) {
+    out_.write("\f");
+    counter_ = 1;
+    if (!line.empty()) ++counter_;
+  } else {
+    ++counter_;
+  }
+  out_.write(line);
+  out_.write("\n");
+}
+
+void PrintFile::write_out(std::string_view line) {
+  used_ = true;
+  do {
+    std::string_view piece = line.substr(0, kWidth);
+    write_physical(piece);
+    line.remove_prefix(piece.size());
+  } while (!line.empty());
+}
+
+void PrintFile::new_line(std::string_view text) {
+  write_out(current_);
+  current_.assign(text);
+}
+
+void PrintFile::new_page(std::string_view text) {
+  if (!current_.empty()) write_out(current_);
+  used_ = true;
+  out_.write("\f");
+  counter_ = 1;
+  current_.assign(text);
+}
+
+void PrintFile::skip(int n, std::string_view text) {
+  write_out(current_);
+  for (int i = 1; i < n; ++i) write_out({});
+  current_.assign(text);
+}
+
+void PrintFile::close() {
+  if (used_) write_out(current_);
+  current_.clear();
+  used_ = false;
+}
+
+// ---- WorkFile ----
+
+WorkFile::~WorkFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WorkFile::put(std::string_view stored) {
+  // The stream is cut into lines of exactly 120 characters, wherever the cut falls.
+  while (!stored.empty()) {
+    std::size_t room = kLine - column_;
+    std::size_t n = std::min(room, stored.size());
+    buf_.append(stored.data(), n);
+    column_ += n;
+    stored.remove_prefix(n);
+    if (column_ == kLine) {
+      buf_ += '\n';
+      column_ = 0;
+    }
+  }
+  if (buf_.size() >= kFlushAt) flush();
+}
+
+void WorkFile::write_item(std::string_view text) {
+  if (!writing_) {
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd_ < 0) throw_env(path_, errno);
+      disk_size_ = 0;
+    }
+    writing_ = true;
+    flushed_ = 0;
+    column_ = 0;
+    first_item_ = true;
+    buf_.clear();
+  }
+  if (!first_item_) put(" ");
+  first_item_ = false;
+  put("'");
+  for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
+    put(text.substr(0, at + 1));
+    put("'");
+    text.remove_prefix(at + 1);
+  }
+  put(text);
+  put("'");
+}
+
+void WorkFile::flush() {
+  const char* p = buf_.data();
+  std::size_t left = buf_.size();
+  while (left > 0) {
+    ssize_t n = ::pwrite(fd_, p, left, flushed_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw_env(path_, errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+    flushed_ += n;
+  }
+  buf_.clear();
+}
+
+void WorkFile::close() {
+  if (!writing_) return;
+  writing_ = false;
+  if (column_ > 0) buf_ += '\n';  // the last stored line ends with a terminator too
+  column_ = 0;
+  flush();
+  if (flushed_ < disk_size_ && ::ftruncate(fd_, flushed_) != 0) throw_env(path_, errno);
+  disk_size_ = flushed_;
+}
+
+std::size_t WorkFile::read_chunk(off_t at, char* into, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::pread(fd_, into, size, at);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw_env(path_, errno);
+  }
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,186 @@
+// The files of a run: the deck reader, buffered output, and the two disciplines the translator
+// writes with: print files (the listing and PUNLIST) and work files (DECLIST and PRGLIST).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace fort2pli {
+
+// A fault of the environment (a file that cannot be created, written or read). Its message
+// names the file and gives the system's reason.
+class EnvError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+[[noreturn]] void throw_env(std::string_view file, int err);
+
+// Reads the deck line by line in constant memory, whatever the length of a line.
+class DeckReader {
+ public:
+  DeckReader(int fd, std::string name);    // reads the file descriptor (not closed here)
+  explicit DeckReader(std::string_view in_memory);
+
+  // The next line without its terminator and one trailing carriage return, cut to 80 bytes.
+  // False at the end of the input. `overlong` tells that the line had more than 80 bytes.
+  bool next_line(std::string_view& line, bool& overlong);
+  long line_number() const { return line_number_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  bool refill();
+
+  static constexpr std::size_t kLineKeep = 81;  // 80 columns and one byte to tell a CR
+  int fd_ = -1;
+  std::string name_;
+  std::string storage_;
+  const char* data_ = nullptr;
+  std::size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+  long line_number_ = 0;
+  char line_[kLineKeep];
+};
+
+// A buffered byte stream into a file descriptor, a file opened at its first write, or a string.
+class Output {
+ public:
+  Output(int fd, std::string name);            // an open descriptor (not closed here)
+  explicit Output(std::string path);  // created (replacing any old file) at its first write
+  Output(std::string* in_memory, std::string name);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output();
+
+  void write(std::string_view s) {
+    if (buf_.size() + s.size() > kFlushAt) flush_buffer();
+    buf_.append(s);
+  }
+  void flush();
+  void close();  // flushes and closes a descriptor this object opened
+  const std::string& name() const { return name_; }
+
+ private:
+  void flush_buffer();
+  void open_now();
+
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  std::string path_;
+  std::string name_;
+  std::string* memory_ = nullptr;
+  std::string buf_;
+};
+
+// A print file: output goes through a current line, written out when a later operation moves
+// past it. Lines are 120 columns wide and pages 60 lines long.
+class PrintFile {
+ public:
+  explicit PrintFile(Output& out) : out_(out) {}
+
+  void new_line(std::string_view text);
+  void new_page(std::string_view text);
+  void skip(int n, std::string_view text = {});
+  void close();  // writes out the pending current line
+  bool used() const { return used_; }
+
+ private:
+  void write_out(std::string_view line);
+  void write_physical(std::string_view line);
+
+  static constexpr std::size_t kWidth = 120;
+  static constexpr int kPageLines = 60;
+  Output& out_;
+  std::string current_;
+  int counter_ = 0;
+  bool used_ = false;
+};
+
+// A work file: text items stored quoted in apostrophes, separated by one blank, the stream cut
+// into 120-character lines. The file is re-created at the first write of every unit; it is
+// kept open and rewritten in place, which leaves the same bytes on disk for a fraction of the
+// cost of creating it anew.
+class WorkFile {
+ public:
+  explicit WorkFile(std::string path) : path_(std::move(path)) {}
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+  ~WorkFile();
+
+  void write_item(std::string_view text);
+  // Ends the writing: the file holds exactly what was written since it was re-created.
+  void close();
+  // Reads the items back from the file, each cut to `limit` characters, and hands them to
+  // `each`. False when the stored stream is not a sequence of items (changed by someone else).
+  template <typename Each>
+  bool read_items(std::size_t limit, Each&& each);
+  const std::string& path() const { return path_; }
+
+ private:
+  void put(std::string_view stored);
+  void flush();
+  std::size_t read_chunk(off_t at, char* into, std::size_t size);
+
+  static constexpr std::size_t kLine = 120;
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  std::string path_;
+  int fd_ = -1;
+  bool writing_ = false;     // re-created and not yet closed
+  off_t flushed_ = 0;        // bytes of this unit already on disk
+  off_t disk_size_ = 0;      // size of the file as this object last left it
+  std::size_t column_ = 0;   // characters on the current stored line
+  bool first_item_ = true;
+  std::string buf_;
+};
+
+template <typename Each>
+bool WorkFile::read_items(std::size_t limit, Each&& each) {
+  if (fd_ < 0) return true;
+  enum { kFirst, kInItem, kQuote, kAfterBlank } state = kFirst;
+  std::string item;
+  char chunk[1 << 16];
+  off_t at = 0;
+  for (;;) {
+    std::size_t n = read_chunk(at, chunk, sizeof chunk);
+    if (n == 0) break;
+    at += static_cast<off_t>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      char c = chunk[i];
+      if (c == '\n') continue;  // line ends inside the stream are not part of it
+      switch (state) {
+        case kFirst:
+        case kAfterBlank:
+          if (c != '\'') return false;
+          item.clear();
+          state = kInItem;
+          break;
+        case kInItem:
+          if (c == '\'')
+            state = kQuote;
+          else if (item.size() < limit)
+            item += c;
+          break;
+        case kQuote:
+          if (c == '\'') {
+            if (item.size() < limit) item += c;
+            state = kInItem;
+          } else if (c == ' ') {
+            each(std::string_view(item));
+            state = kAfterBlank;
+          } else {
+            return false;
+          }
+          break;
+      }
+    }
+  }
+  if (state == kQuote) {
+    each(std::string_view(item));
+    return true;
+  }
+  return state == kFirst;
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,37 @@
+// Program assembly: the unit's declarations, then its two work files copied to PUNLIST and the
+// listing.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::OUTPUT() {
+  SYSPRINT.new_page("PL/1 VERSION OF FORTRAN PROGRAM");
+  SYSPRINT.skip(3);
+  std::string line;
+  for (const Symbol& s : SYMBOLS) {
+    line.assign("    DECLARE ");
+    line.append(s.name).append(s.dims).append(s.type).append(s.attrs).append(";");
+    DECLIST.write_item(line);
+  }
+  DECLIST.close();
+  PRGLIST.close();
+  auto copy = [this](std::string_view item) {
+    PLI_TEXT = item;
+    SYSPRINT.new_line(PLI_TEXT);
+    PUNLIST.new_line(PLI_TEXT);
+  };
+  // A stream that is not a sequence of items ends the copying of both files.
+  for (WorkFile* file : {&DECLIST, &PRGLIST}) {
+    if (!file->read_items(PLI_TEXT.capacity, copy)) {
+      stats_.lost_items = true;
+      messages_.write(file->path() +
+                      ": stored items cannot be read back; the rest of the unit was not copied\n");
+      break;
+    }
+  }
+  DECLIST.close();
+  PRGLIST.close();
+  ++stats_.units;
+}
+
+}  // namespace fort2pli

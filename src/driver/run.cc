@@ -1,0 +1,82 @@
+// The run loop and the translation of one program unit.
+#include "driver/translator.h"
+
+namespace fort2pli {
+namespace {
+
+std::string in_dir(const std::string& dir, const char* name) {
+  if (dir.empty()) return name;
+  return dir + "/" + name;
+}
+
+}  // namespace
+
+Translator::Translator(DeckReader& deck, Output& listing, Output& messages, const Options& options)
+    : SYSIN(deck),
+      listing_out_(listing),
+      messages_(messages),
+      punlist_out_(in_dir(options.dir, "PUNLIST")),
+      SYSPRINT(listing),
+      PUNLIST(punlist_out_),
+      DECLIST(in_dir(options.dir, "DECLIST")),
+      PRGLIST(in_dir(options.dir, "PRGLIST")),
+      options_(options) {}
+
+RunStats Translator::run() {
+  try {
+    for (;;) PROGRAM();
+  } catch (const EndOfInput&) {
+  }
+  SYSPRINT.skip(3, "END OF INPUT");
+  SYSPRINT.close();
+  listing_out_.flush();
+  PUNLIST.close();
+  punlist_out_.close();
+  DECLIST.close();
+  PRGLIST.close();
+  return stats_;
+}
+
+void Translator::reset_unit() {
+  if (CARD_AHEAD && !card_blank_)
+    warn(image_line_, "card after END discarded; put a separator card after every END");
+  CARD_IMAGE.clear();
+  STMT_TEXT.clear();
+  END_COUNT = 0;
+  SYMBOLS.clear();
+  symbol_index_.clear();
+  DO_LABELS.clear();
+  do_label_uses_.clear();
+  LAB_COUNT = 0;
+  IN_FUNCTION = false;
+  CARD_AHEAD = false;
+  INDENT = "    ";
+  image_line_ = listed_line_ = 0;
+}
+
+// Whether the statement whose first token is current begins a subprogram. Looks ahead in the
+// statement text without consuming anything.
+bool Translator::starts_subprogram() const {
+  if (same(TOKEN, "SUBROUTINE") || same(TOKEN, "FUNCTION")) return true;
+  std::string_view rest = STMT_TEXT;
+  std::string_view second = peek_token(rest);
+  if (same(TOKEN, "INTEGER") || same(TOKEN, "REAL") || same(TOKEN, "COMPLEX") ||
+      same(TOKEN, "LOGICAL"))
+    return same(second, "FUNCTION");
+  if (same(TOKEN, "DOUBLE")) return same(peek_token(rest), "FUNCTION");
+  return false;
+}
+
+void Translator::PROGRAM() {
+  DECLIST.write_item(" /* FORTRAN PROGRAM TRANSLATED TO PL/1 */");
+  SYSPRINT.new_page("FORTRAN SOURCE PROGRAM");
+  SYSPRINT.skip(3);
+  reset_unit();
+  SCAN(true);
+  if (!starts_subprogram()) DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
+  while (!same(TOKEN, "END")) STATEMENT();
+  PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
+  OUTPUT();
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,79 @@
+// The scanner: assembles statements from their cards and hands out their tokens.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+// The length of the token at the front of `text`, which begins with a non-blank character.
+static std::size_t token_length(std::string_view text) {
+  char first = text[0];
+  bool (*same_class)(char) = is_digit(first) ? is_digit : is_upper(first) ? is_upper : nullptr;
+  if (!same_class) return 1;
+  std::size_t n = 1;
+  while (n < text.size() && same_class(text[n])) ++n;
+  return n;
+}
+
+std::string_view peek_token(std::string_view& rest) {
+  std::size_t start = rest.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
+    rest = {};
+    return {};
+  }
+  rest.remove_prefix(start);
+  std::string_view token = rest.substr(0, token_length(rest));
+  rest.remove_prefix(token.size());
+  return token.substr(0, 72);
+}
+
+void Translator::next_token() {
+  std::string_view text = STMT_TEXT;
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
+    STMT_TEXT.clear();
+    return;
+  }
+  STMT_TEXT.remove_prefix(start);
+  std::size_t n = token_length(STMT_TEXT);
+  TOKEN = STMT_TEXT.view().substr(0, n);  // a run longer than 72 is cut, the rest dropped
+  STMT_TEXT.remove_prefix(n);
+}
+
+void Translator::SCAN(bool NEW_STATEMENT) {
+  TOKEN.clear();
+  if (NEW_STATEMENT) {
+    for (;;) {
+      // Loops that ended at the previous statement are closed before anything else is written.
+      for (; END_COUNT > 0; --END_COUNT) {
+        DISK("END;");
+        INDENT.remove_prefix(3);
+      }
+      END_COUNT = 0;
+      if (!CARD_AHEAD) CARD();
+      STMT_TEXT = CARD_TEXT;
+      if (CARD_COL1 != 'C') break;
+      COMMENT();
+      CARD_AHEAD = false;
+    }
+    if (CARD_COL1 == ' ' && same(CARD_LABEL, ""))
+      LABEL_PREFIX.clear();
+    else
+      LABEL();
+    std::string_view rest = STMT_TEXT;
+    if (same(peek_token(rest), "END")) pending_end_line_ = image_line_;
+    for (;;) {
+      CARD();
+      if (CARD_CONT == '0' || CARD_CONT == ' ' || CARD_COL1 == 'C') break;
+      STMT_TEXT += CARD_TEXT;
+    }
+    pending_end_line_ = 0;
+    CARD_AHEAD = true;
+  }
+  next_token();
+}
+
+void Translator::GIVE_BACK() {
+  STMT_TEXT.prepend(TOKEN);
+  TOKEN = ".";
+}
+
+}  // namespace fort2pli

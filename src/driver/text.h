@@ -1,0 +1,154 @@
+// Bounded texts: every text variable of the translator has a maximum length.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace fort2pli {
+
+// Blank-padded comparison: the shorter text is compared as if padded with blanks, so the
+// empty text equals a text of blanks.
+inline bool same(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (std::memcmp(a.data(), b.data(), b.size()) != 0) return false;
+  return a.find_first_not_of(' ', b.size()) == std::string_view::npos;
+}
+
+// A text of at most N characters. Assigning or appending beyond the limit keeps the leading
+// characters and drops the rest, silently.
+template <std::size_t N>
+class Text {
+ public:
+  static constexpr std::size_t capacity = N;
+
+  Text() = default;
+  // Texts convert freely, cut to the receiving limit.
+  Text(std::string_view s) { assign(s); }  // NOLINT
+  Text(const char* s) { assign(s); }       // NOLINT
+  template <std::size_t M>
+  Text(const Text<M>& other) {  // NOLINT
+    assign(other.view());
+  }
+  Text& operator=(std::string_view s) { return assign(s); }
+  Text& operator=(const char* s) { return assign(s); }
+  template <std::size_t M>
+  Text& operator=(const Text<M>& other) {
+    return assign(other.view());
+  }
+
+  Text& assign(std::string_view s) {
+    len_ = std::min(s.size(), N);
+    std::memmove(buf_, s.data(), len_);
+    return *this;
+  }
+  Text& operator+=(std::string_view s) {
+    std::size_t n = std::min(s.size(), N - len_);
+    std::memmove(buf_ + len_, s.data(), n);
+    len_ += n;
+    return *this;
+  }
+  Text& operator+=(char c) {
+    if (len_ < N) buf_[len_++] = c;
+    return *this;
+  }
+  // Appends several pieces, each cut in turn (the same as cutting their concatenation).
+  template <typename... Pieces>
+  Text& append(const Pieces&... pieces) {
+    ((*this += std::string_view(pieces)), ...);
+    return *this;
+  }
+
+  std::string_view view() const { return {buf_, len_}; }
+  operator std::string_view() const { return view(); }  // NOLINT
+  std::size_t size() const { return len_; }
+  bool empty() const { return len_ == 0; }
+  char operator[](std::size_t i) const { return buf_[i]; }
+  char back() const { return buf_[len_ - 1]; }
+  void clear() { len_ = 0; }
+  void pop_back() {
+    if (len_ > 0) --len_;
+  }
+  // Removes the first n characters (all of them when there are fewer).
+  void remove_prefix(std::size_t n) {
+    n = std::min(n, len_);
+    std::memmove(buf_, buf_ + n, len_ - n);
+    len_ -= n;
+  }
+
+ private:
+  std::size_t len_ = 0;
+  char buf_[N];
+};
+
+// Builds a text of at most N characters from pieces.
+template <std::size_t N, typename... Pieces>
+Text<N> join(const Pieces&... pieces) {
+  Text<N> t;
+  t.append(pieces...);
+  return t;
+}
+
+inline bool is_blank(char c) { return c == ' '; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+}  // namespace fort2pli
+
+namespace fort2pli {
+
+// A text of at most N characters that is consumed from the front, as the scanner consumes the
+// statement text, and that can take characters back in front (the give-back step).
+template <std::size_t N>
+class FrontText {
+ public:
+  FrontText& operator=(std::string_view s) {
+    start_ = kRoom;
+    len_ = std::min(s.size(), N);
+    std::memmove(buf_ + start_, s.data(), len_);
+    return *this;
+  }
+  FrontText& operator+=(std::string_view s) {
+    std::size_t n = std::min(s.size(), N - len_);
+    if (start_ + len_ + n > kRoom + N) {
+      std::memmove(buf_ + kRoom, buf_ + start_, len_);
+      start_ = kRoom;
+    }
+    std::memmove(buf_ + start_ + len_, s.data(), n);
+    len_ += n;
+    return *this;
+  }
+  // Puts `s` in front; what then lies beyond N characters is lost at the end.
+  void prepend(std::string_view s) {
+    std::size_t n = std::min(s.size(), N);
+    if (n > start_) {  // no room in front: move the text to the back of the buffer first
+      std::size_t keep = std::min(len_, N - n);
+      std::memmove(buf_ + kRoom + N - keep, buf_ + start_, keep);
+      start_ = kRoom + N - keep;
+      len_ = keep;
+    }
+    start_ -= n;
+    std::memmove(buf_ + start_, s.data(), n);
+    len_ = std::min(len_ + n, N);
+  }
+  void remove_prefix(std::size_t n) {
+    n = std::min(n, len_);
+    start_ += n;
+    len_ -= n;
+  }
+  std::string_view view() const { return {buf_ + start_, len_}; }
+  operator std::string_view() const { return view(); }  // NOLINT
+  std::size_t size() const { return len_; }
+  bool empty() const { return len_ == 0; }
+  char front() const { return buf_[start_]; }
+  void clear() { len_ = 0; start_ = kRoom; }
+
+ private:
+  static constexpr std::size_t kRoom = 128;  // room in front for give-backs without moving
+  char buf_[kRoom + N];
+  std::size_t start_ = kRoom;
+  std::size_t len_ = 0;
+};
+
+}  // namespace fort2pli

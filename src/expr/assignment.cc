@@ -1,0 +1,25 @@
+// The assignment statement, where every statement that begins with no keyword arrives.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::ASSIGNMENT() {
+  FORTIDEN();
+  // Inside a FUNCTION the function's value is the variable named after it with a "#".
+  if (IN_FUNCTION && same(TOKEN, UNIT_NAME)) TOKEN += "#";
+  STMT_FUNC_FLAG = false;
+  VARIABLE(true);
+  if (STMT_FUNC_FLAG) return;
+  PLI_TEXT = VAR_TEXT;
+  if (!same(TOKEN, "=")) {
+    ERROR("UNRECOGNIZABLE FORTRAN STATEMENT");
+    SCAN(true);
+    return;
+  }
+  SCAN(false);
+  PLI_TEXT.append("= ", EXPRESSION());
+  DISK(join<200>(LABEL_PREFIX, PLI_TEXT, ";"));
+  SCAN(true);  // whatever follows the expression is dropped
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,90 @@
+// Names, subscripted references, function references with the intrinsic functions, and
+// statement function definitions.
+#include "driver/translator.h"
+
+namespace fort2pli {
+namespace {
+
+struct Intrinsic {
+  std::string_view fortran, pli;
+};
+
+// FORTRAN intrinsic functions and the PL/I built-in functions that replace them.
+constexpr Intrinsic kIntrinsics[] = {
+    {"ABS", "ABS"},       {"IABS", "ABS"},     {"DABS", "ABS"},     {"AINT", "TRUNC"},
+    {"INT", "TRUNC"},     {"IDINT", "TRUNC"},  {"AMOD", "MOD"},     {"MOD", "MOD"},
+    {"AMAX0", "MAX"},     {"AMAX1", "MAX"},    {"MAX0", "MAX"},     {"MAX1", "MAX"},
+    {"DMAX1", "MAX"},     {"AMIN0", "MIN"},    {"AMIN1", "MIN"},    {"MIN0", "MIN"},
+    {"MIN1", "MIN"},      {"DMIN1", "MIN"},    {"FLOAT", "FLOAT"},  {"IFIX", "FIXED"},
+    {"SIGN", "SIGN"},     {"ISIGN", "SIGN"},   {"DSIGN", "SIGN"},   {"SNGL", ""},
+    {"REAL", "REAL"},     {"AIMAG", "IMAG"},   {"DBLE", "FLOAT"},   {"CMPLX", "COMPLEX"},
+    {"CONJG", "CONJ"},    {"EXP", "EXP"},      {"DEXP", "EXP"},     {"CEXP", "EXP"},
+    {"ALOG", "LOG"},      {"DLOG", "LOG"},     {"CLOG", "LOG"},     {"ALOG10", "LOG10"},
+    {"DLOG10", "LOG10"},  {"SIN", "SIN"},      {"DSIN", "SIN"},     {"CSIN", "SIN"},
+    {"COS", "COS"},       {"DCOS", "COS"},     {"CCOS", "COS"},     {"TANH", "TANH"},
+    {"SQRT", "SQRT"},     {"DSQRT", "SQRT"},   {"CSQRT", "SQRT"},   {"ATAN", "ATAN"},
+    {"DATAN", "ATAN"},    {"ATAN2", "ATAN"},   {"DATAN2", "ATAN"},  {"DMOD", "MOD"},
+    {"CABS", "ABS"},
+};
+static_assert(std::size(kIntrinsics) == 53);
+
+// The name a function reference is written with: its PL/I built-in function, or itself.
+std::string_view pli_function_name(std::string_view name) {
+  if (name.size() > 10) return name;
+  for (const Intrinsic& f : kIntrinsics)
+    if (same(name, f.fortran)) return f.pli;
+  return name;
+}
+
+}  // namespace
+
+void Translator::FORTIDEN() {
+  std::string_view rest = STMT_TEXT;
+  std::size_t n = 0;
+  while (n < rest.size() && (is_upper(rest[n]) || is_digit(rest[n]))) ++n;
+  TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
+  STMT_TEXT.remove_prefix(n);
+}
+
+void Translator::VARIABLE(bool TARGET) {
+  FORTIDEN();
+  Text<72> name = TOKEN;
+  VAR_TEXT = name;
+  SCAN(false);
+  if (!same(TOKEN, "(")) return;
+
+  bool subscripted = is_declared(name);
+  if (!subscripted && TARGET) {
+    statement_function(name);
+    return;
+  }
+  bool dble = !subscripted && same(name, "DBLE");
+  Text<200> r = subscripted ? std::string_view(name) : pli_function_name(name);
+  // The list of one reference; the references inside it overwrite VAR_TEXT.
+  while (!same(TOKEN, ")") && !TOKEN.empty()) {
+    r += TOKEN;
+    SCAN(false);
+    r += EXPRESSION();
+  }
+  SCAN(false);
+  VAR_TEXT = r;
+  VAR_TEXT += dble ? ",53)" : ")";
+}
+
+// A name( on the left of an assignment that is not in the symbol table defines a statement
+// function, written at once as a nested procedure. Its label, if any, is not written.
+void Translator::statement_function(std::string_view name) {
+  STMT_FUNC_FLAG = true;
+  ARGLIST();
+  DISK(join<200>(name, ": PROCEDURE (", PLI_TEXT, ";"));
+  INDENT += "   ";
+  SCAN(false);  // the "=", not checked
+  SCAN(false);
+  PLI_TEXT = EXPRESSION();
+  DISK(join<200>("RETURN (", PLI_TEXT, ");"));
+  DISK("END;");
+  INDENT.remove_prefix(3);
+  SCAN(true);
+}
+
+}  // namespace fort2pli

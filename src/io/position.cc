@@ -1,0 +1,17 @@
+// REWIND and ENDFILE close the unit's file; BACKSPACE has no PL/I counterpart.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::REWIND() {
+  SCAN(false);
+  DISK(join<200>(LABEL_PREFIX, "CLOSE FILE (FILE", TOKEN, ");"));
+  SCAN(true);
+}
+
+void Translator::BACKSPACE() {
+  ERROR("NO EQUIVALENT FOR BACKSPACE IN PL/1");
+  SCAN(true);
+}
+
+}  // namespace fort2pli

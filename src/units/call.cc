@@ -1,0 +1,29 @@
+// CALL, with its arguments translated as expressions; CALL EXIT becomes EXIT.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+void Translator::CALL() {
+  SCAN(false);
+  FORTIDEN();
+  PLI_TEXT = TOKEN;
+  SCAN(false);
+  bool has_list = false;
+  while (!same(TOKEN, ")") && !TOKEN.empty()) {
+    has_list = true;
+    PLI_TEXT += TOKEN;  // "(" the first time, the separator after that
+    SCAN(false);
+    PLI_TEXT += EXPRESSION();
+  }
+  Text<500> text;
+  if (PLI_TEXT.view() == "EXIT")
+    text = PLI_TEXT;
+  else if (!has_list)
+    text = join<500>("CALL ", PLI_TEXT);  // a call without arguments gets no parentheses
+  else
+    text = join<500>("CALL ", PLI_TEXT, ")");
+  DISK(join<200>(LABEL_PREFIX, text, ";"));
+  SCAN(true);
+}
+
+}  // namespace fort2pli
