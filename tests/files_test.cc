@@ -1,0 +1,146 @@
+// The print-file and work-file disciplines.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "driver/files.h"
+#include "support.h"
+
+namespace fort2pli::testing {
+namespace {
+
+std::string printed(void (*write)(PrintFile&)) {
+  std::string out;
+  {
+    Output sink(&out, "test");
+    PrintFile file(sink);
+    write(file);
+    file.close();
+    sink.flush();
+  }
+  return out;
+}
+
+TEST(PrintFile, EveryLineIsWrittenOutWhenALaterOperationMovesPastIt) {
+  EXPECT_EQ(printed([](PrintFile& f) {
+              f.new_line("A");
+              f.new_line("B");
+            }),
+            "\nA\nB\n");  // the first new line writes out the empty current line
+  EXPECT_EQ(printed([](PrintFile& f) {
+              f.new_page("HEAD");
+              f.skip(3);
+              f.new_line("X");
+            }),
+            "\fHEAD\n\n\n\nX\n");
+  EXPECT_EQ(printed([](PrintFile& f) {
+              f.new_line("A");
+              f.new_page("B");  // a current line with text is written out first
+            }),
+            "\nA\n\fB\n");
+  EXPECT_EQ(printed([](PrintFile& f) { f.skip(3, "END OF INPUT"); }), "\n\n\nEND OF INPUT\n");
+}
+
+TEST(PrintFile, LongTextContinuesOnPhysicalLinesOf120) {
+  std::string text(250, 'x');
+  EXPECT_EQ(printed([](PrintFile& f) { f.new_line(std::string(250, 'x')); }),
+            "\n" + text.substr(0, 120) + "\n" + text.substr(120, 120) + "\n" + text.substr(240) +
+                "\n");
+}
+
+TEST(PrintFile, PagesHoldSixtyLinesCountedFromTheFormFeed) {
+  // A file that begins without a form feed has 60 lines on its first page; a page begun by a
+  // form feed holds 59 further lines.
+  std::string out = printed([](PrintFile& f) {
+    for (int i = 1; i <= 130; ++i) f.new_line("L" + std::to_string(i));
+  });
+  std::string expected = "\n";  // line 1: the empty current line
+  for (int i = 1; i <= 130; ++i) {
+    if (i == 60 || i == 119) expected += "\f";  // line 61 of the file, then 59 lines later
+    expected += "L" + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(out, expected);
+}
+
+TEST(PrintFile, AnEmptyLineAfterAnAutomaticBreakIsNotCounted) {
+  std::string out = printed([](PrintFile& f) {
+    for (int i = 1; i <= 59; ++i) f.new_line("L");
+    f.new_line("");  // written out as line 61: form feed, counter 1, the empty line not counted
+    for (int i = 1; i <= 60; ++i) f.new_line("M");
+  });
+  std::string expected = "\n";
+  for (int i = 1; i <= 59; ++i) expected += "L\n";
+  expected += "\f\n";  // the 61st line is empty: the page's counter stays at 1
+  for (int i = 1; i <= 59; ++i) expected += "M\n";
+  expected += "\fM\n";  // so 59 lines fit after it before the next break
+  EXPECT_EQ(out, expected);
+}
+
+class WorkFileTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> read_back(WorkFile& file) {
+    std::vector<std::string> items;
+    ok_ = file.read_items(500, [&](std::string_view item) { items.emplace_back(item); });
+    return items;
+  }
+  TempDir dir_;
+  bool ok_ = false;
+};
+
+TEST_F(WorkFileTest, ItemsAreQuotedAndTheStreamIsCutInto120CharacterLines) {
+  WorkFile file((dir_.path() / "W").string());
+  std::string first(116, 'a');  // quoted: 118 characters; the blank and the next quote end the line
+  file.write_item(first);
+  file.write_item("it's");
+  file.write_item("");
+  file.close();
+  std::string stored = read_file(dir_.path() / "W").value();
+  EXPECT_EQ(stored, "'" + first + "' '\n" + "it''s' ''\n");
+  EXPECT_EQ(read_back(file), (std::vector<std::string>{first, "it's", ""}));
+  EXPECT_TRUE(ok_);
+}
+
+TEST_F(WorkFileTest, TheSeparatingBlankStandsInColumnOneAfterAFullLine) {
+  WorkFile file((dir_.path() / "W").string());
+  file.write_item(std::string(118, 'b'));  // exactly 120 characters quoted
+  file.write_item("c");
+  file.close();
+  EXPECT_EQ(read_file(dir_.path() / "W").value(), "'" + std::string(118, 'b') + "'\n 'c'\n");
+}
+
+TEST_F(WorkFileTest, EachUnitRecreatesTheFileAtItsFirstWrite) {
+  WorkFile file((dir_.path() / "W").string());
+  file.write_item(std::string(300, 'x'));
+  file.close();
+  file.write_item("short");
+  file.close();
+  EXPECT_EQ(read_file(dir_.path() / "W").value(), "'short'\n");
+  // A unit that never writes leaves the file as the last one left it.
+  file.close();
+  EXPECT_EQ(read_file(dir_.path() / "W").value(), "'short'\n");
+  EXPECT_EQ(read_back(file), std::vector<std::string>{"short"});
+}
+
+TEST_F(WorkFileTest, LongItemsAreStoredWholeAndCutWhenReadBack) {
+  WorkFile file((dir_.path() / "W").string());
+  std::string long_item(700, 'q');
+  file.write_item(long_item);
+  file.close();
+  EXPECT_EQ(read_file(dir_.path() / "W").value().size(), 702u + 6u);  // quotes and 6 line ends
+  EXPECT_EQ(read_back(file), std::vector<std::string>{long_item.substr(0, 500)});
+}
+
+TEST_F(WorkFileTest, AStreamChangedBehindItsBackIsNotReadAsItems) {
+  for (std::string tampered : {"'a' x", "'a' 'b", "junk", "'a'x", "'a' "}) {
+    WorkFile file((dir_.path() / "W").string());
+    file.write_item("a");
+    file.close();
+    write_file(dir_.path() / "W", tampered);
+    read_back(file);
+    EXPECT_FALSE(ok_) << tampered;
+  }
+}
+
+}  // namespace
+}  // namespace fort2pli::testing
