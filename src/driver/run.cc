@@ -26,6 +26,7 @@ RunStats Translator::run() {
   try {
     for (;;) PROGRAM();
   } catch (const EndOfInput&) {
+    report_lost_last_unit();
   }
   SYSPRINT.skip(3, "END OF INPUT");
   SYSPRINT.close();
@@ -35,6 +36,19 @@ RunStats Translator::run() {
   DECLIST.close();
   PRGLIST.close();
   return stats_;
+}
+
+// The input ended while the scanner looked for the continuation cards of an END statement, so
+// the unit it closes never reaches PUNLIST. The outputs stay as they are; only this says why.
+void Translator::report_lost_last_unit() {
+  if (pending_end_line_ == 0) return;
+  if (pending_end_line_ == SYSIN.line_number())
+    warn(pending_end_line_,
+         "END card is the last line; the unit is not written to PUNLIST; put a separator card "
+         "after it");
+  else
+    warn(pending_end_line_,
+         "input ends in the continuation cards of this END; the unit is not written to PUNLIST");
 }
 
 void Translator::reset_unit() {

@@ -53,6 +53,7 @@ class Translator {
   void PROGRAM();
   bool starts_subprogram() const;
   void reset_unit();
+  void report_lost_last_unit();
   void CARD();
   void COMMENT();
   void SCAN(bool NEW_STATEMENT);
@@ -66,6 +67,8 @@ class Translator {
 
   // ---- Expressions ----
   Text<200> EXPRESSION();
+  Text<200> logical_chain(std::string_view word, std::string_view pli,
+                          Text<200> (Translator::*operand)());
   Text<200> LOGFAC();
   Text<200> LOGNEG();
   Text<200> LOGPRIM();

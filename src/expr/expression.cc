@@ -7,35 +7,26 @@ namespace fort2pli {
 // The PL/I not sign is the single byte 0xAA.
 static constexpr std::string_view kNot = "\xAA";
 
-Text<200> Translator::EXPRESSION() {
-  Text<200> r = LOGFAC();
+// A chain of operands joined by one dotted operator word: .OR. or .AND.
+Text<200> Translator::logical_chain(std::string_view word, std::string_view pli,
+                                    Text<200> (Translator::*operand)()) {
+  Text<200> r = (this->*operand)();
   while (same(TOKEN, ".")) {
     SCAN(false);
-    if (!same(TOKEN, "OR")) {
-      GIVE_BACK();
+    if (!same(TOKEN, word)) {
+      GIVE_BACK();  // the word belongs to a level further up, or to no level
       return r;
     }
+    SCAN(false);  // the closing point, not checked
     SCAN(false);
-    SCAN(false);
-    r.append("  |  ", LOGFAC());
+    r.append(pli, (this->*operand)());
   }
   return r;
 }
 
-Text<200> Translator::LOGFAC() {
-  Text<200> r = LOGNEG();
-  while (same(TOKEN, ".")) {
-    SCAN(false);
-    if (!same(TOKEN, "AND")) {
-      GIVE_BACK();
-      return r;
-    }
-    SCAN(false);
-    SCAN(false);
-    r.append("  &  ", LOGNEG());
-  }
-  return r;
-}
+Text<200> Translator::EXPRESSION() { return logical_chain("OR", "  |  ", &Translator::LOGFAC); }
+
+Text<200> Translator::LOGFAC() { return logical_chain("AND", "  &  ", &Translator::LOGNEG); }
 
 Text<200> Translator::LOGNEG() {
   if (!same(TOKEN, ".")) return LOGPRIM();
