@@ -186,3 +186,20 @@ TEST(CommandLine, TheListingGoesToStandardOutput) {
 
 }  // namespace
 }  // namespace fort2pli::testing
+
+namespace fort2pli::testing {
+namespace {
+
+TEST(Scanner, ParenthesesNestAsDeepAsAStatementIsLong) {
+  // 494 open parentheses over eight cards: every level is a few recursive calls.
+  std::string text = "X=" + std::string(494, '(');
+  std::string deck = "      " + text.substr(0, 66) + "\n";
+  for (int card = 1; card < 8; ++card)
+    deck += "     " + std::to_string(card) + text.substr(66 * card, 66) + "\n";
+  deck += "      END\n\n";
+  std::string body = body_of(deck);
+  EXPECT_EQ(body.substr(0, 15), "    X=\n     (((");
+}
+
+}  // namespace
+}  // namespace fort2pli::testing

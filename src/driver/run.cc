@@ -1,4 +1,7 @@
 // The run loop and the translation of one program unit.
+#include <exception>
+#include <pthread.h>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -22,7 +25,40 @@ Translator::Translator(DeckReader& deck, Output& listing, Output& messages, cons
       PRGLIST(in_dir(options.dir, "PRGLIST")),
       options_(options) {}
 
+// Parentheses nest as deep as a statement is long, each level a few recursive calls: the
+// translation runs on a stack of its own, large enough for any statement whatever the stack of
+// the calling thread.
 RunStats Translator::run() {
+  struct Call {
+    Translator* self;
+    RunStats stats;
+    std::exception_ptr failure;
+  } call{this, {}, nullptr};
+  auto body = [](void* arg) -> void* {
+    auto* c = static_cast<Call*>(arg);
+    try {
+      c->stats = c->self->run_on_this_stack();
+    } catch (...) {
+      c->failure = std::current_exception();
+    }
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_t thread;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStackSize);
+  int err = pthread_create(&thread, &attr, body, &call);
+  pthread_attr_destroy(&attr);
+  if (err != 0) {
+    body(&call);  // no thread to be had: the caller's stack will have to do
+  } else {
+    pthread_join(thread, nullptr);
+  }
+  if (call.failure) std::rethrow_exception(call.failure);
+  return call.stats;
+}
+
+RunStats Translator::run_on_this_stack() {
   try {
     for (;;) PROGRAM();
   } catch (const EndOfInput&) {
