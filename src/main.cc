@@ -1,23 +1,15 @@
-// fort2pli: translates a deck of FORTRAN cards on standard input to PL/I.
-#include <cstdio>
-#include <cstring>
+// fort2pli: translates FORTRAN card decks to PL/I; see kUsage and the manual page.
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
-#include "driver/translator.h"
+#include "driver/batch.h"
+#include "driver/cli.h"
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "usage: fort2pli < DECK\n"
-    "\n"
-    "Translates the FORTRAN deck on standard input to PL/I. Writes the procedures to PUNLIST\n"
-    "and the work files DECLIST and PRGLIST in the working directory, and the listing with\n"
-    "its diagnostics to standard output.\n"
-    "\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
 
 void put(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -27,43 +19,43 @@ void put(int fd, std::string_view text) {
   }
 }
 
+int translate_batch(const fort2pli::CommandLine& command) {
+  fort2pli::BatchRequest request;
+  request.dir = command.dir;
+  request.decks = command.decks;
+  request.jobs = command.jobs;
+  if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
+  request.progress = ::isatty(2) == 1;
+  fort2pli::Output err(2, "standard error");
+  try {
+    return fort2pli::run_batch(request, err);
+  } catch (const fort2pli::EnvError&) {
+    return 1;  // standard error itself failed: nothing left to tell it on
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace fort2pli;
-  if (argc > 1) {
-    std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      put(1, kUsage);
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      put(1, "fort2pli " FORT2PLI_VERSION "\n");
-      return 0;
-    }
-    put(2, "fort2pli: unknown argument '" + std::string(arg) + "'; try 'fort2pli --help'\n");
+  using fort2pli::CommandLine;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::string error;
+  std::optional<CommandLine> command = fort2pli::parse_command_line(args, error);
+  if (!command) {
+    put(2, "fort2pli: " + error + "; try 'fort2pli --help'\n");
     return 2;
   }
-
-  Output messages(2, "standard error");
-  try {
-    DeckReader deck(0, "standard input");
-    Output listing(1, "standard output");
-    Options options;
-    Translator translator(deck, listing, messages, options);
-    RunStats stats = translator.run();
-    listing.close();
-    if (stats.diagnostics > 0)
-      messages.write("fort2pli: " + std::to_string(stats.units) + " units translated, " +
-                     std::to_string(stats.diagnostics) + " diagnostics\n");
-    messages.flush();
-    return stats.lost_items ? 1 : 0;
-  } catch (const EnvError& e) {
-    try {
-      messages.flush();
-    } catch (const EnvError&) {
-    }
-    put(2, "fort2pli: " + std::string(e.what()) + "\n");
-    return 1;
+  switch (command->action) {
+    case CommandLine::Action::kHelp:
+      put(1, fort2pli::kUsage);
+      return 0;
+    case CommandLine::Action::kVersion:
+      put(1, "fort2pli " FORT2PLI_VERSION "\n");
+      return 0;
+    case CommandLine::Action::kBatch:
+      return translate_batch(*command);
+    case CommandLine::Action::kTranslate:
+      break;
   }
+  return fort2pli::translate_single(*command);
 }

@@ -134,8 +134,7 @@ void PrintFile::write_physical(std::string_view line) {
   } else {
     ++counter_;
   }
-  out_.write(line);
-  out_.write("\n");
+  out_.write_line(line);
 }
 
 void PrintFile::write_out(std::string_view line) {
@@ -207,16 +206,17 @@ void WorkFile::write_item(std::string_view text) {
     first_item_ = true;
     buf_.clear();
   }
-  if (!first_item_) put(" ");
+  // The item is quoted in a buffer first and stored with one put, not one for every piece.
+  quoted_.clear();
+  if (!first_item_) quoted_ += ' ';
   first_item_ = false;
-  put("'");
+  quoted_ += '\'';
   for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
-    put(text.substr(0, at + 1));
-    put("'");
+    quoted_.append(text.substr(0, at + 1)) += '\'';
     text.remove_prefix(at + 1);
   }
-  put(text);
-  put("'");
+  quoted_.append(text) += '\'';
+  put(quoted_);
 }
 
 void WorkFile::flush() {

@@ -2,6 +2,8 @@
 // writes with: print files (the listing and PUNLIST) and work files (DECLIST and PRGLIST).
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +58,11 @@ class Output {
   void write(std::string_view s) {
     if (buf_.size() + s.size() > kFlushAt) flush_buffer();
     buf_.append(s);
+  }
+  // `s` and a line end: the print files write every line this way.
+  void write_line(std::string_view s) {
+    if (buf_.size() + s.size() + 1 > kFlushAt) flush_buffer();
+    buf_.append(s) += '\n';
   }
   void flush();
   void close();  // flushes and closes a descriptor this object opened
@@ -122,6 +129,8 @@ class WorkFile {
   void put(std::string_view stored);
   void flush();
   std::size_t read_chunk(off_t at, char* into, std::size_t size);
+  // Where the run of characters from `i` ends: at the next quote or line end, or at `n`.
+  static std::size_t run_end(const char* chunk, std::size_t i, std::size_t n);
 
   static constexpr std::size_t kLine = 120;
   static constexpr std::size_t kFlushAt = 1 << 16;
@@ -132,8 +141,16 @@ class WorkFile {
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
   bool first_item_ = true;
+  std::string quoted_;       // the item being stored, in its quotes
   std::string buf_;
 };
+
+inline std::size_t WorkFile::run_end(const char* chunk, std::size_t i, std::size_t n) {
+  const void* quote = std::memchr(chunk + i, '\'', n - i);
+  std::size_t end = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - chunk) : n;
+  const void* line_end = std::memchr(chunk + i, '\n', end - i);
+  return line_end ? static_cast<std::size_t>(static_cast<const char*>(line_end) - chunk) : end;
+}
 
 template <typename Each>
 bool WorkFile::read_items(std::size_t limit, Each&& each) {
@@ -146,6 +163,8 @@ bool WorkFile::read_items(std::size_t limit, Each&& each) {
     std::size_t n = read_chunk(at, chunk, sizeof chunk);
     if (n == 0) break;
     at += static_cast<off_t>(n);
+    // A short read that reaches the size this object left is the end: no read to learn it.
+    bool last = n < sizeof chunk && at >= disk_size_;
     for (std::size_t i = 0; i < n; ++i) {
       char c = chunk[i];
       if (c == '\n') continue;  // line ends inside the stream are not part of it
@@ -156,12 +175,14 @@ bool WorkFile::read_items(std::size_t limit, Each&& each) {
           item.clear();
           state = kInItem;
           break;
-        case kInItem:
-          if (c == '\'')
-            state = kQuote;
-          else if (item.size() < limit)
-            item += c;
+        case kInItem: {
+          // The run of plain characters up to the next quote or line end is copied at once.
+          std::size_t end = run_end(chunk, i, n);
+          if (item.size() < limit) item.append(chunk + i, std::min(end - i, limit - item.size()));
+          if (end < n && chunk[end] == '\'') state = kQuote;
+          i = std::min(end, n - 1);  // the quote or line end goes with the run
           break;
+        }
         case kQuote:
           if (c == '\'') {
             if (item.size() < limit) item += c;
@@ -175,6 +196,7 @@ bool WorkFile::read_items(std::size_t limit, Each&& each) {
           break;
       }
     }
+    if (last) break;
   }
   if (state == kQuote) {
     each(std::string_view(item));

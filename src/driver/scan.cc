@@ -5,11 +5,10 @@ namespace fort2pli {
 
 // The length of the token at the front of `text`, which begins with a non-blank character.
 static std::size_t token_length(std::string_view text) {
-  char first = text[0];
-  bool (*same_class)(char) = is_digit(first) ? is_digit : is_upper(first) ? is_upper : nullptr;
-  if (!same_class) return 1;
+  bool digits = is_digit(text[0]);
+  if (!digits && !is_upper(text[0])) return 1;
   std::size_t n = 1;
-  while (n < text.size() && same_class(text[n])) ++n;
+  while (n < text.size() && (digits ? is_digit(text[n]) : is_upper(text[n]))) ++n;
   return n;
 }
 
@@ -32,43 +31,46 @@ void Translator::next_token() {
     STMT_TEXT.clear();
     return;
   }
-  STMT_TEXT.remove_prefix(start);
-  std::size_t n = token_length(STMT_TEXT);
-  TOKEN = STMT_TEXT.view().substr(0, n);  // a run longer than 72 is cut, the rest dropped
-  STMT_TEXT.remove_prefix(n);
+  std::size_t n = token_length(text.substr(start));
+  TOKEN = text.substr(start, n);  // a run longer than 72 is cut, the rest dropped
+  STMT_TEXT.remove_prefix(start + n);
 }
 
+// Most calls only hand out the next token: beginning a statement is a function of its own, so
+// that those calls do not pay for its set-up.
 void Translator::SCAN(bool NEW_STATEMENT) {
   TOKEN.clear();
-  if (NEW_STATEMENT) {
-    for (;;) {
-      // Loops that ended at the previous statement are closed before anything else is written.
-      for (; END_COUNT > 0; --END_COUNT) {
-        DISK("END;");
-        INDENT.remove_prefix(3);
-      }
-      END_COUNT = 0;
-      if (!CARD_AHEAD) CARD();
-      STMT_TEXT = CARD_TEXT;
-      if (CARD_COL1 != 'C') break;
-      COMMENT();
-      CARD_AHEAD = false;
-    }
-    if (CARD_COL1 == ' ' && same(CARD_LABEL, ""))
-      LABEL_PREFIX.clear();
-    else
-      LABEL();
-    std::string_view rest = STMT_TEXT;
-    if (same(peek_token(rest), "END")) pending_end_line_ = image_line_;
-    for (;;) {
-      CARD();
-      if (CARD_CONT == '0' || CARD_CONT == ' ' || CARD_COL1 == 'C') break;
-      STMT_TEXT += CARD_TEXT;
-    }
-    pending_end_line_ = 0;
-    CARD_AHEAD = true;
-  }
+  if (NEW_STATEMENT) begin_statement();
   next_token();
+}
+
+void Translator::begin_statement() {
+  for (;;) {
+    // Loops that ended at the previous statement are closed before anything else is written.
+    for (; END_COUNT > 0; --END_COUNT) {
+      DISK("END;");
+      INDENT.remove_prefix(3);
+    }
+    END_COUNT = 0;
+    if (!CARD_AHEAD) CARD();
+    STMT_TEXT = CARD_TEXT;
+    if (CARD_COL1 != 'C') break;
+    COMMENT();
+    CARD_AHEAD = false;
+  }
+  if (CARD_COL1 == ' ' && same(CARD_LABEL, ""))
+    LABEL_PREFIX.clear();
+  else
+    LABEL();
+  std::string_view rest = STMT_TEXT;
+  if (same(peek_token(rest), "END")) pending_end_line_ = image_line_;
+  for (;;) {
+    CARD();
+    if (CARD_CONT == '0' || CARD_CONT == ' ' || CARD_COL1 == 'C') break;
+    STMT_TEXT += CARD_TEXT;
+  }
+  pending_end_line_ = 0;
+  CARD_AHEAD = true;
 }
 
 void Translator::GIVE_BACK() {

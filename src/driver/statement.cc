@@ -44,8 +44,11 @@ constexpr Keyword kKeywords[] = {
 }  // namespace
 
 void Translator::STATEMENT() {
+  // No keyword holds a blank, so only those that begin with the token's first letter can match:
+  // an assignment, the most frequent statement, is compared with none in full.
+  char first = TOKEN.empty() ? ' ' : TOKEN[0];
   for (const Keyword& k : kKeywords) {
-    if (same(TOKEN, k.word)) {
+    if (k.word[0] == first && same(TOKEN, k.word)) {
       k.translate(*this);
       return;
     }

@@ -12,7 +12,10 @@ namespace fort2pli {
 // empty text equals a text of blanks.
 inline bool same(std::string_view a, std::string_view b) {
   if (a.size() < b.size()) std::swap(a, b);
-  if (std::memcmp(a.data(), b.data(), b.size()) != 0) return false;
+  // A plain loop, not memcmp: the texts are a few characters long, too short to pay for a call
+  // (and memcmp is undefined on an empty view's null data).
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
   return a.find_first_not_of(' ', b.size()) == std::string_view::npos;
 }
 

@@ -59,6 +59,7 @@ class Translator {
   void CARD();
   void COMMENT();
   void SCAN(bool NEW_STATEMENT);
+  void begin_statement();
   void next_token();
   void GIVE_BACK();
   void STATEMENT();

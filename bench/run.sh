@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The benchmark: builds fort2pli in Release, generates the benchmark decks, and prints for each
+# deck the median over RUNS runs of cards per second, input megabytes per second and peak
+# resident memory; then checks the targets and exits 1 if one is missed. Not part of CI.
+#
+#   bench/run.sh                  # every deck, 5 runs each
+#   RUNS=9 bench/run.sh           # more runs per deck
+#   BENCH_DIR=DIR bench/run.sh    # builds and decks in DIR (default: ${TMPDIR:-/tmp}/fort2pli-bench)
+#
+# Each run has a fresh working directory of its own; the listing goes to a file there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${BENCH_DIR:-${TMPDIR:-/tmp}/fort2pli-bench}
+runs=${RUNS:-5}
+cores=$(nproc)
+
+echo "building Release binaries in $work ..."
+cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DFORT2PLI_TESTS=OFF >/dev/null
+cmake --build "$work/release" -j"$cores" >/dev/null
+cmake -S "$root/bench" -B "$work/tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/tools" -j"$cores" >/dev/null
+bin=$work/release/fort2pli
+decks=$work/decks
+rm -rf "$decks"
+"$work/tools/gen_decks" "$decks"
+
+# name -> "cards_per_s mb_per_s rss_kb" of its row
+declare -A result
+row() {  # name, then the bench_run line
+  local name=$1 line=$2 cps mbs rss
+  cps=$(sed -E 's/.*cards_per_s=([0-9.]+).*/\1/' <<<"$line")
+  mbs=$(sed -E 's/.*mb_per_s=([0-9.]+).*/\1/' <<<"$line")
+  rss=$(sed -E 's/.*rss_kb=([0-9.]+).*/\1/' <<<"$line")
+  result[$name]="$cps $mbs $rss"
+  printf '%-20s %9s %8.1f %12.0f %9.1f %9.1f\n' "$name" "$3" "$(awk "BEGIN { print $4 / 1e6 }")" \
+    "$cps" "$mbs" "$(awk "BEGIN { print $rss / 1024 }")"
+}
+
+printf '\nmedian of %s runs each; listing to a file, all four files written\n' "$runs"
+printf '%-20s %9s %8s %12s %9s %9s\n' deck cards MB cards/s MB/s 'RSS MiB'
+batch_cards=0 batch_bytes=0
+while IFS=$'\t' read -r name cards bytes path; do
+  if [[ $name == batch_* ]]; then
+    batch_cards=$cards batch_bytes=$bytes
+    continue
+  fi
+  line=$("$work/tools/bench_run" --runs "$runs" --stdin "$decks/$path" --cards "$cards" \
+    --bytes "$bytes" -- "$bin")
+  row "$name" "$line" "$cards" "$bytes"
+done <"$decks/manifest.tsv"
+
+# The batch: 1,000 decks in one command, one translation per deck.
+probe=$(mktemp -d)
+if (cd "$probe" && "$bin" -C . -j 1 "$decks/batch/deck0000.deck" >/dev/null 2>&1); then
+  mapfile -t batch < <(ls "$decks"/batch/*.deck)
+  for j in 1 "$cores"; do
+    line=$("$work/tools/bench_run" --runs "$runs" --cards "$batch_cards" --bytes "$batch_bytes" \
+      -- "$bin" -C . -j "$j" "${batch[@]}")
+    row "batch_1000 -j $j" "$line" "$batch_cards" "$batch_bytes"
+    [[ $cores == 1 ]] && break
+  done
+else
+  echo "batch_1000           skipped: this fort2pli has no batch mode (-C DIR -j N DECK...)"
+fi
+rm -rf "$probe"
+
+# ---- Targets ----
+missed=0
+check() {  # description, then a condition in awk
+  if awk "BEGIN { exit !($2) }"; then echo "  ok      $1"; else echo "  MISSED  $1"; missed=1; fi
+}
+get() { read -r cps mbs rss <<<"${result[$1]}"; }
+echo
+echo "targets:"
+get realistic_1m; big_cps=$cps; big_rss=$rss
+get realistic_10k; small_cps=$cps; small_rss=$rss
+get realistic_100k; mid_cps=$cps
+check ">= 1,000,000 cards/s on realistic_1m" "$big_cps >= 1000000"
+get tiny_units
+check ">= 300,000 cards/s on tiny_units" "$cps >= 300000"
+slow=$(printf '%s\n' "$small_cps" "$mid_cps" "$big_cps" | sort -g | head -1)
+fast=$(printf '%s\n' "$small_cps" "$mid_cps" "$big_cps" | sort -g | tail -1)
+check "realistic cards/s within 20% from 10k to 1m cards (slowest >= 0.8 x fastest)" \
+  "$slow >= 0.8 * $fast"
+get large_unit
+check "large_unit no slower per card than realistic_1m by more than 2x" "$cps * 2 >= $big_cps"
+while IFS= read -r name; do
+  [[ $name == *"-j $cores" && $cores != 1 ]] && continue  # parallel translations add up
+  get "$name"
+  check "peak RSS <= 16 MiB on $name" "$rss <= 16384"
+done < <(printf '%s\n' "${!result[@]}" | sort)
+check "peak RSS flat from realistic_10k to realistic_1m (within 1 MiB)" "$big_rss - $small_rss <= 1024"
+exit $missed

@@ -1,0 +1,37 @@
+C     STATISTICS OF A SAMPLE: MEAN, STANDARD DEVIATION AND RANGE.
+C     READS N AND THE N VALUES FROM UNIT 5, PRINTS THE RESULTS ON
+C     UNIT 6 AND SAVES THE SAMPLE ON UNIT 3.
+      DIMENSION X(500)
+      INTEGER N, I
+      REAL MEAN, VAR
+      READ (5,100) N
+  100 FORMAT (I5)
+      IF (N .LE. 1 .OR. N .GT. 500) GO TO 90
+      READ (5,110) (X(I), I=1,N)
+  110 FORMAT (8F10.3)
+      SUM = 0.0
+      XMIN = X(1)
+      XMAX = X(1)
+      DO 20 I = 1, N
+      SUM = SUM + X(I)
+      IF (X(I) .LT. XMIN) XMIN = X(I)
+      IF (X(I) .GT. XMAX) XMAX = X(I)
+   20 CONTINUE
+      MEAN = SUM/FLOAT(N)
+      VAR = 0.0
+      DO 30 I = 1, N
+   30 VAR = VAR + (X(I) - MEAN)**2
+      SD = SQRT(VAR/FLOAT(N - 1))
+      WRITE (6,200) N, MEAN, SD
+  200 FORMAT (1H1, 12HSAMPLE SIZE , I5/ 6H MEAN , F12.4, 6H  S.D.,
+     1        E14.6)
+      WRITE (6,210) XMIN, XMAX
+  210 FORMAT (2X, 2F12.4)
+      WRITE (3) (X(I), I=1,N)
+      ENDFILE 3
+      STOP
+   90 WRITE (6,220) N
+  220 FORMAT (I10)
+      STOP 1
+      END
+

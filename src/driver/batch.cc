@@ -1,0 +1,286 @@
+#include "driver/batch.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "driver/cli.h"
+#include "driver/dirlock.h"
+#include "driver/translator.h"
+
+namespace fort2pli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the translation of one deck left for the report. Written by one worker, read by the
+// reporting thread only after the worker has marked it done under the batch's mutex.
+struct DeckRun {
+  std::string messages;  // the deck's lines for standard error, in the order they came
+  RunStats stats;
+  std::string fault;  // empty: none
+};
+
+std::string folder_of(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The folders of the decks, in their order. Fails on a deck without a usable name or on two
+// decks with the same name, before anything is written.
+bool plan_folders(const BatchRequest& request, std::vector<std::string>& folders,
+                  std::string& problem) {
+  std::unordered_map<std::string, std::size_t> first_with;
+  for (std::size_t i = 0; i < request.decks.size(); ++i) {
+    const std::string& deck = request.decks[i];
+    std::string name = deck_folder_name(deck);
+    if (name.empty()) {
+      problem = "'" + deck + "' gives no folder name for its files";
+      return false;
+    }
+    auto [at, fresh] = first_with.emplace(name, i);
+    if (!fresh) {
+      problem = "'" + request.decks[at->second] + "' and '" + deck + "' would both write to '" +
+                folder_of(request.dir, name) + "'";
+      return false;
+    }
+    folders.push_back(folder_of(request.dir, name));
+  }
+  return true;
+}
+
+bool make_top_dir(const std::string& dir, std::string& problem) {
+  if (dir.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!ec && !std::filesystem::is_directory(dir, ec))
+    ec = std::make_error_code(std::errc::not_a_directory);
+  if (!ec) return true;
+  problem = dir + ": " + ec.message();
+  return false;
+}
+
+// The deck's own folder; one left by an earlier batch is used again, as a single run would.
+void make_folder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) return;
+  int err = errno;
+  struct stat st;
+  if (err == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  throw_env(folder, err == EEXIST ? ENOTDIR : err);
+}
+
+// Translates one deck exactly as its own run in `folder` would, the listing going to LISTING.
+void translate_deck(const std::string& deck, const std::string& folder, DeckRun& run) {
+  Output messages(&run.messages, "standard error");
+  try {
+    DeckFile file(deck);
+    make_folder(folder);
+    DirLock lock(folder);  // as the deck's own run in that folder would take it
+    DeckReader reader(file.fd(), deck);
+    Output listing(folder + "/LISTING");
+    Options options;
+    options.dir = folder;
+    options.deck_name = deck;
+    Translator translator(reader, listing, messages, options);
+    try {
+      run.stats = translator.run();
+    } catch (const EnvError&) {
+      run.stats = translator.stats_;  // what was done before the fault
+      throw;
+    }
+    listing.close();
+    if (run.stats.lost_items) run.fault = "a work file could not be read back; lines were lost";
+  } catch (const EnvError& e) {
+    run.fault = e.what();
+    messages.write("fort2pli: " + run.fault + "\n");
+  }
+  messages.flush();
+}
+
+// The progress line on a terminal: rewritten in place, at most ten times a second, and wiped
+// before anything else is written to the terminal.
+class ProgressLine {
+ public:
+  ProgressLine(Output& err, bool enabled) : err_(err), enabled_(enabled) {}
+
+  void show(std::size_t done, std::size_t total, long cards, Clock::time_point start) {
+    Clock::time_point now = Clock::now();
+    if (!enabled_ || (shown_ && now - last_ < std::chrono::milliseconds(100))) return;
+    double seconds = std::chrono::duration<double>(now - start).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "fort2pli: %zu/%zu decks, %.0f cards/s", done, total,
+                  seconds > 0 ? static_cast<double>(cards) / seconds : 0.0);
+    std::string text = line;
+    std::size_t width = text.size();
+    if (text.size() < width_) text.append(width_ - text.size(), ' ');
+    err_.write("\r");
+    err_.write(text);
+    err_.flush();
+    width_ = width;
+    shown_ = true;
+    last_ = now;
+  }
+
+  void wipe() {
+    if (!shown_) return;
+    std::string blank(width_ + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    err_.write(blank);
+    err_.flush();
+    shown_ = false;
+    width_ = 0;
+  }
+
+ private:
+  Output& err_;
+  bool enabled_;
+  bool shown_ = false;
+  std::size_t width_ = 0;
+  Clock::time_point last_;
+};
+
+// The decks, the workers that translate them and what they leave behind.
+class Batch {
+ public:
+  Batch(const BatchRequest& request, std::vector<std::string> folders)
+      : request_(request), folders_(std::move(folders)), runs_(folders_.size()),
+        done_(folders_.size(), false) {}
+
+  // Translates every deck, printing each deck's messages in command-line order as soon as it
+  // and all decks before it are done.
+  void run(Output& err) {
+    std::size_t total = runs_.size();
+    ProgressLine progress(err, request_.progress);
+    {
+      std::vector<std::jthread> workers;
+      std::size_t n = std::min<std::size_t>(std::max(1u, request_.jobs), total);
+      try {
+        for (std::size_t i = 0; i < n; ++i) workers.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        if (workers.empty()) work();  // no thread to be had: this one translates every deck
+      }
+      try {
+        report(err, progress);
+      } catch (const EnvError&) {
+        next_ = total;  // standard error is gone: take no further deck, let the workers end
+        throw;
+      }
+    }
+    progress.wipe();
+  }
+
+  const std::vector<DeckRun>& runs() const { return runs_; }
+
+ private:
+  void work() {
+    for (std::size_t i; (i = next_++) < runs_.size();) {
+      translate_deck(request_.decks[i], folders_[i], runs_[i]);
+      {
+        std::lock_guard lock(mutex_);
+        done_[i] = true;
+        ++finished_;
+        cards_ += runs_[i].stats.cards;
+      }
+      changed_.notify_one();
+    }
+  }
+
+  void report(Output& err, ProgressLine& progress) {
+    std::size_t total = runs_.size(), printed = 0;
+    while (printed < total) {
+      std::size_t ready_to = printed, finished;
+      long cards;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(100), [&] { return done_[printed]; });
+        while (ready_to < total && done_[ready_to]) ++ready_to;
+        finished = finished_;
+        cards = cards_;
+      }
+      for (; printed < ready_to; ++printed) {
+        std::string& messages = runs_[printed].messages;
+        if (messages.empty()) continue;
+        progress.wipe();
+        err.write(messages);
+        std::string().swap(messages);  // printed: no need to hold it any longer
+      }
+      err.flush();
+      progress.show(finished, total, cards, start_);
+    }
+  }
+
+  const BatchRequest& request_;
+  std::vector<std::string> folders_;
+  std::vector<DeckRun> runs_;
+  std::atomic<std::size_t> next_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<bool> done_;  // guarded by mutex_, as are the two counters
+  std::size_t finished_ = 0;
+  long cards_ = 0;
+  Clock::time_point start_ = Clock::now();
+};
+
+void write_report(const BatchRequest& request, const std::vector<DeckRun>& runs, double seconds,
+                  Output& err) {
+  long units = 0, cards = 0, diagnostics = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const DeckRun& r = runs[i];
+    units += r.stats.units;
+    cards += r.stats.cards;
+    diagnostics += r.stats.diagnostics;
+    if (r.stats.diagnostics == 0 && r.fault.empty()) continue;
+    std::string line = "fort2pli: " + request.decks[i] + ": " + std::to_string(r.stats.units) +
+                       " units, " + std::to_string(r.stats.diagnostics) + " diagnostics";
+    if (!r.fault.empty()) line += ", fault: " + r.fault;
+    err.write(line + "\n");
+  }
+  char summary[160];
+  std::snprintf(summary, sizeof summary,
+                "fort2pli: %zu decks, %ld units, %ld cards, %ld diagnostics, %.2f seconds\n",
+                runs.size(), units, cards, diagnostics, seconds);
+  err.write(summary);
+  err.flush();
+}
+
+}  // namespace
+
+std::string deck_folder_name(std::string_view deck) {
+  std::string name = std::filesystem::path(deck).filename().stem().string();
+  if (name == "." || name == "..") return {};
+  return name;
+}
+
+int run_batch(const BatchRequest& request, Output& err) {
+  Clock::time_point start = Clock::now();
+  std::vector<std::string> folders;
+  std::string problem;
+  if (!plan_folders(request, folders, problem)) {
+    err.write("fort2pli: " + problem + "\n");
+    err.flush();
+    return 2;
+  }
+  if (!make_top_dir(request.dir, problem)) {
+    err.write("fort2pli: " + problem + "\n");
+    err.flush();
+    return 1;
+  }
+  Batch batch(request, std::move(folders));
+  batch.run(err);
+  write_report(request, batch.runs(), std::chrono::duration<double>(Clock::now() - start).count(),
+               err);
+  for (const DeckRun& r : batch.runs())
+    if (!r.fault.empty()) return 1;
+  return 0;
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,30 @@
+// Batch translation: many decks in one process, each by its own Translator in a folder of its
+// own, several at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/files.h"
+
+namespace fort2pli {
+
+struct BatchRequest {
+  std::string dir;                 // where the deck folders go; empty: the working directory
+  std::vector<std::string> decks;  // in command-line order
+  unsigned jobs = 1;               // decks translated at a time
+  bool progress = false;           // keep a progress line on `err`, rewritten in place
+};
+
+// The folder name of a deck: its file name without the directory and without the last
+// extension. Empty when the path names no file that could give one.
+std::string deck_folder_name(std::string_view deck);
+
+// Translates every deck of `request` into DIR/NAME, which receives DECLIST, PRGLIST, PUNLIST
+// and the listing as LISTING. Each deck's messages, then the faults and a summary, go to `err`
+// in command-line order. Returns the exit status: 2 when two decks share a folder name (before
+// anything is written), 1 when a deck failed or DIR cannot be made, else 0.
+int run_batch(const BatchRequest& request, Output& err);
+
+}  // namespace fort2pli

@@ -1,0 +1,169 @@
+#include "driver/cli.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/dirlock.h"
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+const std::string_view kUsage =
+    "usage: fort2pli [-C DIR] [DECK]\n"
+    "       fort2pli [-C DIR] [-j N] DECK DECK...\n"
+    "\n"
+    "Translates a FORTRAN deck to PL/I. The deck is read from DECK, or from standard input\n"
+    "when DECK is missing or '-'. The procedures go to PUNLIST and the work files DECLIST and\n"
+    "PRGLIST in the working directory (or DIR); the listing goes to standard output and the\n"
+    "diagnostics, as DECK:LINE: MESSAGE, to standard error.\n"
+    "\n"
+    "With several decks, or -j, every deck is translated as by a run of its own in the folder\n"
+    "DIR/NAME (NAME: the deck's file name without its extension), which receives DECLIST,\n"
+    "PRGLIST, PUNLIST and the listing as LISTING; N decks at a time.\n"
+    "\n"
+    "  -C DIR     write the files in DIR instead of the working directory\n"
+    "  -j N       translate N decks at a time (default: one per hardware thread)\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
+
+namespace {
+
+// The value of an option written either as "-X VALUE" or as "-XVALUE".
+bool option_value(const std::vector<std::string_view>& args, std::size_t& i,
+                  std::string_view& value) {
+  std::string_view arg = args[i];
+  if (arg.size() > 2) {
+    value = arg.substr(2);
+    return true;
+  }
+  if (i + 1 >= args.size()) return false;
+  value = args[++i];
+  return true;
+}
+
+bool parse_jobs(std::string_view text, unsigned& jobs) {
+  constexpr unsigned kMaxJobs = 4096;  // far more threads than decks would ever need
+  if (text.empty() || text.size() > 4) return false;
+  unsigned n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n == 0 || n > kMaxJobs) return false;
+  jobs = n;
+  return true;
+}
+
+// Settles single deck or batch once every argument is known.
+std::optional<CommandLine> settle(CommandLine c, bool jobs_given, std::string& error) {
+  if (c.decks.size() < 2 && !jobs_given) return c;
+  if (c.decks.empty()) {
+    error = "-j needs at least one DECK";
+    return std::nullopt;
+  }
+  for (const std::string& deck : c.decks) {
+    if (deck == "-") {
+      error = "standard input ('-') cannot be one of several decks";
+      return std::nullopt;
+    }
+  }
+  c.action = CommandLine::Action::kBatch;
+  return c;
+}
+
+void put(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere left to tell about it
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::optional<CommandLine> parse_command_line(const std::vector<std::string_view>& args,
+                                              std::string& error) {
+  CommandLine c;
+  bool jobs_given = false, options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+      c.decks.emplace_back(arg);
+      continue;
+    }
+    std::string_view value;
+    if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help") {
+      c.action = CommandLine::Action::kHelp;
+      return c;
+    } else if (arg == "--version") {
+      c.action = CommandLine::Action::kVersion;
+      return c;
+    } else if (arg.substr(0, 2) == "-C") {
+      if (!option_value(args, i, value) || value.empty()) {
+        error = "option -C needs a directory";
+        return std::nullopt;
+      }
+      c.dir = value;
+    } else if (arg.substr(0, 2) == "-j") {
+      if (!option_value(args, i, value) || !parse_jobs(value, c.jobs)) {
+        error = "option -j needs a number of decks from 1 to 4096";
+        return std::nullopt;
+      }
+      jobs_given = true;
+    } else {
+      error = "unknown option '" + std::string(arg) + "'";
+      return std::nullopt;
+    }
+  }
+  return settle(std::move(c), jobs_given, error);
+}
+
+DeckFile::DeckFile(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw_env(path, errno);
+  struct stat st;
+  int err = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0) {
+    ::close(fd_);
+    throw_env(path, err);
+  }
+}
+
+DeckFile::~DeckFile() { ::close(fd_); }
+
+int translate_single(const CommandLine& command) {
+  Output messages(2, "standard error");
+  try {
+    DirLock lock(command.dir);  // first of all: it also refuses a DIR that is not there
+    bool from_stdin = command.decks.empty() || command.decks[0] == "-";
+    std::optional<DeckFile> file;
+    if (!from_stdin) file.emplace(command.decks[0]);
+    DeckReader deck(from_stdin ? 0 : file->fd(), from_stdin ? "standard input" : command.decks[0]);
+    Output listing(1, "standard output");
+    Options options;
+    options.dir = command.dir;
+    if (!from_stdin) options.deck_name = command.decks[0];
+    Translator translator(deck, listing, messages, options);
+    RunStats stats = translator.run();
+    listing.close();
+    if (stats.diagnostics > 0)
+      messages.write("fort2pli: " + std::to_string(stats.units) + " units translated, " +
+                     std::to_string(stats.diagnostics) + " diagnostics\n");
+    messages.flush();
+    return stats.lost_items ? 1 : 0;
+  } catch (const EnvError& e) {
+    try {
+      messages.flush();
+    } catch (const EnvError&) {
+    }
+    put(2, "fort2pli: " + std::string(e.what()) + "\n");
+    return 1;
+  }
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,42 @@
+#include "driver/dirlock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fort2pli {
+namespace {
+
+// The folder as messages name it: the working directory by its path where it has one.
+std::string shown_name(const std::string& dir) {
+  if (!dir.empty()) return dir;
+  char buf[4096];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+}  // namespace
+
+DirLock::DirLock(const std::string& dir) {
+  const std::string path = dir.empty() ? "." : dir;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) throw_env(shown_name(dir), errno);
+  int result;
+  do {
+    result = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return;
+  int err = errno;
+  ::close(fd_);
+  fd_ = -1;
+  if (err == EWOULDBLOCK)
+    throw DirBusy("another run is using " + shown_name(dir) +
+                  "; each run needs a working directory of its own");
+  throw_env(shown_name(dir), err);
+}
+
+DirLock::~DirLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the only descriptor releases the lock
+}
+
+}  // namespace fort2pli

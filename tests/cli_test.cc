@@ -1,0 +1,292 @@
+// The command line of a single run and the messages on standard error: where each diagnostic
+// points, the reports of silently lost cards and units, and the files a run may not touch.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/cli.h"
+#include "driver/dirlock.h"
+#include "support.h"
+
+namespace fort2pli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---- Parsing ----
+
+struct ParseCase {
+  std::vector<std::string_view> args;
+  CommandLine::Action action;
+  std::string dir;
+  std::vector<std::string> decks;
+  unsigned jobs;
+};
+
+TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
+  using A = CommandLine::Action;
+  const ParseCase cases[] = {
+      {{}, A::kTranslate, "", {}, 0},
+      {{"deck.f"}, A::kTranslate, "", {"deck.f"}, 0},
+      {{"-"}, A::kTranslate, "", {"-"}, 0},
+      {{"-C", "out", "deck.f"}, A::kTranslate, "out", {"deck.f"}, 0},
+      {{"-Cout"}, A::kTranslate, "out", {}, 0},
+      {{"--", "-C"}, A::kTranslate, "", {"-C"}, 0},
+      {{"a.f", "b.f"}, A::kBatch, "", {"a.f", "b.f"}, 0},
+      {{"-j", "3", "a.f"}, A::kBatch, "", {"a.f"}, 3},
+      {{"-C", "out", "-j8", "a.f", "b.f"}, A::kBatch, "out", {"a.f", "b.f"}, 8},
+      {{"deck.f", "--help"}, A::kHelp, "", {"deck.f"}, 0},
+      {{"--version"}, A::kVersion, "", {}, 0},
+  };
+  for (const ParseCase& c : cases) {
+    std::string error;
+    std::optional<CommandLine> got = parse_command_line(c.args, error);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ASSERT_TRUE(got.has_value()) << error;
+    EXPECT_EQ(got->action, c.action);
+    EXPECT_EQ(got->dir, c.dir);
+    EXPECT_EQ(got->decks, c.decks);
+    EXPECT_EQ(got->jobs, c.jobs);
+  }
+}
+
+TEST(CommandLineParsing, MistakesAreExplained) {
+  const std::pair<std::vector<std::string_view>, const char*> cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x", "deck.f"}, "unknown option '-x'"},
+      {{"-C"}, "-C needs a directory"},
+      {{"-C", ""}, "-C needs a directory"},
+      {{"-j"}, "-j needs a number"},
+      {{"-j", "0", "a.f"}, "-j needs a number"},
+      {{"-j", "2x", "a.f"}, "-j needs a number"},
+      {{"-j", "99999", "a.f"}, "-j needs a number"},
+      {{"-j", "2"}, "-j needs at least one DECK"},
+      {{"a.f", "-"}, "standard input ('-') cannot be one of several decks"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(parse_command_line(args, error).has_value()) << message;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
+// ---- Where diagnostics point ----
+
+// The messages on standard error, one per diagnostic line of the listing, each naming the input
+// line of its statement's last card: multi-card statements, comment cards around statements,
+// and line numbers that go on counting across units.
+TEST(Diagnostics, NameTheLineOfTheLastCardOfTheirStatement) {
+  std::string deck =
+      "C     FIRST UNIT\n"                     // 1
+      "      X = 1\n"                          // 2
+      "      GOTO 10\n"                        // 3
+      "      EQUIVALENCE (A, B),\n"            // 4
+      "     1            (C, D)\n"             // 5
+      "C     A COMMENT BETWEEN STATEMENTS\n"   // 6
+      "      DATA X /1.0/\n"                   // 7
+      "C     ANOTHER\n"                        // 8
+      "      END\n"                            // 9
+      "\n"                                     // 10
+      "      SUBROUTINE S\n"                   // 11
+      "      COMMON /B/ X, /C/ Y\n"            // 12
+      "      BACKSPACE 3\n"                    // 13
+      "      READ 5, X\n"                      // 14
+      "      GO 20\n"                          // 15
+      "      END\n"                            // 16
+      "\n";
+  EXPECT_EQ(translate(deck).messages,
+            "<stdin>:3: UNRECOGNIZABLE FORTRAN STATEMENT\n"
+            "<stdin>:5: EQUIVALENCE NOT TRANSLATED IN THIS VERSION\n"
+            "<stdin>:7: FORTRAN DATA STATEMENT NOT TRANSLATED\n"
+            "<stdin>:12: NAMED COMMON NOT TRANSLATABLE\n"
+            "<stdin>:12: NAMED COMMON NOT TRANSLATABLE\n"
+            "<stdin>:13: NO EQUIVALENT FOR BACKSPACE IN PL/1\n"
+            "<stdin>:14: MISSING LEFT PAREN IN READ\n"
+            "<stdin>:15: MISSING <TO> IN GO TO STATEMENT\n");
+}
+
+// For every golden deck and example: the k-th diagnostic on standard error names the input line
+// whose card the listing shows right above its k-th diagnostic line.
+TEST(Diagnostics, AgreeWithTheListingInEveryKnownDeck) {
+  std::vector<fs::path> decks;
+  for (const auto& e : fs::recursive_directory_iterator(source_dir() + "/tests/decks"))
+    if (e.path().extension() == ".deck") decks.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(source_dir() + "/examples"))
+    if (e.path().extension() == ".f") decks.push_back(e.path());
+  int checked = 0;
+  for (const fs::path& path : decks) {
+    SCOPED_TRACE(path.filename().string());
+    std::string deck = read_file(path).value();
+    std::vector<std::string> cards = lines_of(deck);
+    Result r = translate(deck);
+    std::vector<std::string> above;  // the card listed above each diagnostic line
+    std::string last_card;
+    for (std::string line : lines_of(r.listing)) {
+      if (!line.empty() && line[0] == '\f') line.erase(0, 1);
+      if (line.rfind("**********", 0) == 0)
+        above.push_back(last_card);
+      else
+        last_card = line;
+    }
+    std::vector<long> pointed;
+    for (const std::string& m : lines_of(r.messages)) {
+      long n = 0;
+      char tail[80];
+      if (std::sscanf(m.c_str(), "<stdin>:%ld: %79[A-Z]", &n, tail) == 2 &&
+          r.listing.find("**********" + m.substr(m.find(": ") + 2)) != std::string::npos)
+        pointed.push_back(n);
+    }
+    ASSERT_EQ(pointed.size(), above.size()) << r.messages;
+    for (std::size_t k = 0; k < above.size(); ++k) {
+      ASSERT_LE(pointed[k], static_cast<long>(cards.size()));
+      std::string card = cards[pointed[k] - 1].substr(0, 72);
+      card.resize(72, ' ');
+      EXPECT_EQ(card, above[k]) << "diagnostic " << k << " points at line " << pointed[k];
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 10);
+}
+
+// Cards and units that the translation drops by its rules are named on standard error.
+TEST(Diagnostics, SilentLossesAreReported) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"      STOP\n      END\n",
+       "<stdin>:2: END card is the last line; the unit is not written to PUNLIST; put a "
+       "separator card after it\n"},
+      {"      END\n     1X\n",
+       "<stdin>:1: input ends in the continuation cards of this END; the unit is not written "
+       "to PUNLIST\n"},
+      {"      X = 1\n      END\n      Y = 2\n      END\n\n",
+       "<stdin>:3: card after END discarded; put a separator card after every END\n"},
+      {"      END\nC     NOT A SEPARATOR\n      END\n\n",
+       "<stdin>:2: card after END discarded; put a separator card after every END\n"},
+      {"      END\n\n      END\n      \n", ""},
+      {"", ""},
+  };
+  for (const auto& [deck, messages] : cases) EXPECT_EQ(translate(deck).messages, messages) << deck;
+}
+
+// ---- The command ----
+
+TEST(CommandLine, ADeckArgumentIsReadInsteadOfStandardInput) {
+  std::string deck = program({"X = 1", "GOTO 10", "STOP"});
+  TempDir plain, named, dash;
+  write_file(named.path() / "deck.f", deck);
+  Command p = run_command(plain.str(), "", deck);
+  Command n = run_command(named.str(), "deck.f", "");
+  Command d = run_command(dash.str(), "-", deck);
+  for (const Command* c : {&p, &n, &d}) {
+    EXPECT_EQ(c->status, 0);
+    EXPECT_EQ(c->out, p.out);
+  }
+  for (const char* file : {"PUNLIST", "DECLIST", "PRGLIST"}) {
+    EXPECT_EQ(read_file(named.path() / file), read_file(plain.path() / file)) << file;
+    EXPECT_EQ(read_file(dash.path() / file), read_file(plain.path() / file)) << file;
+  }
+  const char* summary = "fort2pli: 1 units translated, 1 diagnostics\n";
+  EXPECT_EQ(p.err, std::string("<stdin>:2: UNRECOGNIZABLE FORTRAN STATEMENT\n") + summary);
+  EXPECT_EQ(d.err, p.err);
+  EXPECT_EQ(n.err, std::string("deck.f:2: UNRECOGNIZABLE FORTRAN STATEMENT\n") + summary);
+
+  Command clean = run_command(plain.str(), "", program({"STOP"}));
+  EXPECT_EQ(clean.err, "") << "no summary without diagnostics";
+}
+
+TEST(CommandLine, DashCWritesTheFilesInItsDirectory) {
+  std::string deck = program({"DIMENSION A(3)", "A(1) = 2.0"});
+  TempDir plain, cwd;
+  fs::create_directory(cwd.path() / "out");
+  Command p = run_command(plain.str(), "", deck);
+  Command c = run_command(cwd.str(), "-C out", deck);
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.out, p.out);
+  for (const char* file : {"PUNLIST", "DECLIST", "PRGLIST"}) {
+    EXPECT_EQ(read_file(cwd.path() / "out" / file), read_file(plain.path() / file)) << file;
+    EXPECT_FALSE(fs::exists(cwd.path() / file)) << file;
+  }
+}
+
+// A deck or a -C directory that is not there: a message naming it and the reason, exit status
+// 1, and no file created.
+TEST(CommandLine, AMissingDeckOrDirectoryCreatesNothing) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "folder");
+  write_file(dir.path() / "plain", "");
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing.f", "fort2pli: missing.f: No such file or directory\n"},
+      {"folder", "fort2pli: folder: Is a directory\n"},
+      {"-C nowhere", "fort2pli: nowhere: No such file or directory\n"},
+      {"-C plain", "fort2pli: plain: Not a directory\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    Command c = run_command(dir.str(), args, program({"STOP"}));
+    EXPECT_EQ(c.status, 1) << args;
+    EXPECT_EQ(c.err, message);
+    EXPECT_EQ(c.out, "");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder", "plain"})) << args;
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
+  }
+}
+
+// While another run holds the directory, a run there is refused before it opens any file.
+TEST(CommandLine, ARunInADirectoryInUseIsRefused) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "out");
+  write_file(dir.path() / "deck.f", program({"STOP"}));
+  DirLock here(dir.str()), out((dir.path() / "out").string());
+  for (const char* args : {"", "deck.f", "-C out deck.f"}) {
+    Command c = run_command(dir.str(), args, program({"STOP"}));
+    EXPECT_EQ(c.status, 1) << args;
+    EXPECT_NE(c.err.find("another run is using"), std::string::npos) << c.err;
+    EXPECT_EQ(c.out, "");
+    EXPECT_FALSE(fs::exists(dir.path() / "DECLIST"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+  }
+}
+
+// A command line that is not understood: one line on standard error, exit status 2, and no file
+// created or changed, also not in a directory named by -C.
+TEST(CommandLine, AMistakeChangesNoFile) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "out");
+  write_file(dir.path() / "PUNLIST", "old");
+  write_file(dir.path() / "a.f", program({"STOP"}));
+  for (const char* args : {"--frobnicate", "-C", "-C out -j 0 a.f a.f", "-j x a.f", "a.f -",
+                           "-C out -q a.f"}) {
+    Command c = run_command(dir.str(), args, program({"STOP"}));
+    EXPECT_EQ(c.status, 2) << args;
+    EXPECT_EQ(lines_of(c.err).size(), 1u) << c.err;
+    EXPECT_EQ(c.out, "");
+    EXPECT_EQ(read_file(dir.path() / "PUNLIST"), "old");
+    EXPECT_FALSE(fs::exists(dir.path() / "DECLIST"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+  TempDir dir;
+  Command help = run_command(dir.str(), "--help", "");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"usage: fort2pli [-C DIR] [DECK]", "-j N", "LISTING", "--version"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace fort2pli::testing

@@ -1,0 +1,118 @@
+// Faults met while a run goes on: a work file changed behind the translator's back, input too
+// large to hold, and the regression tests of faults the sanitizers found.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace fort2pli::testing {
+namespace {
+
+std::size_t occurrences(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
+  return n;
+}
+
+TEST(Environment, AWorkFileChangedBehindTheTranslatorsBackEndsTheCopyingOfItsUnit) {
+  // DECLIST is a link to PRGLIST: the executable text overwrites the stored declarations
+  // between their writing and their reading, and what DECLIST holds is no sequence of items.
+  TempDir dir;
+  std::filesystem::create_symlink("PRGLIST", dir.path() / "DECLIST");
+  std::string deck =
+      "      INTEGER A, B, C, D, E, F, G, H\n      X = 1\n      END\n\n"
+      "      Y = 2\n      END\n\n";
+  Command c = run_command(dir.str(), "", deck);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(occurrences(c.err,
+                        "DECLIST: stored items cannot be read back; the rest of the unit "
+                        "was not copied\n"),
+            2u)
+      << "reported for each unit, and the run goes on to the end: " << c.err;
+  EXPECT_EQ(c.out.substr(c.out.size() - 13), "END OF INPUT\n");
+  std::string punlist = read_file(dir.path() / "PUNLIST").value_or("");
+  EXPECT_EQ(punlist.find("DECLARE"), std::string::npos) << "the declarations are not copied";
+  EXPECT_EQ(punlist.find("PROCEDURE"), std::string::npos) << punlist;
+}
+
+// Reads a field of /proc/self/status in kilobytes, or -1.
+long status_kilobytes(std::string_view field) {
+  std::string status = read_file("/proc/self/status").value_or("");
+  std::size_t at = status.find(std::string(field) + ":");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + field.size() + 1);
+}
+
+// Writes a deck to `path` a piece at a time: `pieces` times `piece`, between `head` and `tail`.
+// (This helper and the next are unused under the sanitizers.)
+[[maybe_unused]] void write_deck(const std::filesystem::path& path, std::string_view head,
+                                 std::string_view piece, long pieces, std::string_view tail) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(head.data(), 1, head.size(), f);
+  for (long i = 0; i < pieces; ++i) std::fwrite(piece.data(), 1, piece.size(), f);
+  std::fwrite(tail.data(), 1, tail.size(), f);
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// How far the peak resident memory of this process rises above what it holds now while the
+// deck in `path` is translated from its file descriptor, in kilobytes.
+[[maybe_unused]] long peak_growth(const std::filesystem::path& path) {
+  TempDir dir;
+  int in = open(path.c_str(), O_RDONLY | O_CLOEXEC), out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  EXPECT_GE(in, 0);
+  EXPECT_GE(out, 0);
+  long before = status_kilobytes("VmRSS");
+  write_file("/proc/self/clear_refs", "5");  // the peak starts again from what is resident now
+  {
+    DeckReader deck(in, "deck");
+    Output listing(out, "listing"), messages(out, "messages");
+    Options options;
+    options.dir = dir.str();
+    Translator(deck, listing, messages, options).run();
+    listing.flush();
+    messages.flush();
+  }
+  close(in);
+  close(out);
+  return status_kilobytes("VmHWM") - before;
+}
+
+TEST(Memory, PeakMemoryDoesNotGrowWithTheInput) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory hides the translator's; measured without them";
+#else
+  if (status_kilobytes("VmHWM") < 0) GTEST_SKIP() << "no /proc/self/status here";
+  TempDir dir;
+  std::filesystem::path small = dir.path() / "small", line = dir.path() / "line",
+                        unit = dir.path() / "unit";
+  write_deck(small, "      X = 1\n", "", 0, "      END\n\n");
+  write_deck(line, "      X = 1", std::string(1 << 20, 'A'), 50, "\n      END\n\n");
+  write_deck(unit, "", "      X = A + B*C\n      IF (X .GT. 1.0) Y = 2.0*X\n", 100'000,
+             "      END\n\n");
+  peak_growth(small);  // the buffers and the stack the first run touches stay for the later ones
+  long growth = peak_growth(small);
+  EXPECT_LT(peak_growth(line) - growth, 2048) << "a line of 50 MB";
+  EXPECT_LT(peak_growth(unit) - growth, 2048) << "a unit of 200000 statements";
+#endif
+}
+
+// Found by the sanitizers: comparing with an empty view, whose data may be null, called memcmp
+// with a null pointer.
+TEST(Regressions, BlankPaddedComparisonWithEmptyViews) {
+  std::string_view none;
+  EXPECT_TRUE(same(none, none));
+  EXPECT_TRUE(same(none, "   "));
+  EXPECT_TRUE(same("", none));
+  EXPECT_FALSE(same(none, "END"));
+  EXPECT_FALSE(same("END", none));
+}
+
+}  // namespace
+}  // namespace fort2pli::testing

@@ -1,0 +1,671 @@
+// Hostile decks made by fixed-seed generators: random bytes, token soup, decks cut at every
+// card, deep DO nesting, thousands of units, tens of thousands of names, huge digit runs and
+// unbalanced parentheses. Every deck must give a normal run whose files keep their promises:
+// the listing ends with END OF INPUT, PUNLIST holds complete units only and the same PL/I as
+// the listing, no printed line is wider than 120 columns, and the work files read back item
+// for item. FORT2PLI_STRESS_SCALE (default 1) scales the amount and size of the decks.
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace fort2pli::testing {
+namespace {
+
+constexpr std::string_view kHead = " /* FORTRAN PROGRAM TRANSLATED TO PL/1 */";
+constexpr std::string_view kUnitEnd = " END;";
+
+// ---- Generators ----
+
+// splitmix64: the same numbers on every platform, unlike the standard distributions.
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  std::size_t below(std::size_t n) { return n == 0 ? 0 : next() % n; }
+  bool one_in(std::size_t n) { return below(n) == 0; }
+  template <typename T, std::size_t N>
+  const T& pick(const T (&items)[N]) {
+    return items[below(N)];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+double scale() {
+  const char* text = std::getenv("FORT2PLI_STRESS_SCALE");
+  double s = text ? std::strtod(text, nullptr) : 1.0;
+  return s > 0 ? std::min(s, 100.0) : 1.0;
+}
+
+// `n` scaled, at least 1.
+std::size_t scaled(std::size_t n) {
+  return std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(n) * scale()));
+}
+
+std::string digits(Rng& rng, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + rng.below(10));
+  return s;
+}
+
+// A card: statement number right-aligned in columns 1-5 (none when empty), column 6, text.
+std::string card(std::string_view label, std::string_view text, char column6 = ' ') {
+  std::string c(5 - std::min<std::size_t>(label.size(), 5), ' ');
+  c += label.substr(0, 5);
+  c += column6;
+  c += text;
+  return c;
+}
+
+// A statement of any length on as many cards as it needs, continued with 1, 2, ... 9, 1, ...
+void put_statement(std::string& deck, std::string_view label, std::string_view text) {
+  deck += card(label, text.substr(0, 66)) + "\n";
+  for (std::size_t at = 66, n = 0; at < text.size(); at += 66, ++n)
+    deck += card("", text.substr(at, 66), static_cast<char>('1' + n % 9)) + "\n";
+}
+
+void put_end(std::string& deck) { deck += "      END\n\n"; }
+
+// One byte of a hostile deck: mostly FORTRAN characters, with NUL, bytes 0x80-0xFF, tabs, form
+// feeds, carriage returns, line ends and anything else mixed in.
+char hostile_byte(Rng& rng) {
+  static constexpr std::string_view kLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::string_view kMarks = "()=+-*/.,'$ ";
+  std::size_t r = rng.below(100);
+  if (r < 45) return kLetters[rng.below(kLetters.size())];
+  if (r < 65) return kMarks[rng.below(kMarks.size())];
+  if (r < 69) return '\0';
+  if (r < 79) return static_cast<char>(0x80 + rng.below(128));
+  if (r < 83) return '\t';
+  if (r < 86) return '\f';
+  if (r < 89) return '\r';
+  if (r < 91) return '\n';
+  return static_cast<char>(rng.below(256));
+}
+
+std::string random_bytes_deck(Rng& rng) {
+  static constexpr std::string_view kStarts[] = {"",       "      ", "     1",
+                                                 "   10 ", "C",      "      END"};
+  std::string deck;
+  std::size_t lines = rng.below(80);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (rng.one_in(2)) deck += kStarts[rng.below(std::size(kStarts))];
+    std::size_t length = rng.one_in(12) ? 81 + rng.below(3000) : rng.below(81);
+    for (std::size_t k = 0; k < length; ++k) deck += hostile_byte(rng);
+    deck += rng.one_in(4) ? "\r\n" : "\n";
+    if (rng.one_in(8)) deck += "\n";  // a separator, so that some units are completed
+  }
+  if (!deck.empty() && rng.one_in(3)) deck.pop_back();  // no line end after the last line
+  return deck;
+}
+
+// Statements made of FORTRAN tokens in random order: keywords anywhere, names, numbers,
+// operators, and parentheses that seldom balance.
+std::string token_soup_deck(Rng& rng) {
+  static constexpr std::string_view kWords[] = {
+      "DIMENSION", "COMMON",   "EQUIVALENCE", "SUBROUTINE", "ENTRY",   "READ",      "WRITE",
+      "COMPLEX",   "ENDFILE",  "REWIND",      "BACKSPACE",  "LOGICAL", "GO",        "TO",
+      "ASSIGN",    "IF",       "DO",          "STOP",       "PAUSE",   "FORMAT",    "CONTINUE",
+      "CALL",      "RETURN",   "FUNCTION",    "REAL",       "DOUBLE",  "PRECISION", "INTEGER",
+      "DATA",      "EXTERNAL", "END",         "EXIT",       "FILE"};
+  static constexpr std::string_view kOthers[] = {
+      "X",  "I",    "A1",   "LONGNAME12", "SQRT", "DBLE",  "F",      "0",    "1",    "10", "99999",
+      "(",  "(",    ")",    ")",          ",",    ",",     "=",      "+",    "-",    "*",  "**",
+      "/",  ".",    ".EQ.", ".AND.",      ".OR.", ".NOT.", ".TRUE.", ".GT.", "'",    "$",  "H",
+      "1H", "5HAB", "3X",   "I5",         "F6.2", "x",     "#",      "\xAA", "1.5E", "D"};
+  std::string deck;
+  std::size_t units = 1 + rng.below(4);
+  for (std::size_t u = 0; u < units; ++u) {
+    std::size_t statements = rng.below(25);
+    for (std::size_t s = 0; s < statements; ++s) {
+      if (rng.one_in(10)) {
+        deck += "C     " + std::string(rng.pick(kOthers)) + " */ " + std::string(rng.pick(kWords)) +
+                "\n";
+        continue;
+      }
+      std::string text;
+      std::size_t tokens = rng.below(rng.one_in(8) ? 200 : 14);
+      for (std::size_t t = 0; t < tokens; ++t) {
+        bool word = (t == 0 && !rng.one_in(4)) || rng.one_in(5);
+        text += word ? rng.pick(kWords) : rng.pick(kOthers);
+        if (rng.one_in(2)) text += ' ';
+      }
+      std::string label = rng.one_in(3) ? digits(rng, 1 + rng.below(5)) : "";
+      put_statement(deck, label, text);
+    }
+    if (!rng.one_in(10)) put_end(deck);
+  }
+  return deck;
+}
+
+// ---- Reading the files back ----
+
+// The physical lines of a print file, each without its line end. False when the text does not
+// end with a line end.
+bool split_lines(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string_view::npos; at = nl + 1)
+    lines.push_back(text.substr(at, nl - at));
+  return at == text.size();
+}
+
+// A line without the form feeds of page breaks in front of it.
+std::string_view unpaged(std::string_view line) {
+  while (!line.empty() && line[0] == '\f') line.remove_prefix(1);
+  return line;
+}
+
+// A print file's text without the form feeds that automatic page breaks put in front of lines.
+std::string unpaged_text(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\f' || (i > 0 && text[i - 1] != '\n' && text[i - 1] != '\f')) out += text[i];
+  return out;
+}
+
+// How often `what` stands in `text`.
+std::size_t occurrences(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
+  return n;
+}
+
+// The width of a printed line. A form feed at the start of a line is a control character that
+// begins a page, not a column: only the characters after it count.
+std::size_t width(std::string_view line) {
+  return line.size() - (!line.empty() && line[0] == '\f' ? 1 : 0);
+}
+
+std::string check_widths(std::string_view file, const std::vector<std::string_view>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (width(lines[i]) > 120)
+      return std::string(file) + " line " + std::to_string(i + 1) + " has " +
+             std::to_string(width(lines[i])) + " characters";
+  return "";
+}
+
+// Reads a work file as its stored form is defined: lines of exactly 120 characters (the last one
+// 1 to 120) each ending with a line end, holding apostrophe-quoted items with doubled
+// apostrophes inside, separated by one blank. An independent reader, not the translator's.
+std::string read_work_file(std::string_view file, std::string_view stored,
+                           std::vector<std::string>& items) {
+  items.clear();
+  std::string stream;
+  std::vector<std::string_view> lines;
+  if (!split_lines(stored, lines)) return std::string(file) + " does not end with a line end";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bool last = i + 1 == lines.size();
+    if (lines[i].empty() || lines[i].size() > 120 || (!last && lines[i].size() != 120))
+      return std::string(file) + " line " + std::to_string(i + 1) + " has " +
+             std::to_string(lines[i].size()) + " characters";
+    stream += lines[i];
+  }
+  std::size_t at = 0;
+  while (at < stream.size()) {
+    if (!items.empty()) {
+      if (stream[at] != ' ') return std::string(file) + ": no blank between items";
+      ++at;
+    }
+    if (at >= stream.size() || stream[at] != '\'')
+      return std::string(file) + ": an item does not begin with an apostrophe";
+    std::string item;
+    for (++at;; ++at) {
+      if (at >= stream.size()) return std::string(file) + ": an item is not closed";
+      if (stream[at] != '\'') {
+        item += stream[at];
+      } else if (at + 1 < stream.size() && stream[at + 1] == '\'') {
+        item += '\'';
+        ++at;
+      } else {
+        ++at;
+        break;
+      }
+    }
+    items.push_back(std::move(item));
+  }
+  return "";
+}
+
+// The lines an item makes in a print file: cut to the 500 characters of the copying buffer,
+// then continued every 120 characters.
+void printed_lines(std::string_view item, std::vector<std::string>& out) {
+  item = item.substr(0, 500);
+  do {
+    out.emplace_back(item.substr(0, 120));
+    item.remove_prefix(std::min<std::size_t>(item.size(), 120));
+  } while (!item.empty());
+}
+
+struct Unit {
+  std::size_t first, last;  // lines of the comment line and of the closing " END;"
+};
+
+// Splits PUNLIST (page breaks removed) into units: each begins with the unit comment and ends
+// with " END;" followed by the next unit's comment or by the end of the file.
+std::string split_units(const std::vector<std::string_view>& lines, std::vector<Unit>& units) {
+  units.clear();
+  if (lines.empty() || !unpaged(lines[0]).empty())
+    return "PUNLIST does not begin with an empty line";
+  for (std::size_t i = 1; i < lines.size();) {
+    if (unpaged(lines[i]) != kHead)
+      return "PUNLIST line " + std::to_string(i + 1) + " does not begin a unit";
+    std::size_t j = i + 1;
+    while (j < lines.size() && !(unpaged(lines[j]) == kUnitEnd &&
+                                 (j + 1 == lines.size() || unpaged(lines[j + 1]) == kHead)))
+      ++j;
+    if (j == lines.size()) return "the last unit in PUNLIST has no closing END;";
+    units.push_back({i, j});
+    i = j + 1;
+  }
+  return "";
+}
+
+// The PL/I lines of every unit as the listing shows them: after each heading "PL/1 VERSION OF
+// FORTRAN PROGRAM" and its three empty lines, up to the next unit's heading.
+std::vector<std::string_view> listed_pli(const std::vector<std::string_view>& lines,
+                                         std::size_t& blocks) {
+  std::vector<std::string_view> pli;
+  blocks = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "\fPL/1 VERSION OF FORTRAN PROGRAM") continue;
+    ++blocks;
+    for (i += 4; i < lines.size() && lines[i] != "\fFORTRAN SOURCE PROGRAM"; ++i)
+      pli.push_back(unpaged(lines[i]));
+    --i;
+  }
+  return pli;
+}
+
+struct Expect {
+  long units = -1;               // units PUNLIST must hold; -1: any number
+  bool ends_after_unit = false;  // the deck ends with an END card and its separator card
+};
+
+// The first promise the run broke, or nothing.
+std::string broken_promise(const Result& r, const Expect& expect) {
+  if (r.stats.lost_items) return "a work file could not be read back";
+  constexpr std::string_view kEnd = "END OF INPUT\n";
+  if (r.listing.size() < kEnd.size() ||
+      std::string_view(r.listing).substr(r.listing.size() - kEnd.size()) != kEnd)
+    return "the listing does not end with END OF INPUT";
+
+  std::vector<std::string_view> listing;
+  if (!split_lines(r.listing, listing)) return "the listing does not end with a line end";
+  if (std::string w = check_widths("listing", listing); !w.empty()) return w;
+
+  std::vector<std::string_view> punlist;
+  std::vector<Unit> units;
+  if (r.punlist) {
+    if (!split_lines(*r.punlist, punlist)) return "PUNLIST does not end with a line end";
+    if (std::string w = check_widths("PUNLIST", punlist); !w.empty()) return w;
+    if (std::string w = split_units(punlist, units); !w.empty()) return w;
+  }
+  if (static_cast<long>(units.size()) != r.stats.units)
+    return "PUNLIST holds " + std::to_string(units.size()) + " units, the run reports " +
+           std::to_string(r.stats.units);
+  if (expect.units >= 0 && r.stats.units != expect.units)
+    return std::to_string(r.stats.units) + " units translated, " + std::to_string(expect.units) +
+           " expected";
+
+  std::size_t blocks = 0;
+  std::vector<std::string_view> pli = listed_pli(listing, blocks);
+  if (static_cast<long>(blocks) != r.stats.units)
+    return "the listing shows another number of units";
+  std::vector<std::string_view> punched;
+  for (std::size_t i = 1; i < punlist.size(); ++i) punched.push_back(unpaged(punlist[i]));
+  if (pli != punched) return "the listing's PL/I differs from PUNLIST";
+
+  std::vector<std::string> declist, prglist;
+  if (!r.declist) return "DECLIST was not written";
+  if (std::string w = read_work_file("DECLIST", *r.declist, declist); !w.empty()) return w;
+  if (declist.empty() || declist[0] != kHead) return "DECLIST does not begin with the unit comment";
+  if (r.prglist)
+    if (std::string w = read_work_file("PRGLIST", *r.prglist, prglist); !w.empty()) return w;
+
+  if (expect.ends_after_unit) {
+    // The unit begun after the last separator card wrote only its comment; PRGLIST still holds
+    // the executable text of the last unit in PUNLIST, which must read back as its last lines.
+    if (declist.size() != 1) return "DECLIST holds more than the comment of an unbegun unit";
+    if (prglist.empty() || prglist.back() != kUnitEnd) return "PRGLIST does not end with END;";
+    if (units.empty()) return "no unit in PUNLIST";
+    std::vector<std::string> expected;
+    for (const std::string& item : prglist) printed_lines(item, expected);
+    const Unit& last = units.back();
+    std::size_t lines = last.last - last.first + 1;
+    if (expected.size() > lines) return "PRGLIST holds more lines than the last unit";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      if (unpaged(punlist[last.last + 1 - expected.size() + i]) != expected[i])
+        return "PRGLIST item line " + std::to_string(i + 1) + " differs from PUNLIST";
+  }
+  return "";
+}
+
+// ---- Running decks ----
+
+// Ends the test process when one deck runs far longer than its size can explain: a hang or a
+// blow-up that grows faster than the deck. A bound for catching those, not a performance target.
+class Watchdog {
+ public:
+  Watchdog(const std::string& what, std::size_t bytes) {
+    std::snprintf(what_, sizeof what_, "stress: %s ran past its time bound: a hang or a blow-up\n",
+                  what.c_str());
+    struct sigaction action {};
+    action.sa_handler = &Watchdog::bark;
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(static_cast<unsigned>(30 + bytes / 20'000));
+  }
+  ~Watchdog() { alarm(0); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  static void bark(int) {
+    ssize_t ignored = ::write(2, what_, std::strlen(what_));
+    (void)ignored;
+    _exit(3);
+  }
+  static inline char what_[200];
+};
+
+// Keeps a failing deck where it can be replayed with the command.
+std::string keep(const std::string& what, std::string_view deck) {
+  std::string name = what;
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("fort2pli-" + name + ".deck");
+  write_file(path, deck);
+  return path.string();
+}
+
+Result run_deck(const std::string& what, std::string_view deck, const Expect& expect = {}) {
+  Watchdog watchdog(what, deck.size());
+  Result r = translate(deck);
+  std::string broken = broken_promise(r, expect);
+  EXPECT_EQ(broken, "") << what << " (deck kept in " << keep(what, deck) << ")";
+  return r;
+}
+
+// The command on the same deck: exit status 0 and the same listing and PUNLIST.
+void run_command_too(const std::string& what, std::string_view deck, const Result& in_process) {
+  Watchdog watchdog(what + " (command)", deck.size());
+  TempDir dir;
+  Command c = run_command(dir.str(), "", deck);
+  EXPECT_EQ(c.status, 0) << what << ": " << c.err;
+  EXPECT_TRUE(c.out == in_process.listing) << what << ": the command's listing differs";
+  EXPECT_TRUE(read_file(dir.path() / "PUNLIST") == in_process.punlist)
+      << what << ": the command's PUNLIST differs";
+}
+
+// ---- The decks ----
+
+TEST(Stress, RandomBytes) {
+  Rng rng(20240611);
+  std::size_t decks = scaled(3000);
+  for (std::size_t i = 0; i < decks; ++i) {
+    std::string what = "random bytes deck " + std::to_string(i);
+    std::string deck = random_bytes_deck(rng);
+    Result r = run_deck(what, deck);
+    if (i % 300 == 0) run_command_too(what, deck, r);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(Stress, TokenSoup) {
+  Rng rng(7);
+  std::size_t decks = scaled(4000);
+  for (std::size_t i = 0; i < decks; ++i) {
+    std::string what = "token soup deck " + std::to_string(i);
+    std::string deck = token_soup_deck(rng);
+    Result r = run_deck(what, deck);
+    if (i % 400 == 0) run_command_too(what, deck, r);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(Stress, OverlongLinesMissingLineEndsAndLoneCarriageReturns) {
+  Rng rng(99);
+  std::string deck;
+  for (int i = 0; i < 40; ++i) {
+    std::string text = "      X" + std::to_string(i) + " = " + std::string(rng.below(200'000), 'Y');
+    deck += text + (rng.one_in(2) ? "\r\n" : "\n");
+  }
+  deck += "      Y = 1\r\r\n\r\n      END\r\n\r\n      X = 2";  // the last line has no line end
+  Result r = run_deck("over-long lines", deck, {1, false});
+  run_command_too("over-long lines", deck, r);
+}
+
+// A deck of several units with every kind of statement, cut after every card and inside cards:
+// each cut must give exactly the units completed before it, as the whole deck gives them.
+TEST(Stress, DeckCutAtEveryCard) {
+  const std::vector<std::vector<std::string>> units = {
+      {"C     SUM OF SQUARES", "      DIMENSION A(10)", "      DO 10 I = 1, 10",
+       "      A(I) = I**2", "   10 CONTINUE", "      WRITE (6,100) (A(I), I=1,10)",
+       "  100 FORMAT (10F6.1, 5HTOTAL, 2X, I5/)", "      STOP"},
+      {"      SUBROUTINE SWAP(A, B)", "      REAL A, B, T", "      T = A", "      A = B",
+       "      B = T", "      IF (A .GT. B .AND. .NOT. L) GO TO 20", "      IF (A - B) 20, 30, 20",
+       "   20 RETURN", "   30 CALL EXIT"},
+      {"      REAL FUNCTION F(X, N)", "      INTEGER N", "      COMMON /BLK/ C, D(5)",
+       "      EXTERNAL G", "      F = 0.", "      DO 5 K = 1, N, 2", "      DO 5 J = 1, K",
+       "    5 F = F + G(X)**J", "      GO TO (1, 2, 3), N", "    1 F = -F", "      ASSIGN 2 TO M",
+       "    2 GO TO M, (1, 2)", "    3 RETURN", "      ENTRY F2(X)", "      RETURN"},
+      {"      DOUBLE PRECISION D", "      LOGICAL L", "      COMPLEX Z", "      EQUIVALENCE (A, B)",
+       "      DATA X /1.0/", "      READ (5, 200) D, (B(I), I=1,3)", "  200 FORMAT (D20.10, 3F8.2)",
+       "      REWIND 3", "      BACKSPACE 3", "      ENDFILE 3"},
+      {"      X = 1.5E-3 + 2.5D+10 *", "     1    (Y - 3) /", "     2    SQRT(Z)",
+       "C     COMMENT */ INSIDE", "      PAUSE 7", "      STOP"},
+  };
+  std::string deck;
+  std::vector<std::size_t> unit_ends;  // deck sizes at which a unit is complete
+  for (const auto& unit : units) {
+    for (const std::string& c : unit) deck += c + "\n";
+    put_end(deck);
+    unit_ends.push_back(deck.size());
+  }
+  Result whole = run_deck("the uncut deck", deck, {static_cast<long>(units.size()), true});
+
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 0; at <= deck.size(); ++at)
+    if (at == 0 || deck[at - 1] == '\n') cuts.insert(cuts.end(), {at, at > 0 ? at - 1 : 0});
+  Rng rng(3);
+  for (int i = 0; i < 100; ++i) cuts.push_back(rng.below(deck.size()));
+  for (std::size_t cut : cuts) {
+    std::string what = "the deck cut at byte " + std::to_string(cut);
+    long complete = std::count_if(unit_ends.begin(), unit_ends.end(),
+                                  [&](std::size_t end) { return end <= cut; });
+    bool after_unit = std::find(unit_ends.begin(), unit_ends.end(), cut) != unit_ends.end();
+    Result r = run_deck(what, std::string_view(deck).substr(0, cut), {complete, after_unit});
+    // Whatever the cut, PUNLIST holds the same bytes as the whole deck's up to the cut's units.
+    std::string punched = r.punlist.value_or("");
+    EXPECT_EQ(whole.punlist->compare(0, punched.size(), punched), 0) << what;
+    if (HasFailure()) return;
+  }
+}
+
+TEST(Stress, DeepDoNesting) {
+  std::size_t depth = scaled(20000);
+  // Distinct terminal statements, closed from the innermost out.
+  std::string nested;
+  for (std::size_t k = 1; k <= depth; ++k)
+    put_statement(nested, "", "DO " + std::to_string(k) + " I" + std::to_string(k) + " = 1, 2");
+  nested += "      X = 1.\n";
+  for (std::size_t k = depth; k >= 1; --k) put_statement(nested, std::to_string(k), "CONTINUE");
+  nested += "      Y = 2.\n";
+  put_end(nested);
+  Result r = run_deck("nested loops", nested, {1, true});
+  std::string punched = unpaged_text(*r.punlist);
+  // Ten closings empty the indentation of 30 blanks; the outer loops close at column 1.
+  EXPECT_EQ(occurrences(punched, "\nEND;\n"), depth - 10);
+  EXPECT_NE(punched.find("\n#1: \nEND;\nY= 2.;\n END;\n"), std::string::npos);
+  run_command_too("nested loops", nested, r);
+
+  // One terminal statement for all loops; and loops never closed.
+  std::string shared, open;
+  for (std::size_t k = 1; k <= depth; ++k) {
+    put_statement(shared, "", "DO 10 I = 1, 2");
+    put_statement(open, "", "DO 99999 I = 1, " + std::to_string(k));
+  }
+  put_statement(shared, "10", "X = 1.");
+  put_end(shared);
+  put_end(open);
+  r = run_deck("loops sharing one terminal statement", shared, {1, true});
+  EXPECT_EQ(std::count(r.punlist->begin(), r.punlist->end(), '\n'),
+            static_cast<long>(3 + 2 * depth + 1 + 1));  // frame, DOs and ENDs, #10:, END;
+  run_deck("loops never closed", open, {1, true});
+}
+
+TEST(Stress, ThousandsOfUnits) {
+  std::size_t count = scaled(10000);
+  std::string deck;
+  for (std::size_t u = 0; u < count; ++u) {
+    std::string n = std::to_string(u);
+    switch (u % 4) {
+      case 0:
+        put_statement(deck, "", "SUBROUTINE S" + n + "(A, B)");
+        break;
+      case 1:
+        put_statement(deck, "", "INTEGER FUNCTION F" + n + "(K)");
+        break;
+      case 2:
+        deck += "C     UNIT " + n + "\r\n";
+        break;
+      default:
+        break;
+    }
+    put_statement(deck, "", "DIMENSION A(" + n + ")");
+    put_statement(deck, n.substr(0, 5), "A(1) = A(1) + " + n);
+    put_statement(deck, "", "RETURN");
+    put_end(deck);
+  }
+  Result r = run_deck("thousands of units", deck, {static_cast<long>(count), true});
+  run_command_too("thousands of units", deck, r);
+}
+
+TEST(Stress, TensOfThousandsOfNamesInOneUnit) {
+  std::size_t names = scaled(50000), long_mentions = scaled(5000);
+  std::string deck;
+  auto name = [](std::size_t k) {
+    std::string digits = std::to_string(k);
+    return "N" + std::string(6 - digits.size(), '0') + digits;
+  };
+  for (std::size_t k = 0; k < names; k += 7) {
+    std::string text = "INTEGER " + name(k);
+    for (std::size_t j = k + 1; j < std::min(names, k + 7); ++j) text += ", " + name(j);
+    put_statement(deck, "", text);
+  }
+  for (std::size_t k = 0; k < names; k += 7)
+    put_statement(deck, "", "DIMENSION " + name(k) + "(3)");
+  // A name longer than eight characters is never found again: every mention is an entry.
+  for (std::size_t k = 0; k < long_mentions; ++k) put_statement(deck, "", "REAL LONGNAME12(2)");
+  put_statement(deck, "", "N000000(1) = 0");
+  put_end(deck);
+  Result r = run_deck("many names", deck, {1, true});
+  std::string punched = unpaged_text(*r.punlist);
+  EXPECT_EQ(occurrences(punched, "\n    DECLARE "), names + long_mentions);
+  EXPECT_NE(punched.find("\n    DECLARE N000000(3) FIXED BINARY ;\n    DECLARE N000001 FIXED"),
+            std::string::npos);
+  EXPECT_NE(punched.find("\n    N000000(1)= 0;\n END;\n"), std::string::npos);
+}
+
+// Digit runs far longer than any count, label or number: they are cut, saturated or dropped.
+TEST(Stress, HugeDigitRuns) {
+  Rng rng(40);
+  std::string d40 = digits(rng, 40), d400 = digits(rng, 400);
+  const std::string statements[] = {
+      "FORMAT (I5, " + d40 + "HAB, I5)",
+      "FORMAT (" + d40 + "X, " + d40 + "I" + d40 + ", F" + d40 + "." + d40 + ", " + d40 + "P)",
+      "FORMAT (I5, 9999999999HTEXT)",
+      "DO " + d40 + " I = " + d40 + ", " + d40 + ", " + d40,
+      "GO TO " + d40,
+      "GO TO (" + d40 + ", " + d40 + "), " + d40,
+      "IF (X) " + d40 + ", " + d40 + ", " + d40,
+      "ASSIGN " + d40 + " TO M",
+      "PAUSE " + d400,
+      "STOP " + d40,
+      "READ (" + d40 + ", " + d40 + ") X",
+      "WRITE (6, " + d400 + ") X",
+      "REWIND " + d40,
+      "X = " + d400 + "." + d400 + "E" + d40,
+      "X = A(" + d40 + ") + 1" + d40,
+      "DIMENSION B(" + d400 + ")",
+      "CALL S(" + d400 + ")",
+      "X" + d400 + " = 1",
+  };
+  std::string deck;
+  for (const std::string& s : statements) put_statement(deck, "", s);
+  put_statement(deck, "99999", "CONTINUE");
+  put_end(deck);
+  // The same digits in the label columns and in a statement of its own.
+  deck += "99999" + std::string(1, ' ') + d40 + "\n" + d40 + "\n";
+  put_end(deck);
+  Result r = run_deck("huge digit runs", deck, {2, true});
+  run_command_too("huge digit runs", deck, r);
+}
+
+// Every statement kind with parentheses that never balance, filling whole 500-character
+// statements: each list-collecting loop must stop at the end of the statement.
+TEST(Stress, UnbalancedParentheses) {
+  const std::string heads[] = {"X = ",
+                               "X(",
+                               "A(I, ",
+                               "CALL F",
+                               "IF ",
+                               "IF (X) Y = ",
+                               "WRITE (6, 100) ",
+                               "READ ",
+                               "DIMENSION A",
+                               "COMMON /B",
+                               "REAL R",
+                               "EXTERNAL E",
+                               "FORMAT ",
+                               "GO TO ",
+                               "GO TO (1, ",
+                               "DO 10 I = ",
+                               "SUBROUTINE S",
+                               "FUNCTION F",
+                               "ENTRY E",
+                               "PAUSE ",
+                               "REWIND ",
+                               "DOUBLE PRECISION D",
+                               "X = F(",
+                               "F(X) = G"};
+  const std::string patterns[] = {"(",   ")",  "(,", "),", ")(", "((A)",
+                                  "(1,", "A(", "=(", "(.", ".)."};
+  std::string deck;
+  std::size_t units = 0;
+  for (const std::string& head : heads) {
+    for (const std::string& pattern : patterns) {
+      std::string text = head;
+      while (text.size() < 520) text += pattern;
+      put_statement(deck, "", text);
+      put_statement(deck, "", head + pattern);
+    }
+    put_end(deck);
+    ++units;
+  }
+  Result r = run_deck("unbalanced parentheses", deck, {static_cast<long>(units), true});
+  run_command_too("unbalanced parentheses", deck, r);
+}
+
+}  // namespace
+}  // namespace fort2pli::testing
