@@ -1,5 +1,9 @@
 // fort2pli: translates FORTRAN card decks to PL/I; see kUsage and the manual page.
 #include <algorithm>
+#include <cstring>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -11,11 +15,35 @@
 
 namespace {
 
-void put(int fd, std::string_view text) {
+// Whether all of `text` was written.
+bool put(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Prints `text` on standard output; a failure is reported, never taken for success.
+int print(std::string_view text) {
+  if (put(1, text)) return 0;
+  put(2, std::string("fort2pli: standard output: ") + std::strerror(errno) + "\n");
+  return 1;
+}
+
+// A standard descriptor that the caller closed would be taken by the next file opened, and the
+// listing would go into a work file. It gets /dev/null opened the wrong way round instead, so
+// that using it fails with EBADF as it would have.
+void guard_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
   }
 }
 
@@ -38,6 +66,8 @@ int translate_batch(const fort2pli::CommandLine& command) {
 
 int main(int argc, char** argv) {
   using fort2pli::CommandLine;
+  guard_standard_descriptors();
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error to report, not a silent death
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
   std::optional<CommandLine> command = fort2pli::parse_command_line(args, error);
@@ -47,11 +77,9 @@ int main(int argc, char** argv) {
   }
   switch (command->action) {
     case CommandLine::Action::kHelp:
-      put(1, fort2pli::kUsage);
-      return 0;
+      return print(fort2pli::kUsage);
     case CommandLine::Action::kVersion:
-      put(1, "fort2pli " FORT2PLI_VERSION "\n");
-      return 0;
+      return print("fort2pli " FORT2PLI_VERSION "\n");
     case CommandLine::Action::kBatch:
       return translate_batch(*command);
     case CommandLine::Action::kTranslate:

@@ -1,6 +1,7 @@
 // The driver: cards, the scanner, the statement writer, the unit frame, and faults of the
 // environment.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,36 @@ TEST(Scanner, ParenthesesNestAsDeepAsAStatementIsLong) {
   deck += "      END\n\n";
   std::string body = body_of(deck);
   EXPECT_EQ(body.substr(0, 15), "    X=\n     (((");
+}
+
+}  // namespace
+}  // namespace fort2pli::testing
+
+namespace fort2pli::testing {
+namespace {
+
+// Runs `shell` (a command line with its own redirections) in `dir`; the exit status.
+int shell_status(const std::string& dir, const std::string& shell) {
+  int raw = std::system(("cd '" + dir + "' && " + shell).c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(Environment, AClosedStandardDescriptorIsAFaultNotAFile) {
+  TempDir dir;
+  write_file(dir.path() / "deck", "      X = 1\n      END\n\n");
+  std::string fort2pli = "'" + binary() + "'";
+  EXPECT_EQ(shell_status(dir.str(), fort2pli + " < deck >&- 2> err"), 1);
+  EXPECT_EQ(read_file(dir.path() / "err").value(),
+            "fort2pli: standard output: Bad file descriptor\n");
+  // The listing went nowhere else: no work file holds it.
+  EXPECT_EQ(read_file(dir.path() / "DECLIST").value_or("").find("FORTRAN SOURCE"),
+            std::string::npos);
+  EXPECT_EQ(shell_status(dir.str(), fort2pli + " <&- > out 2> err"), 1);
+  EXPECT_EQ(read_file(dir.path() / "err").value(),
+            "fort2pli: standard input: Bad file descriptor\n");
+  EXPECT_EQ(shell_status(dir.str(), fort2pli + " --help > /dev/full 2> err"), 1);
+  EXPECT_EQ(read_file(dir.path() / "err").value(),
+            "fort2pli: standard output: No space left on device\n");
 }
 
 }  // namespace
