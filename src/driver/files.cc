@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@ namespace fort2pli {
 void throw_env(std::string_view file, int err) {
   std::string message(file);
   message += ": ";
-  message += std::strerror(err);
+  message += std::generic_category().message(err);  // thread-safe, unlike strerror
   throw EnvError(message);
 }
 
