@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "driver/translator.h"
 
@@ -68,8 +67,8 @@ bool lines_fit(std::string_view text) {
   return true;
 }
 
-// A work file's stored stream: lines of exactly 120 characters, the last one shorter at most,
-// each ending with a line end.
+// A work file's stored stream: lines of exactly 120 characters but the last, which holds 1 to
+// 120, each ending with a line end.
 bool stored_lines_fit(std::string_view text) {
   for (std::size_t at = 0, nl; at < text.size(); at = nl + 1) {
     nl = text.find('\n', at);

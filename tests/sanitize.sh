@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the translator and every test with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ and runs the whole suite there. Any report of either sanitizer stops the process
-# that made it, so the test fails. The stress tests run on smaller decks (FORT2PLI_STRESS_SCALE).
+# that made it, so the test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${FORT2PLI_ASAN_BUILD:-build-asan}
@@ -14,5 +14,4 @@ cmake --build "$build" -j"$(nproc)"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export FORT2PLI_STRESS_SCALE=${FORT2PLI_STRESS_SCALE:-0.5}
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
