@@ -12,8 +12,7 @@ static void complete_parameter(Translator& t) {
 void Translator::DO() {
   SCAN(false);
   Text<6> terminal = TOKEN;
-  DO_LABELS.push_back(terminal);
-  ++do_label_uses_[std::string(terminal.view())];
+  ++DO_LABELS[std::string(terminal.view())];
 
   SCAN(false);
   FORTIDEN();

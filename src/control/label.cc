@@ -10,8 +10,8 @@ void Translator::LABEL() {
   for (char c : CARD_LABEL.view())
     if (c != ' ') LABEL_DIGITS += std::string_view(&c, 1);
   // Every DO of the unit so far that named this number ends here.
-  auto uses = do_label_uses_.find(std::string(LABEL_DIGITS.view()));
-  if (uses != do_label_uses_.end()) END_COUNT = uses->second;
+  auto uses = DO_LABELS.find(std::string(LABEL_DIGITS.view()));
+  if (uses != DO_LABELS.end()) END_COUNT = uses->second;
   LABEL_PREFIX = join<10>("#", LABEL_DIGITS, ": ");
 }
 

@@ -96,7 +96,6 @@ void Translator::reset_unit() {
   SYMBOLS.clear();
   symbol_index_.clear();
   DO_LABELS.clear();
-  do_label_uses_.clear();
   LAB_COUNT = 0;
   IN_FUNCTION = false;
   CARD_AHEAD = false;

@@ -170,8 +170,9 @@ class Translator {
   bool IN_FUNCTION = false;
   bool STMT_FUNC_FLAG = false;
   long LAB_COUNT = 0;
-  std::vector<Text<6>> DO_LABELS;
-  std::unordered_map<std::string, int> do_label_uses_;  // DO_LABELS entry -> how many
+  // The terminal statement numbers of every DO of the unit, each with how many DOs named it:
+  // a record, not a stack, so closing a loop removes nothing.
+  std::unordered_map<std::string, int> DO_LABELS;
   std::vector<Symbol> SYMBOLS;
   std::unordered_map<std::string, std::size_t> symbol_index_;  // stored name -> first entry
 
