@@ -3,24 +3,26 @@
 // last two from the kernel's accounting of the finished child (wait4), so nothing of this
 // runner is counted.
 //
-//   bench_run --runs N [--stdin FILE] --cards C --bytes B -- COMMAND ARG...
+//   bench_run --runs N [--stdin FILE] [--listing FILE] --cards C --bytes B -- COMMAND ARG...
 //
-// Standard output of the command goes to the file LISTING and standard error to MESSAGES in
-// the run's directory, which is removed afterwards. Prints one line:
+// Standard output of the command goes to the file LISTING in the run's directory (or to the
+// --listing file, such as /dev/null) and standard error to MESSAGES there; the directory is
+// removed afterwards. Prints one line:
 //   cards=C bytes=B runs=N wall_s=.. user_s=.. sys_s=.. cards_per_s=.. mb_per_s=.. rss_kb=..
 //   rss_max_kb=..
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,10 +56,12 @@ std::string temp_dir() {
   return pattern;
 }
 
-Sample run_once(const std::vector<char*>& argv, const std::string& stdin_path) {
+Sample run_once(const std::vector<char*>& argv, const std::string& stdin_path,
+                const std::string& listing) {
   std::string dir = temp_dir();
   int in = open_or_fail(stdin_path.empty() ? "/dev/null" : stdin_path, O_RDONLY);
-  int out = open_or_fail(dir + "/LISTING", O_WRONLY | O_CREAT | O_TRUNC);
+  int out =
+      open_or_fail(listing.empty() ? dir + "/LISTING" : listing, O_WRONLY | O_CREAT | O_TRUNC);
   int err = open_or_fail(dir + "/MESSAGES", O_WRONLY | O_CREAT | O_TRUNC);
 
   auto start = std::chrono::steady_clock::now();
@@ -81,7 +85,8 @@ Sample run_once(const std::vector<char*>& argv, const std::string& stdin_path) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string detail = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                            : "signal " + std::to_string(WTERMSIG(status));
-    fail(std::string(argv[0]) + " failed (" + detail + "); its messages are in " + dir + "/MESSAGES");
+    fail(std::string(argv[0]) + " failed (" + detail + "); its messages are in " + dir +
+         "/MESSAGES");
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
@@ -101,7 +106,7 @@ Sample run_once(const std::vector<char*>& argv, const std::string& stdin_path) {
 int main(int argc, char** argv) {
   int runs = 5;
   long cards = 0, bytes = 0;
-  std::string stdin_path;
+  std::string stdin_path, listing;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -114,6 +119,8 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     else if (a == "--stdin")
       stdin_path = argv[++i];
+    else if (a == "--listing")
+      listing = argv[++i];
     else if (a == "--cards")
       cards = std::atol(argv[++i]);
     else if (a == "--bytes")
@@ -123,7 +130,8 @@ int main(int argc, char** argv) {
   }
   if (i >= argc || runs < 1 || cards <= 0) {
     std::fprintf(stderr,
-                 "usage: bench_run --runs N [--stdin FILE] --cards C --bytes B -- COMMAND ARG...\n");
+                 "usage: bench_run --runs N [--stdin FILE] [--listing FILE] --cards C --bytes B -- "
+                 "COMMAND ARG...\n");
     return 2;
   }
   std::vector<char*> command(argv + i, argv + argc);
@@ -132,7 +140,7 @@ int main(int argc, char** argv) {
   std::vector<double> wall, user, sys, rss;
   long rss_max = 0;
   for (int r = 0; r < runs; ++r) {
-    Sample s = run_once(command, stdin_path);
+    Sample s = run_once(command, stdin_path, listing);
     wall.push_back(s.wall);
     user.push_back(s.user);
     sys.push_back(s.sys);
@@ -140,9 +148,10 @@ int main(int argc, char** argv) {
     rss_max = std::max(rss_max, s.rss_kb);
   }
   double w = median(wall);
-  std::printf("cards=%ld bytes=%ld runs=%d wall_s=%.4f user_s=%.4f sys_s=%.4f cards_per_s=%.0f "
-              "mb_per_s=%.1f rss_kb=%.0f rss_max_kb=%ld\n",
-              cards, bytes, runs, w, median(user), median(sys), static_cast<double>(cards) / w,
-              static_cast<double>(bytes) / 1e6 / w, median(rss), rss_max);
+  std::printf(
+      "cards=%ld bytes=%ld runs=%d wall_s=%.4f user_s=%.4f sys_s=%.4f cards_per_s=%.0f "
+      "mb_per_s=%.1f rss_kb=%.0f rss_max_kb=%ld\n",
+      cards, bytes, runs, w, median(user), median(sys), static_cast<double>(cards) / w,
+      static_cast<double>(bytes) / 1e6 / w, median(rss), rss_max);
   return 0;
 }

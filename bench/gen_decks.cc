@@ -7,18 +7,22 @@
 //
 // Also writes OUT_DIR/manifest.tsv: one line per benchmark, "name<TAB>cards<TAB>bytes<TAB>path"
 // (path relative to OUT_DIR: a deck, or the folder of the batch).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// splitmix64: small, fast, and fully specified here, so every platform makes the same decks.
+// splitmix64: small, fast, and written out here, so every platform makes the same decks.
 class Random {
  public:
   explicit Random(std::uint64_t seed) : state_(seed) {}
@@ -32,7 +36,9 @@ class Random {
   int between(int lo, int hi) { return lo + below(hi - lo + 1); }
   bool chance(int percent) { return below(100) < percent; }
   template <typename T>
-  const T& pick(const std::vector<T>& v) { return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))]; }
+  const T& pick(const std::vector<T>& v) {
+    return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))];
+  }
 
  private:
   std::uint64_t state_;
@@ -46,7 +52,10 @@ class Deck {
  public:
   // Columns 73-80 of the following cards carry a sequence field: a 4-character tag and a
   // number counting in tens, as on a punched deck.
-  void set_sequence(std::string tag) { tag_ = std::move(tag); seq_ = 0; }
+  void set_sequence(std::string tag) {
+    tag_ = std::move(tag);
+    seq_ = 0;
+  }
   void no_sequence() { tag_.clear(); }
 
   void comment(std::string_view text) { card("C" + std::string(text)); }
@@ -112,8 +121,8 @@ struct Names {
   std::vector<std::string> arrays2;  // two subscripts
 };
 
-const std::vector<std::string> kRealNames = {"X",    "Y",    "Z",     "SUM",  "T",    "DT",
-                                             "RHO",  "VEL",  "PRESS", "TEMP", "ERR",  "TOL",
+const std::vector<std::string> kRealNames = {"X",     "Y",    "Z",     "SUM",  "T",    "DT",
+                                             "RHO",   "VEL",  "PRESS", "TEMP", "ERR",  "TOL",
                                              "ALPHA", "BETA", "SCALE", "XMAX", "XMIN", "AREA"};
 const std::vector<std::string> kArray1 = {"A", "B", "W", "V", "COEF", "XS", "YS", "RESID"};
 const std::vector<std::string> kArray2 = {"G", "H", "AMAT", "BMAT", "GRID", "FLUX"};
@@ -126,6 +135,9 @@ const std::vector<std::string> kWords = {"COMPUTE THE RESIDUAL OF THE CURRENT IT
                                          "ACCUMULATE THE PARTIAL SUMS",
                                          "READ THE NEXT SET OF DATA CARDS",
                                          "SCALE THE SOLUTION VECTOR"};
+const std::vector<std::string> kArgWords = {"INPUT ARRAY, NOT CHANGED", "WORK ARRAY, OVERWRITTEN",
+                                            "NUMBER OF POINTS", "LEADING DIMENSION",
+                                            "RESULT, RETURNED TO THE CALLER", "TOLERANCE"};
 
 class UnitWriter {
  public:
@@ -154,21 +166,38 @@ class UnitWriter {
       d_.no_sequence();
     std::string name = (kind == 0 ? "MAIN" : kind <= 3 ? "FN" : "SB") + id;
     d_.comment("     " + std::string(60, '-'));
-    d_.comment(std::string("     ") + (kind == 0 ? "MAIN PROGRAM " : kind <= 3 ? "FUNCTION " : "SUBROUTINE ") + name);
-    d_.comment("     " + r_.pick(kWords));
+    d_.comment(std::string("     ") +
+               (kind == 0   ? "MAIN PROGRAM "
+                : kind <= 3 ? "FUNCTION "
+                            : "SUBROUTINE ") +
+               name);
+    // The header block documents the purpose and the arguments, as in a program library.
+    for (int i = r_.between(1, 3); i > 0; --i) d_.comment("     " + r_.pick(kWords));
+    d_.comment("");
+    std::vector<std::string> args;
+    if (kind >= 4) args = {names_.arrays1[0], names_.arrays2[0], "N", "M"};
+    if (kind >= 1 && kind <= 3) args = {names_.arrays1[0], "N", names_.reals[0]};
+    d_.comment(args.empty() ? "     DATA CARDS ARE READ FROM UNIT 5" : "     ARGUMENTS");
+    for (const std::string& a : args)
+      d_.comment("       " + a + std::string(8 - a.size(), ' ') + "- " + r_.pick(kArgWords));
     d_.comment("     " + std::string(60, '-'));
-    std::string args = "(" + names_.arrays1[0] + ", " + names_.arrays2[0] + ", N, M)";
-    if (kind >= 4) d_.statement("SUBROUTINE " + name + args);
+    std::string list;
+    for (const std::string& a : args) list += (list.empty() ? "(" : ", ") + a;
+    if (!list.empty()) list += ")";
+    if (kind >= 4) d_.statement("SUBROUTINE " + name + list);
     if (kind >= 1 && kind <= 3) {
       std::string type = kind == 1 ? "REAL " : kind == 2 ? "INTEGER " : "";
-      d_.statement(type + "FUNCTION " + name + "(" + names_.arrays1[0] + ", N, " + names_.reals[0] + ")");
+      d_.statement(type + "FUNCTION " + name + list);
     }
     declarations(kind == 0);
 
-    int blocks = r_.between(4, 18);
+    int blocks = r_.between(5, 22);
     for (int b = 0; b < blocks; ++b) block(1);
     if (kind >= 1 && kind <= 3) d_.statement(name + " = " + real_expr(2));
-    if (kind == 0) d_.statement("STOP"); else d_.statement("RETURN");
+    if (kind == 0)
+      d_.statement("STOP");
+    else
+      d_.statement("RETURN");
     d_.statement("END");
     d_.no_sequence();
     d_.separator();
@@ -180,12 +209,14 @@ class UnitWriter {
     for (std::size_t i = 0; i < names_.ints.size(); ++i) ints += (i ? ", " : "") + names_.ints[i];
     d_.statement(ints);
     std::string reals = "REAL ";
-    for (std::size_t i = 0; i < names_.reals.size(); ++i) reals += (i ? ", " : "") + names_.reals[i];
+    for (std::size_t i = 0; i < names_.reals.size(); ++i)
+      reals += (i ? ", " : "") + names_.reals[i];
     d_.statement(reals);
     std::string dims = "DIMENSION ";
     bool first = true;
     for (const auto& a : names_.arrays1) {
-      dims += (first ? "" : ", ") + a + "(" + num(r_.pick(std::vector<int>{10, 50, 100, 200, 1000})) + ")";
+      dims += (first ? "" : ", ") + a + "(" +
+              num(r_.pick(std::vector<int>{10, 50, 100, 200, 1000})) + ")";
       first = false;
     }
     for (const auto& a : names_.arrays2) {
@@ -201,10 +232,14 @@ class UnitWriter {
   std::string real_var() { return r_.pick(names_.reals); }
   std::string real_const() {
     switch (r_.below(4)) {
-      case 0: return num(r_.between(1, 9)) + ".0";
-      case 1: return "0." + num(r_.between(1, 999));
-      case 2: return num(r_.between(1, 99)) + ".5E-" + num(r_.between(1, 6));
-      default: return num(r_.between(1, 999)) + ".";
+      case 0:
+        return num(r_.between(1, 9)) + ".0";
+      case 1:
+        return "0." + num(r_.between(1, 999));
+      case 2:
+        return num(r_.between(1, 99)) + ".5E-" + num(r_.between(1, 6));
+      default:
+        return num(r_.between(1, 999)) + ".";
     }
   }
   std::string subscripted() {
@@ -214,13 +249,20 @@ class UnitWriter {
   }
   std::string operand(int depth) {
     switch (r_.below(depth > 0 ? 7 : 4)) {
-      case 0: return real_var();
-      case 1: return subscripted();
-      case 2: return real_const();
-      case 3: return real_var() + "**2";
-      case 4: return "(" + real_expr(depth - 1) + ")";
-      case 5: return r_.pick(kIntrinsics1) + "(" + real_expr(depth - 1) + ")";
-      default: return "AMAX1(" + real_var() + ", " + subscripted() + ")";
+      case 0:
+        return real_var();
+      case 1:
+        return subscripted();
+      case 2:
+        return real_const();
+      case 3:
+        return real_var() + "**2";
+      case 4:
+        return "(" + real_expr(depth - 1) + ")";
+      case 5:
+        return r_.pick(kIntrinsics1) + "(" + real_expr(depth - 1) + ")";
+      default:
+        return "AMAX1(" + real_var() + ", " + subscripted() + ")";
     }
   }
   std::string real_expr(int depth) {
@@ -232,7 +274,8 @@ class UnitWriter {
   }
   std::string condition() {
     static const char* rel[] = {".GT.", ".GE.", ".LT.", ".LE.", ".EQ.", ".NE."};
-    std::string c = real_var() + " " + rel[r_.below(6)] + " " + (r_.chance(50) ? real_const() : subscripted());
+    std::string c =
+        real_var() + " " + rel[r_.below(6)] + " " + (r_.chance(50) ? real_const() : subscripted());
     if (r_.chance(25)) c += " .AND. " + int_var() + " .LE. N";
     return c;
   }
@@ -240,7 +283,11 @@ class UnitWriter {
     std::string target = r_.chance(50) ? subscripted() : real_var();
     return target + " = " + real_expr(r_.chance(15) ? 3 : 2);
   }
-  long new_label() { long l = label_; label_ += 10; return l; }
+  long new_label() {
+    long l = label_;
+    label_ += 10;
+    return l;
+  }
 
   // One piece of a unit's body; `depth` is the DO nesting it stands in.
   void block(int depth) {
@@ -251,14 +298,17 @@ class UnitWriter {
     if (what < 13) return arithmetic_if();
     if (what < 14) return computed_goto();
     if (what < 16) return io();
-    if (what < 17) return d_.statement("CALL SB" + num(r_.between(1, 999)) + "(" + names_.arrays1[0] + ", N, " + real_expr(1) + ")");
+    if (what < 17)
+      return d_.statement("CALL SB" + num(r_.between(1, 999)) + "(" + names_.arrays1[0] + ", N, " +
+                          real_expr(1) + ")");
     if (what < 19) return d_.comment("     " + r_.pick(kWords));
     d_.statement(int_var() + " = " + int_var() + " + " + num(r_.between(1, 9)));
   }
 
   void do_loop(int depth) {
     long end = new_label();
-    std::string head = "DO " + num(end) + " " + names_.ints[static_cast<std::size_t>(depth - 1)] + " = 1, ";
+    std::string head =
+        "DO " + num(end) + " " + names_.ints[static_cast<std::size_t>(depth - 1)] + " = 1, ";
     head += r_.chance(50) ? "N" : num(r_.between(2, 100));
     if (r_.chance(15)) head += ", " + num(r_.between(2, 4));
     d_.statement(head);
@@ -272,7 +322,8 @@ class UnitWriter {
 
   void arithmetic_if() {
     long neg = new_label(), zero = new_label(), pos = new_label(), join = new_label();
-    d_.statement("IF (" + real_var() + " - " + real_expr(1) + ") " + num(neg) + ", " + num(zero) + ", " + num(pos));
+    d_.statement("IF (" + real_var() + " - " + real_expr(1) + ") " + num(neg) + ", " + num(zero) +
+                 ", " + num(pos));
     d_.statement(neg, assignment());
     d_.statement("GO TO " + num(join));
     d_.statement(zero, assignment());
@@ -310,7 +361,7 @@ class UnitWriter {
   long label_ = 10;
 };
 
-// ---- The special decks ----
+// ---- Decks that stress one cost each ----
 
 // Many units of a few cards each: the per-unit cost of the work files dominates.
 void tiny_units(Deck& d, long units) {
@@ -362,10 +413,12 @@ void large_unit(Deck& d, Random& r, int names, int loops) {
   // Every fourth name is an array; the others are typed INTEGER or REAL, eight to a statement.
   std::vector<std::string> arrays;
   std::vector<std::string> scalars;
-  for (int i = 0; i < names; ++i) (i % 4 == 0 ? arrays : scalars).push_back(all[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < names; ++i)
+    (i % 4 == 0 ? arrays : scalars).push_back(all[static_cast<std::size_t>(i)]);
   for (std::size_t i = 0; i < scalars.size(); i += 8) {
     std::string s = (i / 8) % 2 ? "REAL " : "INTEGER ";
-    for (std::size_t k = i; k < std::min(scalars.size(), i + 8); ++k) s += (k > i ? ", " : "") + scalars[k];
+    for (std::size_t k = i; k < std::min(scalars.size(), i + 8); ++k)
+      s += (k > i ? ", " : "") + scalars[k];
     d.statement(s);
   }
   for (std::size_t i = 0; i < arrays.size(); i += 6) {
@@ -376,8 +429,12 @@ void large_unit(Deck& d, Random& r, int names, int loops) {
   }
   long label = 10000;
   int written = 0;
-  auto pick_scalar = [&]() -> const std::string& { return scalars[static_cast<std::size_t>(r.below(static_cast<int>(scalars.size())))]; };
-  auto pick_array = [&]() -> const std::string& { return arrays[static_cast<std::size_t>(r.below(static_cast<int>(arrays.size())))]; };
+  auto pick_scalar = [&]() -> const std::string& {
+    return scalars[static_cast<std::size_t>(r.below(static_cast<int>(scalars.size())))];
+  };
+  auto pick_array = [&]() -> const std::string& {
+    return arrays[static_cast<std::size_t>(r.below(static_cast<int>(arrays.size())))];
+  };
   static const char* kIndex[] = {"I", "J", "K"};
   while (written < loops) {
     int depth = std::min(r.between(1, 3), loops - written);
@@ -386,14 +443,17 @@ void large_unit(Deck& d, Random& r, int names, int loops) {
     for (int k = 0; k < depth; ++k) {
       long end = shared && k > 0 ? ends.back() : (label += 5);
       ends.push_back(end);
-      d.statement("DO " + num(end) + " " + kIndex[k] + " = 1, " + (r.chance(50) ? "N" : num(r.between(2, 400))));
+      d.statement("DO " + num(end) + " " + kIndex[k] + " = 1, " +
+                  (r.chance(50) ? "N" : num(r.between(2, 400))));
     }
     written += depth;
     for (int k = depth - 1; k >= 0; --k) {
       std::string idx = kIndex[k];
-      d.statement(pick_array() + "(" + idx + ") = " + pick_array() + "(" + idx + ") + " + pick_scalar() + "*" +
-                  pick_array() + "(" + idx + "+1)");
-      if (r.chance(30)) d.statement("IF (" + pick_scalar() + " .GT. " + pick_scalar() + ") " + pick_scalar() + " = " + pick_scalar());
+      d.statement(pick_array() + "(" + idx + ") = " + pick_array() + "(" + idx + ") + " +
+                  pick_scalar() + "*" + pick_array() + "(" + idx + "+1)");
+      if (r.chance(30))
+        d.statement("IF (" + pick_scalar() + " .GT. " + pick_scalar() + ") " + pick_scalar() +
+                    " = " + pick_scalar());
       if (k == 0 || !shared) d.statement(ends[static_cast<std::size_t>(k)], "CONTINUE");
     }
   }
@@ -479,7 +539,8 @@ int main(int argc, char** argv) {
   }
   std::string manifest;
   for (const Entry& e : entries)
-    manifest += e.name + "\t" + num(e.cards) + "\t" + num(static_cast<long>(e.bytes)) + "\t" + e.path + "\n";
+    manifest += e.name + "\t" + num(e.cards) + "\t" + num(static_cast<long>(e.bytes)) + "\t" +
+                e.path + "\n";
   write_text(dir / "manifest.tsv", manifest);
   return 0;
 }

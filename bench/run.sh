@@ -5,21 +5,30 @@
 #
 #   bench/run.sh                  # every deck, 5 runs each
 #   RUNS=9 bench/run.sh           # more runs per deck
-#   BENCH_DIR=DIR bench/run.sh    # builds and decks in DIR (default: ${TMPDIR:-/tmp}/fort2pli-bench)
+#   BENCH_DIR=DIR bench/run.sh    # builds and decks in DIR (default ${TMPDIR:-/tmp}/fort2pli-bench)
+#   FORT2PLI=BIN bench/run.sh     # measures the binary BIN (another version) instead of building
+#   LISTING=/dev/null bench/run.sh  # the listing to /dev/null instead of a file
 #
-# Each run has a fresh working directory of its own; the listing goes to a file there.
+# Each run has a fresh working directory of its own; the listing goes to a file there (the batch
+# writes one listing per deck in any case). Figures are wall-clock: other work on the machine
+# lowers them, so the load average is printed first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-${TMPDIR:-/tmp}/fort2pli-bench}
 runs=${RUNS:-5}
+listing=${LISTING:-}  # empty: a file in the run's directory
 cores=$(nproc)
 
-echo "building Release binaries in $work ..."
-cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DFORT2PLI_TESTS=OFF >/dev/null
-cmake --build "$work/release" -j"$cores" >/dev/null
+echo "building in $work ..."
+bin=${FORT2PLI:-}
+if [[ -z $bin ]]; then
+  cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DFORT2PLI_TESTS=OFF >/dev/null
+  cmake --build "$work/release" -j"$cores" >/dev/null
+  bin=$work/release/fort2pli
+fi
+bin=$(realpath "$bin")  # each run starts in a directory of its own
 cmake -S "$root/bench" -B "$work/tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/tools" -j"$cores" >/dev/null
-bin=$work/release/fort2pli
 decks=$work/decks
 rm -rf "$decks"
 "$work/tools/gen_decks" "$decks"
@@ -36,7 +45,13 @@ row() {  # name, then the bench_run line
     "$cps" "$mbs" "$(awk "BEGIN { print $rss / 1024 }")"
 }
 
-printf '\nmedian of %s runs each; listing to a file, all four files written\n' "$runs"
+# Runs of the short decks last milliseconds: their medians need more of them to settle.
+runs_for() { if (($1 < 50000)); then echo $((runs * 4)); else echo "$runs"; fi; }
+
+printf '\n%s, %s cores, load average %s\n' "$bin" "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'median of %s runs each (%s for decks under 50,000 cards); listing to %s; PUNLIST,\n' \
+  "$runs" "$((runs * 4))" "${listing:-a file}"
+printf 'DECLIST and PRGLIST written\n'
 printf '%-20s %9s %8s %12s %9s %9s\n' deck cards MB cards/s MB/s 'RSS MiB'
 batch_cards=0 batch_bytes=0
 while IFS=$'\t' read -r name cards bytes path; do
@@ -44,8 +59,8 @@ while IFS=$'\t' read -r name cards bytes path; do
     batch_cards=$cards batch_bytes=$bytes
     continue
   fi
-  line=$("$work/tools/bench_run" --runs "$runs" --stdin "$decks/$path" --cards "$cards" \
-    --bytes "$bytes" -- "$bin")
+  line=$("$work/tools/bench_run" --runs "$(runs_for "$cards")" --stdin "$decks/$path" \
+    ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin")
   row "$name" "$line" "$cards" "$bytes"
 done <"$decks/manifest.tsv"
 
@@ -89,5 +104,6 @@ while IFS= read -r name; do
   get "$name"
   check "peak RSS <= 16 MiB on $name" "$rss <= 16384"
 done < <(printf '%s\n' "${!result[@]}" | sort)
-check "peak RSS flat from realistic_10k to realistic_1m (within 1 MiB)" "$big_rss - $small_rss <= 1024"
+check "peak RSS flat from realistic_10k to realistic_1m (within 1 MiB)" \
+  "$big_rss - $small_rss <= 1024"
 exit $missed

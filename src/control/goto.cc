@@ -33,7 +33,7 @@ void Translator::GO() {
     FORTIDEN();
     std::string array = label_array_name(++LAB_COUNT);
     Symbol& s = SYMBOLS[append_symbol(array)];
-    s.dims = "(" + std::to_string(labels) + ")";
+    s.dims = join<20>("(", std::to_string(labels), ")");
     s.type = " LABEL ";
     s.attrs = " INITIAL ";
     s.attrs += PLI_TEXT;

@@ -4,9 +4,8 @@
 namespace fort2pli {
 
 void Translator::DISK(std::string_view LINE) {
-  Text<200> rest = LINE;
+  Text<200> w = join<200>(INDENT, LINE);
   for (;;) {
-    Text<200> w = join<200>(INDENT, rest);
     if (w.size() < 72) {
       PRGLIST.write_item(w);
       return;
@@ -22,7 +21,7 @@ void Translator::DISK(std::string_view LINE) {
       }
     }
     PRGLIST.write_item(w.view().substr(0, p - 1));
-    rest = w.view().substr(p - 1);
+    w = join<200>(INDENT, w.view().substr(p - 1));  // join builds a new text: no overlap
   }
 }
 

@@ -140,11 +140,10 @@ void PrintFile::write_physical(std::string_view line) {
 
 void PrintFile::write_out(std::string_view line) {
   used_ = true;
-  do {
-    std::string_view piece = line.substr(0, kWidth);
-    write_physical(piece);
-    line.remove_prefix(piece.size());
-  } while (!line.empty());
+  // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece was
+  // compiled into an inline string instruction that is slow on lines this short.
+  for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
+  write_physical(line);  // the line, or its last piece; an empty line too
 }
 
 void PrintFile::new_line(std::string_view text) {

@@ -129,8 +129,8 @@ class WorkFile {
   void put(std::string_view stored);
   void flush();
   std::size_t read_chunk(off_t at, char* into, std::size_t size);
-  // Where the run of characters from `i` ends: at the next quote or line end, or at `n`.
-  static std::size_t run_end(const char* chunk, std::size_t i, std::size_t n);
+  // The index of the first `c` in chunk[from, to), or `to`.
+  static std::size_t find_in(const char* chunk, char c, std::size_t from, std::size_t to);
 
   static constexpr std::size_t kLine = 120;
   static constexpr std::size_t kFlushAt = 1 << 16;
@@ -145,11 +145,9 @@ class WorkFile {
   std::string buf_;
 };
 
-inline std::size_t WorkFile::run_end(const char* chunk, std::size_t i, std::size_t n) {
-  const void* quote = std::memchr(chunk + i, '\'', n - i);
-  std::size_t end = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - chunk) : n;
-  const void* line_end = std::memchr(chunk + i, '\n', end - i);
-  return line_end ? static_cast<std::size_t>(static_cast<const char*>(line_end) - chunk) : end;
+inline std::size_t WorkFile::find_in(const char* chunk, char c, std::size_t from, std::size_t to) {
+  const void* found = std::memchr(chunk + from, c, to - from);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - chunk) : to;
 }
 
 template <typename Each>
@@ -165,6 +163,7 @@ bool WorkFile::read_items(std::size_t limit, Each&& each) {
     at += static_cast<off_t>(n);
     // A short read that reaches the size this object left is the end: no read to learn it.
     bool last = n < sizeof chunk && at >= disk_size_;
+    std::size_t line_end = 0;  // the next line end after the run, or n: looked for once a line
     for (std::size_t i = 0; i < n; ++i) {
       char c = chunk[i];
       if (c == '\n') continue;  // line ends inside the stream are not part of it
@@ -177,7 +176,8 @@ bool WorkFile::read_items(std::size_t limit, Each&& each) {
           break;
         case kInItem: {
           // The run of plain characters up to the next quote or line end is copied at once.
-          std::size_t end = run_end(chunk, i, n);
+          if (line_end <= i) line_end = find_in(chunk, '\n', i, n);
+          std::size_t end = find_in(chunk, '\'', i, line_end);
           if (item.size() < limit) item.append(chunk + i, std::min(end - i, limit - item.size()));
           if (end < n && chunk[end] == '\'') state = kQuote;
           i = std::min(end, n - 1);  // the quote or line end goes with the run

@@ -11,12 +11,14 @@ namespace fort2pli {
 // Blank-padded comparison: the shorter text is compared as if padded with blanks, so the
 // empty text equals a text of blanks.
 inline bool same(std::string_view a, std::string_view b) {
-  if (a.size() < b.size()) std::swap(a, b);
   // A plain loop, not memcmp: the texts are a few characters long, too short to pay for a call
-  // (and memcmp is undefined on an empty view's null data).
-  for (std::size_t i = 0; i < b.size(); ++i)
+  // (and memcmp is undefined on an empty view's null data). With a literal on one side the
+  // compiler knows the bound of the loop.
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
-  return a.find_first_not_of(' ', b.size()) == std::string_view::npos;
+  return a.find_first_not_of(' ', n) == std::string_view::npos &&
+         b.find_first_not_of(' ', n) == std::string_view::npos;
 }
 
 // A text of at most N characters. Assigning or appending beyond the limit keeps the leading
@@ -34,6 +36,9 @@ class Text {
   Text(const Text<M>& other) {  // NOLINT
     assign(other.view());
   }
+  // A copy moves the characters in use, not the whole buffer.
+  Text(const Text& other) { assign(other.view()); }
+  Text& operator=(const Text& other) { return assign(other.view()); }
   Text& operator=(std::string_view s) { return assign(s); }
   Text& operator=(const char* s) { return assign(s); }
   template <std::size_t M>
@@ -48,6 +53,7 @@ class Text {
   }
   Text& operator+=(std::string_view s) {
     std::size_t n = std::min(s.size(), N - len_);
+    if (n == 0) return *this;  // frequent (an empty label prefix, a name without digits)
     std::memmove(buf_ + len_, s.data(), n);
     len_ += n;
     return *this;

@@ -30,9 +30,9 @@ static_assert(std::size(kIntrinsics) == 53);
 
 // The name a function reference is written with: its PL/I built-in function, or itself.
 std::string_view pli_function_name(std::string_view name) {
-  if (name.size() > 10) return name;
-  for (const Intrinsic& f : kIntrinsics)
-    if (same(name, f.fortran)) return f.pli;
+  if (name.size() > 10 || name.empty()) return name;
+  for (const Intrinsic& f : kIntrinsics)  // no name holds a blank: the first letters must agree
+    if (f.fortran[0] == name[0] && same(name, f.fortran)) return f.pli;
   return name;
 }
 
