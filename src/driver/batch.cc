@@ -1,4 +1,5 @@
 #include "driver/batch.h"
+#include "driver/stack.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 
@@ -161,10 +163,13 @@ class Batch {
     std::size_t total = runs_.size();
     ProgressLine progress(err, request_.progress);
     {
-      std::vector<std::jthread> workers;
+      // Each worker's stack is large enough for the translations it runs, so that they need
+      // no thread of their own (creating and dropping large stacks does not scale).
+      std::vector<std::unique_ptr<LargeStackThread>> workers;
       std::size_t n = std::min<std::size_t>(std::max(1u, request_.jobs), total);
       try {
-        for (std::size_t i = 0; i < n; ++i) workers.emplace_back([this] { work(); });
+        for (std::size_t i = 0; i < n; ++i)
+          workers.push_back(std::make_unique<LargeStackThread>([this] { work(); }));
       } catch (const std::system_error&) {
         if (workers.empty()) work();  // no thread to be had: this one translates every deck
       }

@@ -1,7 +1,8 @@
 // The run loop and the translation of one program unit.
 #include <exception>
-#include <pthread.h>
+#include <system_error>
 
+#include "driver/stack.h"
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -25,37 +26,25 @@ Translator::Translator(DeckReader& deck, Output& listing, Output& messages, cons
       PRGLIST(in_dir(options.dir, "PRGLIST")),
       options_(options) {}
 
-// Parentheses nest as deep as a statement is long, each level a few recursive calls: the
-// translation runs on a stack of its own, large enough for any statement whatever the stack of
-// the calling thread.
+// The translation recurses as deep as a statement nests: it runs on a large stack of its own
+// unless the caller already gives it one (the workers of a batch do).
 RunStats Translator::run() {
-  struct Call {
-    Translator* self;
-    RunStats stats;
-    std::exception_ptr failure;
-  } call{this, {}, nullptr};
-  auto body = [](void* arg) -> void* {
-    auto* c = static_cast<Call*>(arg);
-    try {
-      c->stats = c->self->run_on_this_stack();
-    } catch (...) {
-      c->failure = std::current_exception();
-    }
-    return nullptr;
-  };
-  pthread_attr_t attr;
-  pthread_t thread;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStackSize);
-  int err = pthread_create(&thread, &attr, body, &call);
-  pthread_attr_destroy(&attr);
-  if (err != 0) {
-    body(&call);  // no thread to be had: the caller's stack will have to do
-  } else {
-    pthread_join(thread, nullptr);
+  if (LargeStackThread::current_is_large()) return run_on_this_stack();
+  RunStats stats;
+  std::exception_ptr failure;
+  try {
+    LargeStackThread thread([&] {
+      try {
+        stats = run_on_this_stack();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return run_on_this_stack();  // no thread to be had: the caller's stack will have to do
   }
-  if (call.failure) std::rethrow_exception(call.failure);
-  return call.stats;
+  if (failure) std::rethrow_exception(failure);
+  return stats;
 }
 
 RunStats Translator::run_on_this_stack() {

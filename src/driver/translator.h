@@ -49,7 +49,6 @@ class Translator {
   // Translates the whole deck and closes every file. Throws EnvError when a file fails.
   RunStats run();
   RunStats run_on_this_stack();
-  static constexpr std::size_t kStackSize = std::size_t{64} << 20;  // reserved, not committed
 
   // ---- Driver ----
   void PROGRAM();
