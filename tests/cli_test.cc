@@ -120,11 +120,8 @@ TEST(Diagnostics, NameTheLineOfTheLastCardOfTheirStatement) {
 // For every golden deck and example: the k-th diagnostic on standard error names the input line
 // whose card the listing shows right above its k-th diagnostic line.
 TEST(Diagnostics, AgreeWithTheListingInEveryKnownDeck) {
-  std::vector<fs::path> decks;
-  for (const auto& e : fs::recursive_directory_iterator(source_dir() + "/tests/decks"))
-    if (e.path().extension() == ".deck") decks.push_back(e.path());
-  for (const auto& e : fs::directory_iterator(source_dir() + "/examples"))
-    if (e.path().extension() == ".f") decks.push_back(e.path());
+  std::vector<fs::path> decks = source_files("tests/decks", ".deck");
+  for (const fs::path& example : source_files("examples", ".f")) decks.push_back(example);
   int checked = 0;
   for (const fs::path& path : decks) {
     SCOPED_TRACE(path.filename().string());

@@ -13,16 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> example_decks() {
-  std::vector<fs::path> decks;
-  for (const auto& entry : fs::directory_iterator(source_dir() + "/examples"))
-    if (entry.path().extension() == ".f") decks.push_back(entry.path());
-  std::sort(decks.begin(), decks.end());
-  return decks;
-}
-
 TEST(Examples, TheCheckedInTranslationsAreWhatTheTranslatorWrites) {
-  std::vector<fs::path> decks = example_decks();
+  std::vector<fs::path> decks = source_files("examples", ".f");
   ASSERT_GE(decks.size(), 4u);
   for (const fs::path& deck : decks) {
     SCOPED_TRACE(deck.filename().string());

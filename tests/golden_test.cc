@@ -14,13 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> all_decks() {
-  std::vector<fs::path> decks;
-  for (const auto& entry : fs::recursive_directory_iterator(source_dir() + "/tests/decks"))
-    if (entry.path().extension() == ".deck") decks.push_back(entry.path());
-  std::sort(decks.begin(), decks.end());
-  return decks;
-}
+std::vector<fs::path> all_decks() { return source_files("tests/decks", ".deck"); }
 
 class GoldenDeck : public ::testing::TestWithParam<fs::path> {};
 

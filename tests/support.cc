@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -91,6 +92,14 @@ std::string program(std::initializer_list<std::string_view> cards) {
 }
 
 std::string source_dir() { return FORT2PLI_SOURCE_DIR; }
+
+std::vector<fs::path> source_files(const std::string& folder, std::string_view extension) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(source_dir() + "/" + folder))
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
 std::string binary() { return FORT2PLI_BINARY; }
 
 Command run_command(const std::string& dir, const std::string& args, std::string_view input,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/translator.h"
 
@@ -59,6 +60,10 @@ Command run_command(const std::string& dir, const std::string& args, std::string
                     const std::string& stdout_to = "");
 
 std::string source_dir();
+// The files below `folder` of the source tree (e.g. "tests/decks") that end in `extension`,
+// sorted.
+std::vector<std::filesystem::path> source_files(const std::string& folder,
+                                                std::string_view extension);
 std::string binary();
 
 }  // namespace fort2pli::testing
