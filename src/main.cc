@@ -1,11 +1,11 @@
 // fort2pli: translates FORTRAN card decks to PL/I; see kUsage and the manual page.
 #include <algorithm>
-#include <cstring>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -15,21 +15,11 @@
 
 namespace {
 
-// Whether all of `text` was written.
-bool put(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Prints `text` on standard output; a failure is reported, never taken for success.
 int print(std::string_view text) {
-  if (put(1, text)) return 0;
-  put(2, std::string("fort2pli: standard output: ") + std::strerror(errno) + "\n");
+  if (fort2pli::write_all(1, text)) return 0;
+  fort2pli::write_all(2, "fort2pli: standard output: " +
+                             std::generic_category().message(errno) + "\n");
   return 1;
 }
 
@@ -72,7 +62,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<CommandLine> command = fort2pli::parse_command_line(args, error);
   if (!command) {
-    put(2, "fort2pli: " + error + "; try 'fort2pli --help'\n");
+    fort2pli::write_all(2, "fort2pli: " + error + "; try 'fort2pli --help'\n");
     return 2;
   }
   switch (command->action) {

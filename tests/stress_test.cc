@@ -419,29 +419,24 @@ void run_command_too(const std::string& what, std::string_view deck, const Resul
 
 // ---- The decks ----
 
-TEST(Stress, RandomBytes) {
-  Rng rng(20240611);
-  std::size_t decks = scaled(3000);
+// Runs `count` decks made by `make` from one seeded generator, every hundredth of them through
+// the command too; stops at the first broken deck.
+void run_generated(const std::string& kind, std::uint64_t seed, std::size_t count,
+                   std::string (*make)(Rng&)) {
+  Rng rng(seed);
+  std::size_t decks = scaled(count), command_every = std::max<std::size_t>(count / 10, 1);
   for (std::size_t i = 0; i < decks; ++i) {
-    std::string what = "random bytes deck " + std::to_string(i);
-    std::string deck = random_bytes_deck(rng);
+    std::string what = kind + " deck " + std::to_string(i);
+    std::string deck = make(rng);
     Result r = run_deck(what, deck);
-    if (i % 300 == 0) run_command_too(what, deck, r);
-    if (HasFailure()) return;
+    if (i % command_every == 0) run_command_too(what, deck, r);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
-TEST(Stress, TokenSoup) {
-  Rng rng(7);
-  std::size_t decks = scaled(4000);
-  for (std::size_t i = 0; i < decks; ++i) {
-    std::string what = "token soup deck " + std::to_string(i);
-    std::string deck = token_soup_deck(rng);
-    Result r = run_deck(what, deck);
-    if (i % 400 == 0) run_command_too(what, deck, r);
-    if (HasFailure()) return;
-  }
-}
+TEST(Stress, RandomBytes) { run_generated("random bytes", 20240611, 3000, random_bytes_deck); }
+
+TEST(Stress, TokenSoup) { run_generated("token soup", 7, 4000, token_soup_deck); }
 
 TEST(Stress, OverlongLinesMissingLineEndsAndLoneCarriageReturns) {
   Rng rng(99);

@@ -73,16 +73,17 @@ std::optional<CommandLine> settle(CommandLine c, bool jobs_given, std::string& e
   return c;
 }
 
-void put(int fd, std::string_view text) {
+}  // namespace
+
+bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere left to tell about it
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
-
-}  // namespace
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string_view>& args,
                                               std::string& error) {
@@ -161,7 +162,7 @@ int translate_single(const CommandLine& command) {
       messages.flush();
     } catch (const EnvError&) {
     }
-    put(2, "fort2pli: " + std::string(e.what()) + "\n");
+    write_all(2, "fort2pli: " + std::string(e.what()) + "\n");  // nowhere left if it fails
     return 1;
   }
 }

@@ -18,6 +18,9 @@ struct CommandLine {
 
 extern const std::string_view kUsage;
 
+// Writes all of `text` to the descriptor `fd`, unbuffered; whether it all went out.
+bool write_all(int fd, std::string_view text);
+
 // A deck file opened for reading, closed when the object goes. Throws EnvError naming the file
 // when it cannot be opened or is a directory, so that nothing is written for it.
 class DeckFile {
