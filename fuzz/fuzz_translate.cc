@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/translator.h"
+#include "app/translation.h"
 
 namespace {
 
@@ -94,10 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Output messages_out(&messages, "standard error");
     Options options;
     options.dir = dir.path().string();
-    Translator translator(deck, listing_out, messages_out, options);
-    stats = translator.run();  // an EnvError here is a fault of the scratch folder: let it crash
-    listing_out.flush();
-    messages_out.flush();
+    Translation run = run_translation(deck, listing_out, messages_out, options);
+    require(run.fault.empty(), "no fault of the scratch folder");
+    stats = run.stats;
   }
   require(!stats.lost_items, "the work files read back");
   constexpr std::string_view kEnd = "END OF INPUT\n";

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/batch.h"
-#include "driver/dirlock.h"
+#include "app/batch.h"
+#include "app/dirlock.h"
 #include "support.h"
 
 namespace fort2pli::testing {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/cli.h"
-#include "driver/dirlock.h"
+#include "app/cli.h"
+#include "app/dirlock.h"
 #include "support.h"
 
 namespace fort2pli::testing {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/dirlock.h"
+#include "app/dirlock.h"
 #include "support.h"
 
 namespace fort2pli::testing {

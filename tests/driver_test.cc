@@ -226,7 +226,7 @@ TEST(Environment, AClosedStandardDescriptorIsAFaultNotAFile) {
             std::string::npos);
   EXPECT_EQ(shell_status(dir.str(), fort2pli + " <&- > out 2> err"), 1);
   EXPECT_EQ(read_file(dir.path() / "err").value(),
-            "fort2pli: standard input: Bad file descriptor\n");
+            "fort2pli: <stdin>: Bad file descriptor\n");
   EXPECT_EQ(shell_status(dir.str(), fort2pli + " --help > /dev/full 2> err"), 1);
   EXPECT_EQ(read_file(dir.path() / "err").value(),
             "fort2pli: standard output: No space left on device\n");

@@ -75,9 +75,7 @@ long status_kilobytes(std::string_view field) {
     Output listing(out, "listing"), messages(out, "messages");
     Options options;
     options.dir = dir.str();
-    Translator(deck, listing, messages, options).run();
-    listing.flush();
-    messages.flush();
+    run_translation(deck, listing, messages, options);
   }
   close(in);
   close(out);

@@ -45,12 +45,9 @@ Result translate(std::string_view deck) {
   Output messages(&r.messages, "standard error");
   Options options;
   options.dir = dir.str();
-  {
-    Translator t(reader, listing, messages, options);
-    r.stats = t.run();
-  }
-  listing.flush();
-  messages.flush();
+  Translation run = run_translation(reader, listing, messages, options);
+  if (!run.fault.empty()) throw EnvError(run.fault);  // a fault of the test's own folder
+  r.stats = run.stats;
   r.punlist = read_file(dir.path() / "PUNLIST");
   r.declist = read_file(dir.path() / "DECLIST");
   r.prglist = read_file(dir.path() / "PRGLIST");

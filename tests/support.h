@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/translator.h"
+#include "app/translation.h"
 
 namespace fort2pli::testing {
 

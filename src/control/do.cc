@@ -5,41 +5,43 @@
 namespace fort2pli {
 
 // A loop parameter is one token, completed as a name unless it begins with a digit.
-static void complete_parameter(Translator& t) {
-  if (t.TOKEN.empty() || !is_digit(t.TOKEN[0])) t.FORTIDEN();
+void Translator::complete_parameter() {
+  if (TOKEN.empty() || !is_digit(TOKEN[0])) FORTIDEN();
 }
 
+// DO n v = e1, e2 [, e3]
 void Translator::DO() {
   SCAN(false);
   Text<6> terminal = TOKEN;
-  ++DO_LABELS[std::string(terminal.view())];
+  unit.DO_LABELS.add(terminal);
 
   SCAN(false);
   FORTIDEN();
   PLI_TEXT = join<500>("DO ", TOKEN, "=");
   SCAN(false);  // the "=", not checked
   SCAN(false);
-  complete_parameter(*this);
+  complete_parameter();
   PLI_TEXT += TOKEN;
   SCAN(false);  // the comma, not checked
   SCAN(false);
-  complete_parameter(*this);
+  complete_parameter();
   PLI_TEXT.append(" TO ", TOKEN);
   SCAN(false);
   Text<72> increment = "1";
   if (same(TOKEN, ",")) {
     SCAN(false);
-    complete_parameter(*this);
+    complete_parameter();
     increment = TOKEN;
   }
   DISK(join<200>(LABEL_PREFIX, PLI_TEXT, " BY ", increment, ";"));
-  INDENT += "   ";
+  unit.INDENT += "   ";
   SCAN(true);
 }
 
+// CONTINUE
 void Translator::CONTINUE() {
   // After a logical IF the PL/I IF needs a statement of its own: the null statement.
-  DISK(join<200>(LABEL_PREFIX, in_logical_if_ ? ";" : ""));
+  DISK(join<200>(LABEL_PREFIX, in_logical_if ? ";" : ""));
   SCAN(true);
 }
 

@@ -11,6 +11,7 @@ static std::string label_array_name(long n) {
   return "LAB" + std::to_string(n <= 10 ? n % 10 : n);
 }
 
+// GO TO n, GO TO (n1, n2, ...), v and GO TO v
 void Translator::GO() {
   SCAN(false);
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN GO TO STATEMENT");
@@ -31,8 +32,8 @@ void Translator::GO() {
     if (!same(TOKEN, ",")) ERROR("MISSING COMMA IN COMP GO TO");
     SCAN(false);
     FORTIDEN();
-    std::string array = label_array_name(++LAB_COUNT);
-    Symbol& s = SYMBOLS[append_symbol(array)];
+    std::string array = label_array_name(++unit.LAB_COUNT);
+    Symbol& s = unit.SYMBOLS.append(array);
     s.dims = join<20>("(", std::to_string(labels), ")");
     s.type = " LABEL ";
     s.attrs = " INITIAL ";
@@ -45,6 +46,7 @@ void Translator::GO() {
   SCAN(true);
 }
 
+// ASSIGN n TO v
 void Translator::ASSIGN() {
   SCAN(false);
   Text<6> number = TOKEN;

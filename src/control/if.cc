@@ -4,15 +4,16 @@
 
 namespace fort2pli {
 
+// IF (e) n1, n2, n3 and IF (e) statement
 void Translator::IF() {
   SCAN(false);
   PLI_TEXT = EXPRESSION();
   if (TOKEN.empty() || !is_digit(TOKEN[0])) {
     DISK(join<200>(LABEL_PREFIX, "IF ", PLI_TEXT, " THEN "));
     LABEL_PREFIX.clear();  // the label belongs to the IF line only
-    in_logical_if_ = true;
+    in_logical_if = true;
     STATEMENT();
-    in_logical_if_ = false;
+    in_logical_if = false;
     return;
   }
   Text<6> negative = TOKEN;

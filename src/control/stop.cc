@@ -3,11 +3,13 @@
 
 namespace fort2pli {
 
+// STOP
 void Translator::STOP() {
   DISK(join<200>(LABEL_PREFIX, "STOP;"));
   SCAN(true);
 }
 
+// PAUSE [n]
 void Translator::PAUSE() {
   SCAN(false);
   DISK(join<200>(LABEL_PREFIX, "DISPLAY ('PAUSE", TOKEN, "');"));

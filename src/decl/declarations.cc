@@ -4,18 +4,21 @@
 
 namespace fort2pli {
 
+// DIMENSION a(d1, ...), ...
 void Translator::DIMENSION() {
   SCAN(false);
   TYPELIST("");
   SCAN(true);
 }
 
+// EXTERNAL f1, f2, ...
 void Translator::EXTERNAL() {
   SCAN(false);
   TYPELIST(" ENTRY ");
   SCAN(true);
 }
 
+// COMMON [/b/] a, b(d), ...
 // Every COMMON variable becomes an EXTERNAL variable of its own, whatever its block.
 void Translator::COMMON() {
   SCAN(false);
@@ -31,11 +34,13 @@ void Translator::COMMON() {
   SCAN(true);
 }
 
+// EQUIVALENCE (a, b), ...
 void Translator::EQUIVALENCE() {
   ERROR("EQUIVALENCE NOT TRANSLATED IN THIS VERSION");
   SCAN(true);
 }
 
+// DATA list /values/, ...
 void Translator::DATA() {
   ERROR("FORTRAN DATA STATEMENT NOT TRANSLATED");
   SCAN(true);

@@ -6,27 +6,26 @@
 
 namespace fort2pli {
 
-// Names are stored cut to 8 characters but searched with the whole name, so a longer name
-// never matches: each mention of it gets an entry of its own.
-bool Translator::is_declared(std::string_view name) const {
-  return name.size() <= 8 && symbol_index_.count(std::string(name)) > 0;
+bool SymbolTable::is_declared(std::string_view name) const {
+  return name.size() <= 8 && first_entry_.count(std::string(name)) > 0;
 }
 
-std::size_t Translator::append_symbol(std::string_view name) {
-  Symbol& s = SYMBOLS.emplace_back();
+Symbol& SymbolTable::append(std::string_view name) {
+  Symbol& s = entries_.emplace_back();
   s.name = name;
-  symbol_index_.emplace(std::string(s.name.view()), SYMBOLS.size() - 1);  // the first one wins
-  return SYMBOLS.size() - 1;
+  first_entry_.emplace(std::string(s.name.view()), entries_.size() - 1);  // the first one wins
+  return s;
 }
 
-std::size_t Translator::find_or_append(std::string_view name) {
+Symbol& SymbolTable::find_or_append(std::string_view name) {
   if (name.size() <= 8) {
-    auto found = symbol_index_.find(std::string(name));
-    if (found != symbol_index_.end()) return found->second;
+    auto found = first_entry_.find(std::string(name));
+    if (found != first_entry_.end()) return entries_[found->second];
   }
-  return append_symbol(name);
+  return append(name);
 }
 
+// INTEGER a, b(d), ... (and REAL, COMPLEX, LOGICAL), or INTEGER FUNCTION f (a, ...)
 void Translator::TYP(std::string_view ATTR) {
   SCAN(false);
   if (same(TOKEN, "FUNCTION")) {
@@ -37,16 +36,18 @@ void Translator::TYP(std::string_view ATTR) {
   SCAN(true);
 }
 
+// DOUBLE PRECISION a, b(d), ..., or DOUBLE PRECISION FUNCTION f (a, ...)
 void Translator::DOUBLE() {
   SCAN(false);  // PRECISION, not checked
   TYP(" FLOAT BINARY (53) ");
 }
 
+// a, b(d1, ...), ...: every name into the symbol table, with the given attribute
 void Translator::TYPELIST(std::string_view ATTR) {
   for (;;) {
     if (TOKEN.empty() || same(TOKEN, "/")) return;
     FORTIDEN();
-    Symbol& s = SYMBOLS[find_or_append(TOKEN)];
+    Symbol& s = unit.SYMBOLS.find_or_append(TOKEN);
     bool external = same(ATTR, " EXTERNAL ");
     if (!ATTR.empty() && !external) s.type = ATTR;
     if (external) s.attrs = ATTR;
@@ -73,7 +74,7 @@ void Translator::TYPELIST(std::string_view ATTR) {
 
 void Translator::TYPEARGS(std::string_view ATTR) {
   FORTIDEN();
-  Symbol& s = SYMBOLS[find_or_append(TOKEN)];
+  Symbol& s = unit.SYMBOLS.find_or_append(TOKEN);
   s.type = ATTR;
 }
 

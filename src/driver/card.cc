@@ -16,21 +16,29 @@ void Translator::CARD() {
   ++stats_.cards;
   if (overlong) warn(SYSIN.line_number(), "line longer than 80 columns; columns 81 on ignored");
 
-  char card[80];
-  std::memset(card, ' ', sizeof card);
-  std::memcpy(card, line.data(), line.size());
-  card_blank_ = line.find_first_not_of(' ') == std::string_view::npos;
+  char columns[80];
+  std::memset(columns, ' ', sizeof columns);
+  std::memcpy(columns, line.data(), line.size());
+  card.blank = line.find_first_not_of(' ') == std::string_view::npos;
 
-  SYSPRINT.new_line(CARD_IMAGE);
-  listed_line_ = image_line_;
-  image_line_ = SYSIN.line_number();
+  SYSPRINT.new_line(card.CARD_IMAGE);
+  card.listed_line = card.image_line;
+  card.image_line = SYSIN.line_number();
 
-  CARD_COL1 = card[0];
-  CARD_LABEL = std::string_view(card + 1, 4);
-  CARD_CONT = card[5];
-  CARD_TEXT = std::string_view(card + 6, 66);
-  CARD_SEQ = std::string_view(card + 72, 8);
-  CARD_IMAGE = std::string_view(card, 72);
+  card.CARD_COL1 = columns[0];
+  card.CARD_LABEL = std::string_view(columns + 1, 4);
+  card.CARD_CONT = columns[5];
+  card.CARD_TEXT = std::string_view(columns + 6, 66);
+  card.CARD_SEQ = std::string_view(columns + 72, 8);
+  card.CARD_IMAGE = std::string_view(columns, 72);
+}
+
+// A new unit forgets the card read ahead of the last one's END: it was read only to see that no
+// continuation card followed.
+void Translator::discard_look_ahead() {
+  if (card.CARD_AHEAD && !card.blank)
+    warn(card.image_line, "card after END discarded; put a separator card after every END");
+  card = Card{};
 }
 
 // Every "*/" of a comment is written as "* /", so that no comment card can close the PL/I
@@ -44,7 +52,7 @@ static void append_comment_text(Text<500>& out, std::string_view text) {
 }
 
 void Translator::COMMENT() {
-  WORK_TEXT.assign(CARD_IMAGE.view().substr(1));
+  WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
   if (same(WORK_TEXT, BLANKS71)) {
     DISK("    ");
     return;

@@ -10,11 +10,11 @@ void Translator::ERROR(std::string_view MESSAGE) {
   Text<60> message = MESSAGE;
   SYSPRINT.new_line(join<80>("**********", message, "**********"));
   ++stats_.diagnostics;
-  warn(listed_line_, message);
+  warn(card.listed_line, message);
 }
 
 void Translator::warn(long line, std::string_view message) {
-  std::string text = options_.deck_name;
+  std::string text = SYSIN.name();
   text += ':';
   if (line > 0) {
     text += std::to_string(line);
@@ -23,7 +23,7 @@ void Translator::warn(long line, std::string_view message) {
   text += ' ';
   text += message;
   text += '\n';
-  messages_.write(text);
+  messages.write(text);
 }
 
 }  // namespace fort2pli

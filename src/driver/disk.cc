@@ -4,7 +4,7 @@
 namespace fort2pli {
 
 void Translator::DISK(std::string_view LINE) {
-  Text<200> w = join<200>(INDENT, LINE);
+  Text<200> w = join<200>(unit.INDENT, LINE);
   for (;;) {
     if (w.size() < 72) {
       PRGLIST.write_item(w);
@@ -13,7 +13,7 @@ void Translator::DISK(std::string_view LINE) {
     // The break is the last blank or comma at or before column 72, but not inside the
     // indentation; without one the line is cut after column 71.
     std::size_t p = 72;
-    for (std::size_t q = 72; q >= INDENT.size() + 2; --q) {
+    for (std::size_t q = 72; q >= unit.INDENT.size() + 2; --q) {
       char c = w[q - 1];
       if (c == ' ' || c == ',') {
         p = q;
@@ -21,7 +21,7 @@ void Translator::DISK(std::string_view LINE) {
       }
     }
     PRGLIST.write_item(w.view().substr(0, p - 1));
-    w = join<200>(INDENT, w.view().substr(p - 1));  // join builds a new text: no overlap
+    w = join<200>(unit.INDENT, w.view().substr(p - 1));  // join builds a new text: no overlap
   }
 }
 

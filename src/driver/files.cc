@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fort2pli {
@@ -15,6 +16,27 @@ void throw_env(std::string_view file, int err) {
   throw EnvError(message);
 }
 
+std::string path_in(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path.append(name);
+}
+
+// ---- DeckFile ----
+
+DeckFile::DeckFile(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw_env(path, errno);
+  struct stat st;
+  int err = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0) {
+    ::close(fd_);
+    throw_env(path, err);
+  }
+}
+
+DeckFile::~DeckFile() { ::close(fd_); }
+
 // ---- DeckReader ----
 
 DeckReader::DeckReader(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
@@ -22,24 +44,20 @@ DeckReader::DeckReader(int fd, std::string name) : fd_(fd), name_(std::move(name
   data_ = storage_.data();
 }
 
-DeckReader::DeckReader(std::string_view in_memory)
-    : name_("<stdin>"), data_(in_memory.data()), end_(in_memory.size()), eof_(true) {}
+DeckReader::DeckReader(std::string_view in_memory, std::string name)
+    : name_(std::move(name)), data_(in_memory.data()), end_(in_memory.size()), eof_(true) {}
 
 bool DeckReader::refill() {
   if (eof_) return false;
-  for (;;) {
-    ssize_t n = ::read(fd_, storage_.data(), storage_.size());
-    if (n > 0) {
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) {
-      eof_ = true;
-      return false;
-    }
-    if (errno != EINTR) throw_env(name_, errno);
+  ssize_t n = retry_on_eintr([&] { return ::read(fd_, storage_.data(), storage_.size()); });
+  if (n < 0) throw_env(name_, errno);
+  if (n == 0) {
+    eof_ = true;
+    return false;
   }
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(n);
+  return true;
 }
 
 bool DeckReader::next_line(std::string_view& line, bool& overlong) {
@@ -99,9 +117,8 @@ void Output::flush_buffer() {
   const char* p = buf_.data();
   std::size_t left = buf_.size();
   while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
+    ssize_t n = retry_on_eintr([&] { return ::write(fd_, p, left); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       int err = errno;
       buf_.clear();
       throw_env(name_, err);
@@ -223,11 +240,8 @@ void WorkFile::flush() {
   const char* p = buf_.data();
   std::size_t left = buf_.size();
   while (left > 0) {
-    ssize_t n = ::pwrite(fd_, p, left, flushed_);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw_env(path_, errno);
-    }
+    ssize_t n = retry_on_eintr([&] { return ::pwrite(fd_, p, left, flushed_); });
+    if (n < 0) throw_env(path_, errno);
     p += n;
     left -= static_cast<std::size_t>(n);
     flushed_ += n;
@@ -246,11 +260,9 @@ void WorkFile::close() {
 }
 
 std::size_t WorkFile::read_chunk(off_t at, char* into, std::size_t size) {
-  for (;;) {
-    ssize_t n = ::pread(fd_, into, size, at);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw_env(path_, errno);
-  }
+  ssize_t n = retry_on_eintr([&] { return ::pread(fd_, into, size, at); });
+  if (n < 0) throw_env(path_, errno);
+  return static_cast<std::size_t>(n);
 }
 
 }  // namespace fort2pli

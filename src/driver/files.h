@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -19,11 +20,40 @@ class EnvError : public std::runtime_error {
 };
 [[noreturn]] void throw_env(std::string_view file, int err);
 
+// Calls `call` again for as long as it fails with EINTR: a signal is no reason to give up on a
+// file. Returns what the last call returned.
+template <typename Call>
+auto retry_on_eintr(Call call) {
+  decltype(call()) result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// The path of the file `name` in the folder `dir` (empty: the working directory).
+std::string path_in(std::string_view dir, std::string_view name);
+
+// A deck file opened for reading, closed when the object goes. Throws EnvError naming the file
+// when it cannot be opened or is a directory, so that nothing is written for it.
+class DeckFile {
+ public:
+  explicit DeckFile(const std::string& path);
+  ~DeckFile();
+  DeckFile(const DeckFile&) = delete;
+  DeckFile& operator=(const DeckFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Reads the deck line by line in constant memory, whatever the length of a line.
 class DeckReader {
  public:
-  DeckReader(int fd, std::string name);    // reads the file descriptor (not closed here)
-  explicit DeckReader(std::string_view in_memory);
+  // Reads the file descriptor (not closed here); `name` names the deck in every message.
+  DeckReader(int fd, std::string name);
+  explicit DeckReader(std::string_view in_memory, std::string name = kStandardInput);
+  static constexpr const char* kStandardInput = "<stdin>";  // the name of standard input
 
   // The next line without its terminator and one trailing carriage return, cut to 80 bytes.
   // False at the end of the input. `overlong` tells that the line had more than 80 bytes.
@@ -66,7 +96,6 @@ class Output {
   }
   void flush();
   void close();  // flushes and closes a descriptor this object opened
-  const std::string& name() const { return name_; }
 
  private:
   void flush_buffer();
@@ -91,7 +120,6 @@ class PrintFile {
   void new_page(std::string_view text);
   void skip(int n, std::string_view text = {});
   void close();  // writes out the pending current line
-  bool used() const { return used_; }
 
  private:
   void write_out(std::string_view line);
@@ -102,7 +130,7 @@ class PrintFile {
   Output& out_;
   std::string current_;
   int counter_ = 0;
-  bool used_ = false;
+  bool used_ = false;  // a line was begun since the file was opened or closed
 };
 
 // A work file: text items stored quoted in apostrophes, separated by one blank, the stream cut

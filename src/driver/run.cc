@@ -1,53 +1,19 @@
 // The run loop and the translation of one program unit.
-#include <exception>
-#include <system_error>
-
-#include "driver/stack.h"
 #include "driver/translator.h"
 
 namespace fort2pli {
-namespace {
-
-std::string in_dir(const std::string& dir, const char* name) {
-  if (dir.empty()) return name;
-  return dir + "/" + name;
-}
-
-}  // namespace
 
 Translator::Translator(DeckReader& deck, Output& listing, Output& messages, const Options& options)
     : SYSIN(deck),
-      listing_out_(listing),
-      messages_(messages),
-      punlist_out_(in_dir(options.dir, "PUNLIST")),
+      listing_out(listing),
+      messages(messages),
+      punlist_out(path_in(options.dir, "PUNLIST")),
       SYSPRINT(listing),
-      PUNLIST(punlist_out_),
-      DECLIST(in_dir(options.dir, "DECLIST")),
-      PRGLIST(in_dir(options.dir, "PRGLIST")),
-      options_(options) {}
+      PUNLIST(punlist_out),
+      DECLIST(path_in(options.dir, "DECLIST")),
+      PRGLIST(path_in(options.dir, "PRGLIST")) {}
 
-// The translation recurses as deep as a statement nests: it runs on a large stack of its own
-// unless the caller already gives it one (the workers of a batch do).
 RunStats Translator::run() {
-  if (LargeStackThread::current_is_large()) return run_on_this_stack();
-  RunStats stats;
-  std::exception_ptr failure;
-  try {
-    LargeStackThread thread([&] {
-      try {
-        stats = run_on_this_stack();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    return run_on_this_stack();  // no thread to be had: the caller's stack will have to do
-  }
-  if (failure) std::rethrow_exception(failure);
-  return stats;
-}
-
-RunStats Translator::run_on_this_stack() {
   try {
     for (;;) PROGRAM();
   } catch (const EndOfInput&) {
@@ -55,9 +21,9 @@ RunStats Translator::run_on_this_stack() {
   }
   SYSPRINT.skip(3, "END OF INPUT");
   SYSPRINT.close();
-  listing_out_.flush();
+  listing_out.flush();
   PUNLIST.close();
-  punlist_out_.close();
+  punlist_out.close();
   DECLIST.close();
   PRGLIST.close();
   return stats_;
@@ -66,30 +32,21 @@ RunStats Translator::run_on_this_stack() {
 // The input ended while the scanner looked for the continuation cards of an END statement, so
 // the unit it closes never reaches PUNLIST. The outputs stay as they are; only this says why.
 void Translator::report_lost_last_unit() {
-  if (pending_end_line_ == 0) return;
-  if (pending_end_line_ == SYSIN.line_number())
-    warn(pending_end_line_,
+  if (pending_end_line == 0) return;
+  if (pending_end_line == SYSIN.line_number())
+    warn(pending_end_line,
          "END card is the last line; the unit is not written to PUNLIST; put a separator card "
          "after it");
   else
-    warn(pending_end_line_,
+    warn(pending_end_line,
          "input ends in the continuation cards of this END; the unit is not written to PUNLIST");
 }
 
 void Translator::reset_unit() {
-  if (CARD_AHEAD && !card_blank_)
-    warn(image_line_, "card after END discarded; put a separator card after every END");
-  CARD_IMAGE.clear();
+  discard_look_ahead();
   STMT_TEXT.clear();
   END_COUNT = 0;
-  SYMBOLS.clear();
-  symbol_index_.clear();
-  DO_LABELS.clear();
-  LAB_COUNT = 0;
-  IN_FUNCTION = false;
-  CARD_AHEAD = false;
-  INDENT = "    ";
-  image_line_ = listed_line_ = 0;
+  unit = Unit{};
 }
 
 // Whether the statement whose first token is current begins a subprogram. Looks ahead in the

@@ -49,28 +49,28 @@ void Translator::begin_statement() {
     // Loops that ended at the previous statement are closed before anything else is written.
     for (; END_COUNT > 0; --END_COUNT) {
       DISK("END;");
-      INDENT.remove_prefix(3);
+      unit.INDENT.remove_prefix(3);
     }
     END_COUNT = 0;
-    if (!CARD_AHEAD) CARD();
-    STMT_TEXT = CARD_TEXT;
-    if (CARD_COL1 != 'C') break;
+    if (!card.CARD_AHEAD) CARD();
+    STMT_TEXT = card.CARD_TEXT;
+    if (card.CARD_COL1 != 'C') break;
     COMMENT();
-    CARD_AHEAD = false;
+    card.CARD_AHEAD = false;
   }
-  if (CARD_COL1 == ' ' && same(CARD_LABEL, ""))
+  if (card.CARD_COL1 == ' ' && same(card.CARD_LABEL, ""))
     LABEL_PREFIX.clear();
   else
     LABEL();
   std::string_view rest = STMT_TEXT;
-  if (same(peek_token(rest), "END")) pending_end_line_ = image_line_;
+  if (same(peek_token(rest), "END")) pending_end_line = card.image_line;
   for (;;) {
     CARD();
-    if (CARD_CONT == '0' || CARD_CONT == ' ' || CARD_COL1 == 'C') break;
-    STMT_TEXT += CARD_TEXT;
+    if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') break;
+    STMT_TEXT += card.CARD_TEXT;
   }
-  pending_end_line_ = 0;
-  CARD_AHEAD = true;
+  pending_end_line = 0;
+  card.CARD_AHEAD = true;
 }
 
 void Translator::GIVE_BACK() {

@@ -2,15 +2,14 @@
 #include "driver/translator.h"
 
 namespace fort2pli {
-namespace {
 
-struct Keyword {
+struct Translator::Keyword {
   std::string_view word;
   void (*translate)(Translator&);
 };
 
 // Tested in this order; any other first token is an assignment.
-constexpr Keyword kKeywords[] = {
+const Translator::Keyword Translator::kKeywords[] = {
     {"DIMENSION", [](Translator& t) { t.DIMENSION(); }},
     {"COMMON", [](Translator& t) { t.COMMON(); }},
     {"EQUIVALENCE", [](Translator& t) { t.EQUIVALENCE(); }},
@@ -40,8 +39,6 @@ constexpr Keyword kKeywords[] = {
     {"DATA", [](Translator& t) { t.DATA(); }},
     {"EXTERNAL", [](Translator& t) { t.EXTERNAL(); }},
 };
-
-}  // namespace
 
 void Translator::STATEMENT() {
   // No keyword holds a blank, so only those that begin with the token's first letter can match:

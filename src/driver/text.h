@@ -99,7 +99,6 @@ Text<N> join(const Pieces&... pieces) {
   return t;
 }
 
-inline bool is_blank(char c) { return c == ' '; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 

@@ -1,186 +1,185 @@
-// The translator state and every operation of the translation. One object translates one deck;
-// nothing is shared between objects but read-only tables, so several can run in one process.
+// The translator: its state and every operation of the translation. One object translates one
+// deck; objects share nothing but read-only tables, so several can run in one process.
+//
+// The operations carry the names of the translation's own vocabulary in upper case (SCAN,
+// STATEMENT, DISK...), as do the state variables (TOKEN, STMT_TEXT...); helpers the program
+// added are in lower case. The state is grouped by how long it lives: the run, the card, the
+// statement and the unit.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
+#include "control/do_record.h"
+#include "decl/symbol_table.h"
 #include "driver/files.h"
 #include "driver/text.h"
 
 namespace fort2pli {
 
-// Thrown when the deck runs out while a card is read: it abandons the unit in progress.
-struct EndOfInput {};
-
-// Where a translation reads and writes.
+// Where a translation writes.
 struct Options {
-  std::string dir;                      // folder of DECLIST, PRGLIST, PUNLIST; empty: working dir
-  std::string deck_name = "<stdin>";    // names the deck in messages on standard error
+  std::string dir;  // folder of DECLIST, PRGLIST and PUNLIST; empty: the working directory
 };
 
-// What a finished run reports.
+// What a run has done.
 struct RunStats {
-  long units = 0;        // units written to PUNLIST
-  long diagnostics = 0;  // diagnostic lines in the listing
-  long cards = 0;        // input lines read
+  long units = 0;           // units written to PUNLIST
+  long diagnostics = 0;     // diagnostic lines in the listing
+  long cards = 0;           // input lines read
   bool lost_items = false;  // a work file could not be read back: lines were not copied
-};
-
-// One entry of the symbol table: what the unit's statements said about one name.
-struct Symbol {
-  Text<8> name;
-  Text<20> dims;
-  Text<22> type;
-  std::string attrs;  // " EXTERNAL ", or a label array's INITIAL list, which is kept whole
 };
 
 class Translator {
  public:
-  // `deck` is read to its end; the listing goes to `listing`, messages about the input and
-  // the diagnostics (in the form file:line: message) to `messages`.
+  // `deck` is read to its end; the listing goes to `listing`, messages about the input and the
+  // diagnostics (as DECK:LINE: MESSAGE, DECK the deck reader's name) to `messages`.
   Translator(DeckReader& deck, Output& listing, Output& messages, const Options& options);
   Translator(const Translator&) = delete;
   Translator& operator=(const Translator&) = delete;
 
-  // Translates the whole deck and closes every file. Throws EnvError when a file fails.
+  // Translates the whole deck on the caller's stack, which must be deep enough for the deepest
+  // statement, and closes the files it opened. Throws EnvError when a file fails.
   RunStats run();
-  RunStats run_on_this_stack();
+  // What the run has done so far: after a fault, what was done before it.
+  const RunStats& stats() const { return stats_; }
+
+ private:
+  // Thrown when the deck runs out while a card is read: it abandons the unit in progress.
+  struct EndOfInput {};
 
   // ---- Driver ----
-  void PROGRAM();
-  bool starts_subprogram() const;
-  void reset_unit();
-  void report_lost_last_unit();
-  void CARD();
-  void COMMENT();
-  void SCAN(bool NEW_STATEMENT);
-  void begin_statement();
-  void next_token();
-  void GIVE_BACK();
-  void STATEMENT();
-  void DISK(std::string_view LINE);
-  void OUTPUT();
-  void ERROR(std::string_view MESSAGE);
-  void warn(long line, std::string_view message);
+  void PROGRAM();                      // one program unit, from its first card to OUTPUT
+  bool starts_subprogram() const;      // the current statement begins a SUBROUTINE or FUNCTION
+  void reset_unit();                   // a fresh unit: its state, statement and look-ahead
+  void report_lost_last_unit();        // why the unit the input ended in is not written
+  void CARD();                         // reads the next card into `card`, listing the one before
+  void discard_look_ahead();           // forgets the card read ahead, warning if it held text
+  void COMMENT();                      // a comment card as a PL/I comment line
+  void SCAN(bool NEW_STATEMENT);       // the next token, after assembling a statement if asked
+  void begin_statement();              // closes ended loops and assembles the next statement
+  void next_token();                   // moves the next token of STMT_TEXT into TOKEN
+  void GIVE_BACK();                    // puts TOKEN back in front of the statement text
+  void STATEMENT();                    // classifies the statement by its first token
+  void DISK(std::string_view LINE);    // writes an executable line, indented and folded
+  void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
+  void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
+  void warn(long line, std::string_view message);  // a message about the input line `line`
 
   // ---- Expressions ----
-  Text<200> EXPRESSION();
-  Text<200> logical_chain(std::string_view word, std::string_view pli,
-                          Text<200> (Translator::*operand)());
-  Text<200> LOGFAC();
-  Text<200> LOGNEG();
-  Text<200> LOGPRIM();
-  Text<200> ARITHEXPR();
-  Text<200> TERM();
-  Text<200> FACTOR();
-  Text<200> PRIMARY();
-  Text<200> NUMBER();
-  void FORTIDEN();
-  void VARIABLE(bool TARGET);
-  void statement_function(std::string_view name);
-  void ASSIGNMENT();
+  // Each level returns the PL/I text of what it consumed, cut to 200 characters.
+  Text<200> EXPRESSION();              // operands joined by .OR.
+  Text<200> logical_chain(std::string_view word, Text<200> (Translator::*operand)());
+  Text<200> LOGFAC();                  // operands joined by .AND.
+  Text<200> LOGNEG();                  // an operand with or without .NOT.
+  Text<200> LOGPRIM();                 // arithmetic operands joined by relational operators
+  Text<200> ARITHEXPR();               // terms joined by + and -, with a leading sign
+  Text<200> TERM();                    // factors joined by * and /
+  Text<200> FACTOR();                  // primaries joined by **
+  Text<200> PRIMARY();                 // a parenthesised expression, name, number or constant
+  Text<200> NUMBER();                  // an integer, real or exponent constant
+  void FORTIDEN();                     // completes TOKEN with the letters and digits after it
+  void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
+  void statement_function(std::string_view name);  // a statement function definition
+  void ASSIGNMENT();                   // v = e, and every statement without a keyword
 
   // ---- Labels and control flow ----
-  void LABEL();
-  void DO();
-  void CONTINUE();
-  void IF();
-  void GO();
-  void ASSIGN();
-  void STOP();
-  void PAUSE();
+  void LABEL();                        // the statement number as LABEL_PREFIX; ended loops
+  void DO();                           // DO n v = e1, e2 [, e3]
+  void complete_parameter();           // a DO parameter: a number, or a name completed
+  void CONTINUE();                     // CONTINUE
+  void IF();                           // IF (e) n1, n2, n3 and IF (e) statement
+  void GO();                           // GO TO n, GO TO (n1, ...), v and GO TO v
+  void ASSIGN();                       // ASSIGN n TO v
+  void STOP();                         // STOP
+  void PAUSE();                        // PAUSE [n]
 
   // ---- Program units and calls ----
-  void ARGLIST();
-  void SUBROUTINE();
-  void FUNCTION(std::string_view ATTR);
-  void ENTRY();
-  void RETURN();
-  void CALL();
+  void ARGLIST();                      // a parameter list into PLI_TEXT
+  void SUBROUTINE();                   // SUBROUTINE name [(a, ...)]
+  void FUNCTION(std::string_view ATTR);  // [type] FUNCTION name (a, ...)
+  void ENTRY();                        // ENTRY name [(a, ...)]
+  void RETURN();                       // RETURN
+  void CALL();                         // CALL name [(e, ...)]
 
   // ---- Declarations ----
-  std::size_t find_or_append(std::string_view name);
-  std::size_t append_symbol(std::string_view name);
-  bool is_declared(std::string_view name) const;
-  void TYP(std::string_view ATTR);
-  void DOUBLE();
-  void TYPELIST(std::string_view ATTR);
-  void TYPEARGS(std::string_view ATTR);
-  void DIMENSION();
-  void COMMON();
-  void EXTERNAL();
-  void EQUIVALENCE();
-  void DATA();
+  void TYP(std::string_view ATTR);     // INTEGER, REAL, COMPLEX, LOGICAL list, or a FUNCTION
+  void DOUBLE();                       // DOUBLE PRECISION list, or a FUNCTION
+  void TYPELIST(std::string_view ATTR);  // names with optional bounds into the symbol table
+  void TYPEARGS(std::string_view ATTR);  // one name of the given type into the symbol table
+  void DIMENSION();                    // DIMENSION a(d), ...
+  void COMMON();                       // COMMON [/b/] a, ...
+  void EXTERNAL();                     // EXTERNAL f, ...
+  void EQUIVALENCE();                  // EQUIVALENCE (a, b), ...: reported
+  void DATA();                         // DATA list /values/: reported
 
   // ---- Input/output statements ----
-  void READWRITE(std::string_view VERB);
-  void LIST();
-  void ELEMENT();
-  void IMPDO();
-  void FORMAT();
-  void FMTLIST();
-  void REWIND();
-  void BACKSPACE();
+  void READWRITE(std::string_view VERB);  // READ (u [, f]) list and WRITE (u [, f]) list
+  void LIST();                         // an I/O list into WORK_TEXT
+  void ELEMENT();                      // one item of an I/O list
+  void IMPDO();                        // an implied DO group (list, v = e1, e2 [, e3])
+  void FORMAT();                       // n FORMAT (descriptors)
+  void FMTLIST();                      // the descriptors of a FORMAT into WORK_TEXT
+  void REWIND();                       // REWIND u and ENDFILE u
+  void BACKSPACE();                    // BACKSPACE u: reported
 
-  // ---- Files ----
-  DeckReader& SYSIN;
-  Output& listing_out_;
-  Output& messages_;
-  Output punlist_out_;
-  PrintFile SYSPRINT;
-  PrintFile PUNLIST;
-  WorkFile DECLIST;
-  WorkFile PRGLIST;
-  Options options_;
-  RunStats stats_;
+  // ---- Per run: the files and what the run has done ----
+  DeckReader& SYSIN;                   // the deck
+  Output& listing_out;                 // under SYSPRINT
+  Output& messages;                    // messages about the input, diagnostics among them
+  Output punlist_out;                  // under PUNLIST
+  PrintFile SYSPRINT;                  // the listing
+  PrintFile PUNLIST;                   // the PL/I procedures
+  WorkFile DECLIST;                    // the unit's header and declarations
+  WorkFile PRGLIST;                    // the unit's executable text
+  RunStats stats_;                     // read through stats()
 
-  // ---- Card reader ----
-  Text<72> CARD_IMAGE;
-  char CARD_COL1 = ' ';
-  Text<4> CARD_LABEL;
-  char CARD_CONT = ' ';
-  Text<66> CARD_TEXT;
-  Text<8> CARD_SEQ;
-  bool CARD_AHEAD = false;
-  bool card_blank_ = true;     // the card read last is blank in all its columns
-  long image_line_ = 0;        // input line of the card in CARD_IMAGE
-  long listed_line_ = 0;       // input line of the card listed last
+  // ---- Per card: written by the card reader only (CARD, begin_statement) ----
+  struct Card {
+    Text<72> CARD_IMAGE;               // columns 1-72 of the card read last
+    char CARD_COL1 = ' ';
+    Text<4> CARD_LABEL;                // columns 2-5
+    char CARD_CONT = ' ';              // column 6
+    Text<66> CARD_TEXT;                // columns 7-72
+    Text<8> CARD_SEQ;                  // columns 73-80
+    bool CARD_AHEAD = false;           // read ahead, not yet part of a statement
+    bool blank = true;                 // blank in all its columns
+    long image_line = 0;               // input line of the card in CARD_IMAGE
+    long listed_line = 0;              // input line of the card listed last
+  };
+  Card card;
 
-  // ---- Statement ----
-  FrontText<500> STMT_TEXT;
-  Text<72> TOKEN;
-  Text<10> LABEL_PREFIX;
+  // ---- Per statement: the texts a statement is translated with ----
+  FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
+  Text<72> TOKEN;                      // the current token
+  Text<10> LABEL_PREFIX;               // "#n: " for a statement numbered n, else empty
   Text<10> LABEL_DIGITS;
-  int END_COUNT = 0;
-  Text<30> INDENT;
+  int END_COUNT = 0;                   // loops to close before the next statement
   Text<500> PLI_TEXT;
-  Text<500> VAR_TEXT;
+  Text<500> VAR_TEXT;                  // the text of the reference VARIABLE read last
   Text<500> WORK_TEXT;
   char LOGICAL_DIGIT = '0';
-  bool in_logical_if_ = false;  // the statement being classified follows a logical IF
-  long pending_end_line_ = 0;   // input line of an END card whose unit waits for the next card
-
-  // ---- Unit ----
-  Text<10> UNIT_NAME;
-  bool IN_FUNCTION = false;
-  bool STMT_FUNC_FLAG = false;
-  long LAB_COUNT = 0;
-  // The terminal statement numbers of every DO of the unit, each with how many DOs named it:
-  // a record, not a stack, so closing a loop removes nothing.
-  std::unordered_map<std::string, int> DO_LABELS;
-  std::vector<Symbol> SYMBOLS;
-  std::unordered_map<std::string, std::size_t> symbol_index_;  // stored name -> first entry
-
-  // ---- Input/output scratch ----
+  bool in_logical_if = false;          // the statement being classified follows a logical IF
+  long pending_end_line = 0;           // line of an END card whose unit waits for the next card
   Text<12> IO_FILE;
   Text<12> IO_MODE;
   Text<12> IO_FORMAT;
   Text<10> FMT_LEAD;
   Text<10> FMT_TRAIL;
+
+  // ---- Per unit: reset to a fresh value when a unit begins ----
+  struct Unit {
+    Text<10> UNIT_NAME;
+    bool IN_FUNCTION = false;
+    bool STMT_FUNC_FLAG = false;       // VARIABLE found a statement function definition
+    long LAB_COUNT = 0;                // computed GO TOs so far: each has a label array
+    DoRecord DO_LABELS;
+    SymbolTable SYMBOLS;
+    Text<30> INDENT = "    ";          // of executable lines: three more in every open DO
+  };
+  Unit unit;
+
+  struct Keyword;
+  static const Keyword kKeywords[];    // the statement keywords, in the order they are tested
 };
 
 // The text of one token of `rest` as the scanner would deliver it, consuming it from `rest`.

@@ -3,13 +3,14 @@
 
 namespace fort2pli {
 
+// v = e, a(i, ...) = e, and f(a, ...) = e (a statement function)
 void Translator::ASSIGNMENT() {
   FORTIDEN();
   // Inside a FUNCTION the function's value is the variable named after it with a "#".
-  if (IN_FUNCTION && same(TOKEN, UNIT_NAME)) TOKEN += "#";
-  STMT_FUNC_FLAG = false;
+  if (unit.IN_FUNCTION && same(TOKEN, unit.UNIT_NAME)) TOKEN += "#";
+  unit.STMT_FUNC_FLAG = false;
   VARIABLE(true);
-  if (STMT_FUNC_FLAG) return;
+  if (unit.STMT_FUNC_FLAG) return;
   PLI_TEXT = VAR_TEXT;
   if (!same(TOKEN, "=")) {
     ERROR("UNRECOGNIZABLE FORTRAN STATEMENT");

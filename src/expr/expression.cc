@@ -3,13 +3,42 @@
 #include "driver/translator.h"
 
 namespace fort2pli {
+namespace {
 
 // The PL/I not sign is the single byte 0xAA.
-static constexpr std::string_view kNot = "\xAA";
+constexpr char kNotSign = '\xAA';
+constexpr char kNotEqual[] = {kNotSign, '=', '\0'};
+
+// Every word that stands between two points, with its PL/I text where it has one of its own.
+// After a number, a point followed by one of these words belongs to the word (1.EQ.2), not to
+// the number: so the table is the whole list, not only the operators a level looks for.
+struct DottedWord {
+  std::string_view word, pli;
+  bool relational;
+};
+constexpr DottedWord kDottedWords[] = {
+    {"GT", ">", true},      {"GE", ">=", true},     {"LT", "<", true},  {"LE", "<=", true},
+    {"EQ", "=", true},      {"NE", kNotEqual, true}, {"OR", "  |  ", false},
+    {"AND", "  &  ", false}, {"NOT", "", false},     {"TRUE", "", false}, {"FALSE", "", false}};
+
+const DottedWord* dotted_word(std::string_view word) {
+  for (const DottedWord& w : kDottedWords)
+    if (same(word, w.word)) return &w;
+  return nullptr;
+}
+
+// The PL/I text of a relational operator word, or nothing for any other word.
+std::string_view relational(std::string_view word) {
+  const DottedWord* w = dotted_word(word);
+  return w && w->relational ? w->pli : std::string_view();
+}
+
+bool is_sign(std::string_view token) { return same(token, "+") || same(token, "-"); }
+
+}  // namespace
 
 // A chain of operands joined by one dotted operator word: .OR. or .AND.
-Text<200> Translator::logical_chain(std::string_view word, std::string_view pli,
-                                    Text<200> (Translator::*operand)()) {
+Text<200> Translator::logical_chain(std::string_view word, Text<200> (Translator::*operand)()) {
   Text<200> r = (this->*operand)();
   while (same(TOKEN, ".")) {
     SCAN(false);
@@ -19,14 +48,14 @@ Text<200> Translator::logical_chain(std::string_view word, std::string_view pli,
     }
     SCAN(false);  // the closing point, not checked
     SCAN(false);
-    r.append(pli, (this->*operand)());
+    r.append(dotted_word(word)->pli, (this->*operand)());
   }
   return r;
 }
 
-Text<200> Translator::EXPRESSION() { return logical_chain("OR", "  |  ", &Translator::LOGFAC); }
+Text<200> Translator::EXPRESSION() { return logical_chain("OR", &Translator::LOGFAC); }
 
-Text<200> Translator::LOGFAC() { return logical_chain("AND", "  &  ", &Translator::LOGNEG); }
+Text<200> Translator::LOGFAC() { return logical_chain("AND", &Translator::LOGNEG); }
 
 Text<200> Translator::LOGNEG() {
   if (!same(TOKEN, ".")) return LOGPRIM();
@@ -37,16 +66,7 @@ Text<200> Translator::LOGNEG() {
   }
   SCAN(false);
   SCAN(false);
-  return join<200>(" ", kNot, " (", LOGPRIM(), ")");
-}
-
-// The PL/I text of a relational operator word, or nothing for any other word.
-static std::string_view relational(std::string_view word) {
-  static constexpr std::string_view kWords[][2] = {
-      {"GT", ">"}, {"GE", ">="}, {"LT", "<"}, {"LE", "<="}, {"EQ", "="}, {"NE", "\xAA="}};
-  for (const auto& w : kWords)
-    if (same(word, w[0])) return w[1];
-  return {};
+  return join<200>(" ", std::string_view(&kNotSign, 1), " (", LOGPRIM(), ")");
 }
 
 Text<200> Translator::LOGPRIM() {
@@ -64,8 +84,6 @@ Text<200> Translator::LOGPRIM() {
   }
   return r;
 }
-
-static bool is_sign(std::string_view token) { return same(token, "+") || same(token, "-"); }
 
 Text<200> Translator::ARITHEXPR() {
   Text<200> r;
@@ -128,15 +146,6 @@ Text<200> Translator::PRIMARY() {
   return join<200>("'", std::string_view(&LOGICAL_DIGIT, 1), "'B");
 }
 
-// Words after a point that make the point part of a dotted operator, not of the number.
-static bool ends_integer(std::string_view word) {
-  static constexpr std::string_view kWords[] = {"GT",    "GE", "EQ", "LT",  "LE", "TRUE",
-                                                "FALSE", "NE", "AND", "OR", "NOT"};
-  for (std::string_view w : kWords)
-    if (same(word, w)) return true;
-  return false;
-}
-
 Text<200> Translator::NUMBER() {
   Text<200> r;
   if (same(TOKEN, ".")) {
@@ -149,7 +158,7 @@ Text<200> Translator::NUMBER() {
     SCAN(false);
     if (!same(TOKEN, ".")) return r;
     SCAN(false);
-    if (ends_integer(TOKEN)) {
+    if (dotted_word(TOKEN)) {  // 1.EQ.2: the point begins an operator
       GIVE_BACK();
       return r;
     }

@@ -53,7 +53,7 @@ void Translator::VARIABLE(bool TARGET) {
   SCAN(false);
   if (!same(TOKEN, "(")) return;
 
-  bool subscripted = is_declared(name);
+  bool subscripted = unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
     statement_function(name);
     return;
@@ -74,16 +74,16 @@ void Translator::VARIABLE(bool TARGET) {
 // A name( on the left of an assignment that is not in the symbol table defines a statement
 // function, written at once as a nested procedure. Its label, if any, is not written.
 void Translator::statement_function(std::string_view name) {
-  STMT_FUNC_FLAG = true;
+  unit.STMT_FUNC_FLAG = true;
   ARGLIST();
   DISK(join<200>(name, ": PROCEDURE (", PLI_TEXT, ";"));
-  INDENT += "   ";
+  unit.INDENT += "   ";
   SCAN(false);  // the "=", not checked
   SCAN(false);
   PLI_TEXT = EXPRESSION();
   DISK(join<200>("RETURN (", PLI_TEXT, ");"));
   DISK("END;");
-  INDENT.remove_prefix(3);
+  unit.INDENT.remove_prefix(3);
   SCAN(true);
 }
 

@@ -5,6 +5,7 @@
 
 namespace fort2pli {
 
+// n FORMAT (descriptors)
 void Translator::FORMAT() {
   WORK_TEXT = "FORMAT ";
   FMTLIST();
@@ -30,6 +31,7 @@ static std::string_view pli_descriptor(std::string_view code) {
   return code.substr(0, 10);
 }
 
+// (descriptors): rebuilt into WORK_TEXT
 void Translator::FMTLIST() {
   bool hollerith_seen = false;
   SCAN(false);

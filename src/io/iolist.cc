@@ -4,6 +4,7 @@
 
 namespace fort2pli {
 
+// item, item, ...: the whole list, in parentheses, into WORK_TEXT
 void Translator::LIST() {
   WORK_TEXT.clear();
   while (!TOKEN.empty()) {
@@ -14,6 +15,7 @@ void Translator::LIST() {
   if (!WORK_TEXT.empty()) WORK_TEXT = join<500>("(", WORK_TEXT, ")");
 }
 
+// v, a(i), or (list, v = e1, e2 [, e3])
 void Translator::ELEMENT() {
   if (same(TOKEN, "(")) {
     IMPDO();
@@ -24,6 +26,7 @@ void Translator::ELEMENT() {
   if (!TOKEN.empty()) VAR_TEXT += ",";  // whatever follows an item is taken for its separator
 }
 
+// (list, v = e1, e2 [, e3])
 void Translator::IMPDO() {
   WORK_TEXT += "(";
   SCAN(false);

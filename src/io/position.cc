@@ -3,12 +3,14 @@
 
 namespace fort2pli {
 
+// REWIND u and ENDFILE u
 void Translator::REWIND() {
   SCAN(false);
   DISK(join<200>(LABEL_PREFIX, "CLOSE FILE (FILE", TOKEN, ");"));
   SCAN(true);
 }
 
+// BACKSPACE u
 void Translator::BACKSPACE() {
   ERROR("NO EQUIVALENT FOR BACKSPACE IN PL/1");
   SCAN(true);

@@ -3,6 +3,7 @@
 
 namespace fort2pli {
 
+// READ (u [, f]) list and WRITE (u [, f]) list
 void Translator::READWRITE(std::string_view VERB) {
   SCAN(false);
   if (!same(TOKEN, "(")) ERROR("MISSING LEFT PAREN IN READ");

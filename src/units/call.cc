@@ -3,6 +3,7 @@
 
 namespace fort2pli {
 
+// CALL name [(e1, e2, ...)]
 void Translator::CALL() {
   SCAN(false);
   FORTIDEN();

@@ -4,6 +4,7 @@
 
 namespace fort2pli {
 
+// (a1, a2, ...): the parameter list, as written without blanks, into PLI_TEXT
 void Translator::ARGLIST() {
   PLI_TEXT.clear();
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
@@ -13,29 +14,32 @@ void Translator::ARGLIST() {
 }
 
 // The PROCEDURE line goes straight to DECLIST, unindented and never folded.
+// SUBROUTINE name [(a1, a2, ...)]
 void Translator::SUBROUTINE() {
   SCAN(false);
   FORTIDEN();
-  UNIT_NAME = TOKEN;
+  unit.UNIT_NAME = TOKEN;
   ARGLIST();
   std::string line = " ";
-  line.append(UNIT_NAME).append(":PROCEDURE").append(PLI_TEXT).append(";");
+  line.append(unit.UNIT_NAME).append(":PROCEDURE").append(PLI_TEXT).append(";");
   DECLIST.write_item(line);
   SCAN(true);
 }
 
+// [type] FUNCTION name (a1, a2, ...)
 void Translator::FUNCTION(std::string_view ATTR) {
   SCAN(false);
   FORTIDEN();
-  UNIT_NAME = TOKEN;
-  IN_FUNCTION = true;
+  unit.UNIT_NAME = TOKEN;
+  unit.IN_FUNCTION = true;
   ARGLIST();
   std::string line = " ";
-  line.append(UNIT_NAME).append(": PROCEDURE ").append(PLI_TEXT).append(ATTR).append(";");
+  line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(PLI_TEXT).append(ATTR).append(";");
   DECLIST.write_item(line);
   SCAN(true);
 }
 
+// ENTRY name [(a1, a2, ...)]
 void Translator::ENTRY() {
   SCAN(false);
   FORTIDEN();

@@ -3,9 +3,10 @@
 
 namespace fort2pli {
 
+// RETURN
 void Translator::RETURN() {
-  if (IN_FUNCTION)
-    DISK(join<200>(LABEL_PREFIX, "RETURN (", UNIT_NAME, "#);"));
+  if (unit.IN_FUNCTION)
+    DISK(join<200>(LABEL_PREFIX, "RETURN (", unit.UNIT_NAME, "#);"));
   else
     DISK(join<200>(LABEL_PREFIX, "RETURN;"));
   SCAN(true);

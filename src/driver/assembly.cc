@@ -8,7 +8,7 @@ void Translator::OUTPUT() {
   SYSPRINT.new_page("PL/1 VERSION OF FORTRAN PROGRAM");
   SYSPRINT.skip(3);
   std::string line;
-  for (const Symbol& s : SYMBOLS) {
+  for (const Symbol& s : unit.SYMBOLS) {
     line.assign("    DECLARE ");
     line.append(s.name).append(s.dims).append(s.type).append(s.attrs).append(";");
     DECLIST.write_item(line);
@@ -24,7 +24,7 @@ void Translator::OUTPUT() {
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     if (!file->read_items(PLI_TEXT.capacity, copy)) {
       stats_.lost_items = true;
-      messages_.write(file->path() +
+      messages.write(file->path() +
                       ": stored items cannot be read back; the rest of the unit was not copied\n");
       break;
     }

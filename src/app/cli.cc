@@ -1,12 +1,8 @@
-#include "driver/cli.h"
+#include "app/cli.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "driver/dirlock.h"
-#include "driver/translator.h"
+#include "app/dirlock.h"
+#include "app/messages.h"
+#include "app/translation.h"
 
 namespace fort2pli {
 
@@ -75,16 +71,6 @@ std::optional<CommandLine> settle(CommandLine c, bool jobs_given, std::string& e
 
 }  // namespace
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 std::optional<CommandLine> parse_command_line(const std::vector<std::string_view>& args,
                                               std::string& error) {
   CommandLine c;
@@ -124,47 +110,37 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
   return settle(std::move(c), jobs_given, error);
 }
 
-DeckFile::DeckFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw_env(path, errno);
-  struct stat st;
-  int err = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err != 0) {
-    ::close(fd_);
-    throw_env(path, err);
-  }
-}
-
-DeckFile::~DeckFile() { ::close(fd_); }
-
 int translate_single(const CommandLine& command) {
   Output messages(2, "standard error");
+  Translation run;
   try {
     DirLock lock(command.dir);  // first of all: it also refuses a DIR that is not there
     bool from_stdin = command.decks.empty() || command.decks[0] == "-";
     std::optional<DeckFile> file;
     if (!from_stdin) file.emplace(command.decks[0]);
-    DeckReader deck(from_stdin ? 0 : file->fd(), from_stdin ? "standard input" : command.decks[0]);
+    DeckReader deck(from_stdin ? 0 : file->fd(),
+                    from_stdin ? DeckReader::kStandardInput : command.decks[0]);
     Output listing(1, "standard output");
     Options options;
     options.dir = command.dir;
-    if (!from_stdin) options.deck_name = command.decks[0];
-    Translator translator(deck, listing, messages, options);
-    RunStats stats = translator.run();
-    listing.close();
-    if (stats.diagnostics > 0)
-      messages.write("fort2pli: " + std::to_string(stats.units) + " units translated, " +
-                     std::to_string(stats.diagnostics) + " diagnostics\n");
-    messages.flush();
-    return stats.lost_items ? 1 : 0;
+    run = run_translation(deck, listing, messages, options);
   } catch (const EnvError& e) {
-    try {
-      messages.flush();
-    } catch (const EnvError&) {
-    }
-    write_all(2, "fort2pli: " + std::string(e.what()) + "\n");  // nowhere left if it fails
+    run.fault = e.what();
+  }
+  if (!run.fault.empty()) {
+    write_all(2, message_line(run.fault));  // nowhere left to tell it if this fails
     return 1;
   }
+  try {
+    if (run.stats.diagnostics > 0) {
+      messages.write(message_line(std::to_string(run.stats.units) + " units translated, " +
+                                  std::to_string(run.stats.diagnostics) + " diagnostics"));
+      messages.flush();
+    }
+  } catch (const EnvError&) {
+    return 1;  // standard error itself failed: nothing left to tell it on
+  }
+  return run.stats.lost_items ? 1 : 0;
 }
 
 }  // namespace fort2pli

@@ -1,4 +1,4 @@
-#include "driver/dirlock.h"
+#include "app/dirlock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,11 +21,7 @@ DirLock::DirLock(const std::string& dir) {
   const std::string path = dir.empty() ? "." : dir;
   fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) throw_env(shown_name(dir), errno);
-  int result;
-  do {
-    result = ::flock(fd_, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return;
+  if (retry_on_eintr([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) == 0) return;
   int err = errno;
   ::close(fd_);
   fd_ = -1;

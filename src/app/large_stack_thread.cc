@@ -1,4 +1,4 @@
-#include "driver/stack.h"
+#include "app/large_stack_thread.h"
 
 #include <system_error>
 

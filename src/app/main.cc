@@ -1,25 +1,23 @@
 // fort2pli: translates FORTRAN card decks to PL/I; see kUsage and the manual page.
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "driver/batch.h"
-#include "driver/cli.h"
+#include "app/cli.h"
+#include "app/messages.h"
 
 namespace {
 
 // Prints `text` on standard output; a failure is reported, never taken for success.
 int print(std::string_view text) {
   if (fort2pli::write_all(1, text)) return 0;
-  fort2pli::write_all(2, "fort2pli: standard output: " +
-                             std::generic_category().message(errno) + "\n");
+  fort2pli::write_all(2, fort2pli::message_line("standard output: " +
+                                                std::generic_category().message(errno)));
   return 1;
 }
 
@@ -37,21 +35,6 @@ void guard_standard_descriptors() {
   }
 }
 
-int translate_batch(const fort2pli::CommandLine& command) {
-  fort2pli::BatchRequest request;
-  request.dir = command.dir;
-  request.decks = command.decks;
-  request.jobs = command.jobs;
-  if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
-  request.progress = ::isatty(2) == 1;
-  fort2pli::Output err(2, "standard error");
-  try {
-    return fort2pli::run_batch(request, err);
-  } catch (const fort2pli::EnvError&) {
-    return 1;  // standard error itself failed: nothing left to tell it on
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +45,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<CommandLine> command = fort2pli::parse_command_line(args, error);
   if (!command) {
-    fort2pli::write_all(2, "fort2pli: " + error + "; try 'fort2pli --help'\n");
+    fort2pli::write_all(2, fort2pli::message_line(error + "; try 'fort2pli --help'"));
     return 2;
   }
   switch (command->action) {
@@ -71,7 +54,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       return print("fort2pli " FORT2PLI_VERSION "\n");
     case CommandLine::Action::kBatch:
-      return translate_batch(*command);
+      return fort2pli::translate_batch(*command);
     case CommandLine::Action::kTranslate:
       break;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli.h"
 #include "driver/files.h"
 
 namespace fort2pli {
@@ -26,5 +27,9 @@ std::string deck_folder_name(std::string_view deck);
 // in command-line order. Returns the exit status: 2 when two decks share a folder name (before
 // anything is written), 1 when a deck failed or DIR cannot be made, else 0.
 int run_batch(const BatchRequest& request, Output& err);
+
+// The batch a command line asks for: its decks on a progress line when standard error is a
+// terminal, with one worker per hardware thread unless -j says otherwise.
+BatchRequest batch_request(const CommandLine& command);
 
 }  // namespace fort2pli

@@ -1,4 +1,4 @@
-// Threads with a stack large enough for the deepest statement.
+// The thread every translation runs on: its stack is large enough for the deepest statement.
 #pragma once
 
 #include <functional>

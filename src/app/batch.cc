@@ -1,5 +1,4 @@
-#include "driver/batch.h"
-#include "driver/stack.h"
+#include "app/batch.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,11 +12,13 @@
 #include <system_error>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
-#include "driver/cli.h"
-#include "driver/dirlock.h"
-#include "driver/translator.h"
+#include "app/dirlock.h"
+#include "app/large_stack_thread.h"
+#include "app/messages.h"
+#include "app/translation.h"
 
 namespace fort2pli {
 namespace {
@@ -31,11 +32,6 @@ struct DeckRun {
   RunStats stats;
   std::string fault;  // empty: none
 };
-
-std::string folder_of(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 // The folders of the decks, in their order. Fails on a deck without a usable name or on two
 // decks with the same name, before anything is written.
@@ -52,10 +48,10 @@ bool plan_folders(const BatchRequest& request, std::vector<std::string>& folders
     auto [at, fresh] = first_with.emplace(name, i);
     if (!fresh) {
       problem = "'" + request.decks[at->second] + "' and '" + deck + "' would both write to '" +
-                folder_of(request.dir, name) + "'";
+                path_in(request.dir, name) + "'";
       return false;
     }
-    folders.push_back(folder_of(request.dir, name));
+    folders.push_back(path_in(request.dir, name));
   }
   return true;
 }
@@ -88,24 +84,20 @@ void translate_deck(const std::string& deck, const std::string& folder, DeckRun&
     make_folder(folder);
     DirLock lock(folder);  // as the deck's own run in that folder would take it
     DeckReader reader(file.fd(), deck);
-    Output listing(folder + "/LISTING");
+    Output listing(path_in(folder, "LISTING"));
     Options options;
     options.dir = folder;
-    options.deck_name = deck;
-    Translator translator(reader, listing, messages, options);
-    try {
-      run.stats = translator.run();
-    } catch (const EnvError&) {
-      run.stats = translator.stats_;  // what was done before the fault
-      throw;
-    }
-    listing.close();
-    if (run.stats.lost_items) run.fault = "a work file could not be read back; lines were lost";
+    Translation translation = run_translation(reader, listing, messages, options);
+    run.stats = translation.stats;
+    run.fault = translation.fault;
+    if (run.fault.empty() && run.stats.lost_items)
+      run.fault = "a work file could not be read back; lines were lost";
+    else if (!run.fault.empty())
+      run.messages += message_line(run.fault);
   } catch (const EnvError& e) {
     run.fault = e.what();
-    messages.write("fort2pli: " + run.fault + "\n");
+    run.messages += message_line(run.fault);
   }
-  messages.flush();
 }
 
 // The progress line on a terminal: rewritten in place, at most ten times a second, and wiped
@@ -119,9 +111,9 @@ class ProgressLine {
     if (!enabled_ || (shown_ && now - last_ < std::chrono::milliseconds(100))) return;
     double seconds = std::chrono::duration<double>(now - start).count();
     char line[96];
-    std::snprintf(line, sizeof line, "fort2pli: %zu/%zu decks, %.0f cards/s", done, total,
+    std::snprintf(line, sizeof line, "%zu/%zu decks, %.0f cards/s", done, total,
                   seconds > 0 ? static_cast<double>(cards) / seconds : 0.0);
-    std::string text = line;
+    std::string text = std::string(kMessagePrefix) + line;
     std::size_t width = text.size();
     if (text.size() < width_) text.append(width_ - text.size(), ' ');
     err_.write("\r");
@@ -244,16 +236,15 @@ void write_report(const BatchRequest& request, const std::vector<DeckRun>& runs,
     cards += r.stats.cards;
     diagnostics += r.stats.diagnostics;
     if (r.stats.diagnostics == 0 && r.fault.empty()) continue;
-    std::string line = "fort2pli: " + request.decks[i] + ": " + std::to_string(r.stats.units) +
-                       " units, " + std::to_string(r.stats.diagnostics) + " diagnostics";
+    std::string line = request.decks[i] + ": " + std::to_string(r.stats.units) + " units, " +
+                       std::to_string(r.stats.diagnostics) + " diagnostics";
     if (!r.fault.empty()) line += ", fault: " + r.fault;
-    err.write(line + "\n");
+    err.write(message_line(line));
   }
   char summary[160];
-  std::snprintf(summary, sizeof summary,
-                "fort2pli: %zu decks, %ld units, %ld cards, %ld diagnostics, %.2f seconds\n",
+  std::snprintf(summary, sizeof summary, "%zu decks, %ld units, %ld cards, %ld diagnostics, %.2f seconds",
                 runs.size(), units, cards, diagnostics, seconds);
-  err.write(summary);
+  err.write(message_line(summary));
   err.flush();
 }
 
@@ -265,17 +256,36 @@ std::string deck_folder_name(std::string_view deck) {
   return name;
 }
 
+BatchRequest batch_request(const CommandLine& command) {
+  BatchRequest request;
+  request.dir = command.dir;
+  request.decks = command.decks;
+  request.jobs = command.jobs;
+  if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
+  request.progress = ::isatty(2) == 1;
+  return request;
+}
+
+int translate_batch(const CommandLine& command) {
+  Output err(2, "standard error");
+  try {
+    return run_batch(batch_request(command), err);
+  } catch (const EnvError&) {
+    return 1;  // standard error itself failed: nothing left to tell it on
+  }
+}
+
 int run_batch(const BatchRequest& request, Output& err) {
   Clock::time_point start = Clock::now();
   std::vector<std::string> folders;
   std::string problem;
   if (!plan_folders(request, folders, problem)) {
-    err.write("fort2pli: " + problem + "\n");
+    err.write(message_line(problem));
     err.flush();
     return 2;
   }
   if (!make_top_dir(request.dir, problem)) {
-    err.write("fort2pli: " + problem + "\n");
+    err.write(message_line(problem));
     err.flush();
     return 1;
   }

@@ -1,0 +1,63 @@
+#include "app/translation.h"
+
+#include <exception>
+#include <system_error>
+
+#include "app/large_stack_thread.h"
+
+namespace fort2pli {
+namespace {
+
+void translate_here(DeckReader& deck, Output& listing, Output& messages, const Options& options,
+                    Translation& result) {
+  Translator translator(deck, listing, messages, options);
+  try {
+    result.stats = translator.run();
+  } catch (const EnvError& e) {
+    result.stats = translator.stats();
+    result.fault = e.what();
+    return;
+  }
+  try {
+    listing.close();
+  } catch (const EnvError& e) {
+    result.fault = e.what();
+  }
+}
+
+// The translation recurses as deep as a statement nests: it runs on a large stack of its own
+// unless the caller already gives it one (the workers of a batch do).
+void translate_on_large_stack(DeckReader& deck, Output& listing, Output& messages,
+                              const Options& options, Translation& result) {
+  if (LargeStackThread::current_is_large()) return translate_here(deck, listing, messages, options, result);
+  std::exception_ptr failure;
+  try {
+    LargeStackThread thread([&] {
+      try {
+        translate_here(deck, listing, messages, options, result);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    translate_here(deck, listing, messages, options, result);  // no thread: this stack must do
+    return;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+Translation run_translation(DeckReader& deck, Output& listing, Output& messages,
+                            const Options& options) {
+  Translation result;
+  translate_on_large_stack(deck, listing, messages, options, result);
+  try {
+    messages.flush();
+  } catch (const EnvError& e) {
+    if (result.fault.empty()) result.fault = e.what();
+  }
+  return result;
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,22 @@
+// One translation, set up the same way for every caller: the single run, each deck of a batch,
+// the tests and the fuzz target.
+#pragma once
+
+#include <string>
+
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+struct Translation {
+  RunStats stats;     // what was done; after a fault, what was done before it
+  std::string fault;  // a fault of the environment, naming the file and the reason; empty: none
+};
+
+// Translates `deck` on a stack deep enough for any statement, then closes `listing` and flushes
+// `messages` (also after a fault, so that nothing the run reported is held back). Faults of the
+// environment are returned, not thrown.
+Translation run_translation(DeckReader& deck, Output& listing, Output& messages,
+                            const Options& options);
+
+}  // namespace fort2pli
