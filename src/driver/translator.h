@@ -136,7 +136,7 @@ class Translator {
   // ---- Per card: written by the card reader only (CARD, begin_statement) ----
   struct Card {
     Text<72> CARD_IMAGE;               // columns 1-72 of the card read last
-    char CARD_COL1 = ' ';
+    char CARD_COL1 = ' ';              // column 1: "C" marks a comment card
     Text<4> CARD_LABEL;                // columns 2-5
     char CARD_CONT = ' ';              // column 6
     Text<66> CARD_TEXT;                // columns 7-72
@@ -152,28 +152,28 @@ class Translator {
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
   Text<72> TOKEN;                      // the current token
   Text<10> LABEL_PREFIX;               // "#n: " for a statement numbered n, else empty
-  Text<10> LABEL_DIGITS;
+  Text<10> LABEL_DIGITS;               // the statement number without its blanks
   int END_COUNT = 0;                   // loops to close before the next statement
-  Text<500> PLI_TEXT;
+  Text<500> PLI_TEXT;                  // the PL/I text a handler builds its line in
   Text<500> VAR_TEXT;                  // the text of the reference VARIABLE read last
-  Text<500> WORK_TEXT;
-  char LOGICAL_DIGIT = '0';
+  Text<500> WORK_TEXT;                 // an I/O list or a FORMAT as it is rebuilt; a comment
+  char LOGICAL_DIGIT = '0';            // the bit of the logical constant read last
   bool in_logical_if = false;          // the statement being classified follows a logical IF
   long pending_end_line = 0;           // line of an END card whose unit waits for the next card
-  Text<12> IO_FILE;
-  Text<12> IO_MODE;
-  Text<12> IO_FORMAT;
-  Text<10> FMT_LEAD;
-  Text<10> FMT_TRAIL;
+  Text<12> IO_FILE;                    // READ/WRITE: SYSIN, SYSPRINT or FILEu
+  Text<12> IO_MODE;                    // READ/WRITE: EDIT with a FORMAT, else LIST
+  Text<12> IO_FORMAT;                  // READ/WRITE: (R(#f)) with a FORMAT, else empty
+  Text<10> FMT_LEAD;                   // FORMAT: a count, a descriptor or SKIP's comma before
+  Text<10> FMT_TRAIL;                  // FORMAT: SKIP's comma after
 
   // ---- Per unit: reset to a fresh value when a unit begins ----
   struct Unit {
-    Text<10> UNIT_NAME;
-    bool IN_FUNCTION = false;
+    Text<10> UNIT_NAME;                // of a SUBROUTINE or FUNCTION
+    bool IN_FUNCTION = false;          // a FUNCTION: its value is the variable UNIT_NAME#
     bool STMT_FUNC_FLAG = false;       // VARIABLE found a statement function definition
     long LAB_COUNT = 0;                // computed GO TOs so far: each has a label array
-    DoRecord DO_LABELS;
-    SymbolTable SYMBOLS;
+    DoRecord DO_LABELS;                // the terminal statement numbers of its DOs
+    SymbolTable SYMBOLS;               // every name to declare
     Text<30> INDENT = "    ";          // of executable lines: three more in every open DO
   };
   Unit unit;
