@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "splitmix.h"
 #include "support.h"
 
 namespace fort2pli::testing {
@@ -28,27 +29,6 @@ constexpr std::string_view kHead = " /* FORTRAN PROGRAM TRANSLATED TO PL/1 */";
 constexpr std::string_view kUnitEnd = " END;";
 
 // ---- Generators ----
-
-// splitmix64: the same numbers on every platform, unlike the standard distributions.
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : next() % n; }
-  bool one_in(std::size_t n) { return below(n) == 0; }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(N)];
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 double scale() {
   const char* text = std::getenv("FORT2PLI_STRESS_SCALE");
@@ -61,7 +41,7 @@ std::size_t scaled(std::size_t n) {
   return std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(n) * scale()));
 }
 
-std::string digits(Rng& rng, std::size_t n) {
+std::string digits(SplitMix64& rng, std::size_t n) {
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + rng.below(10));
   return s;
@@ -87,7 +67,7 @@ void put_end(std::string& deck) { deck += "      END\n\n"; }
 
 // One byte of a hostile deck: mostly FORTRAN characters, with NUL, bytes 0x80-0xFF, tabs, form
 // feeds, carriage returns, line ends and anything else mixed in.
-char hostile_byte(Rng& rng) {
+char hostile_byte(SplitMix64& rng) {
   static constexpr std::string_view kLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static constexpr std::string_view kMarks = "()=+-*/.,'$ ";
   std::size_t r = rng.below(100);
@@ -102,7 +82,7 @@ char hostile_byte(Rng& rng) {
   return static_cast<char>(rng.below(256));
 }
 
-std::string random_bytes_deck(Rng& rng) {
+std::string random_bytes_deck(SplitMix64& rng) {
   static constexpr std::string_view kStarts[] = {"",       "      ", "     1",
                                                  "   10 ", "C",      "      END"};
   std::string deck;
@@ -120,7 +100,7 @@ std::string random_bytes_deck(Rng& rng) {
 
 // Statements made of FORTRAN tokens in random order: keywords anywhere, names, numbers,
 // operators, and parentheses that seldom balance.
-std::string token_soup_deck(Rng& rng) {
+std::string token_soup_deck(SplitMix64& rng) {
   static constexpr std::string_view kWords[] = {
       "DIMENSION", "COMMON",   "EQUIVALENCE", "SUBROUTINE", "ENTRY",   "READ",      "WRITE",
       "COMPLEX",   "ENDFILE",  "REWIND",      "BACKSPACE",  "LOGICAL", "GO",        "TO",
@@ -422,8 +402,8 @@ void run_command_too(const std::string& what, std::string_view deck, const Resul
 // Runs `count` decks made by `make` from one seeded generator, every hundredth of them through
 // the command too; stops at the first broken deck.
 void run_generated(const std::string& kind, std::uint64_t seed, std::size_t count,
-                   std::string (*make)(Rng&)) {
-  Rng rng(seed);
+                   std::string (*make)(SplitMix64&)) {
+  SplitMix64 rng(seed);
   std::size_t decks = scaled(count), command_every = std::max<std::size_t>(count / 10, 1);
   for (std::size_t i = 0; i < decks; ++i) {
     std::string what = kind + " deck " + std::to_string(i);
@@ -439,7 +419,7 @@ TEST(Stress, RandomBytes) { run_generated("random bytes", 20240611, 3000, random
 TEST(Stress, TokenSoup) { run_generated("token soup", 7, 4000, token_soup_deck); }
 
 TEST(Stress, OverlongLinesMissingLineEndsAndLoneCarriageReturns) {
-  Rng rng(99);
+  SplitMix64 rng(99);
   std::string deck;
   for (int i = 0; i < 40; ++i) {
     std::string text = "      X" + std::to_string(i) + " = " + std::string(rng.below(200'000), 'Y');
@@ -482,7 +462,7 @@ TEST(Stress, DeckCutAtEveryCard) {
   std::vector<std::size_t> cuts;
   for (std::size_t at = 0; at <= deck.size(); ++at)
     if (at == 0 || deck[at - 1] == '\n') cuts.insert(cuts.end(), {at, at > 0 ? at - 1 : 0});
-  Rng rng(3);
+  SplitMix64 rng(3);
   for (int i = 0; i < 100; ++i) cuts.push_back(rng.below(deck.size()));
   for (std::size_t cut : cuts) {
     std::string what = "the deck cut at byte " + std::to_string(cut);
@@ -584,7 +564,7 @@ TEST(Stress, TensOfThousandsOfNamesInOneUnit) {
 
 // Digit runs far longer than any count, label or number: they are cut, saturated or dropped.
 TEST(Stress, HugeDigitRuns) {
-  Rng rng(40);
+  SplitMix64 rng(40);
   std::string d40 = digits(rng, 40), d400 = digits(rng, 400);
   const std::string statements[] = {
       "FORMAT (I5, " + d40 + "HAB, I5)",
