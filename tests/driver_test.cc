@@ -1,7 +1,6 @@
 // The driver: cards, the scanner, the statement writer, the unit frame, and faults of the
 // environment.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -207,12 +206,6 @@ TEST(Scanner, ParenthesesNestAsDeepAsAStatementIsLong) {
 
 namespace fort2pli::testing {
 namespace {
-
-// Runs `shell` (a command line with its own redirections) in `dir`; the exit status.
-int shell_status(const std::string& dir, const std::string& shell) {
-  int raw = std::system(("cd '" + dir + "' && " + shell).c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
 
 TEST(Environment, AClosedStandardDescriptorIsAFaultNotAFile) {
   TempDir dir;

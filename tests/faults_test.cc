@@ -15,12 +15,6 @@
 namespace fort2pli::testing {
 namespace {
 
-std::size_t occurrences(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
-  return n;
-}
-
 TEST(Environment, AWorkFileChangedBehindTheTranslatorsBackEndsTheCopyingOfItsUnit) {
   // DECLIST is a link to PRGLIST: the executable text overwrites the stored declarations
   // between their writing and their reading, and what DECLIST holds is no sequence of items.

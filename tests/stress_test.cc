@@ -139,15 +139,8 @@ std::string token_soup_deck(SplitMix64& rng) {
 
 // ---- Reading the files back ----
 
-// The physical lines of a print file, each without its line end. False when the text does not
-// end with a line end.
-bool split_lines(std::string_view text, std::vector<std::string_view>& lines) {
-  lines.clear();
-  std::size_t at = 0;
-  for (std::size_t nl; (nl = text.find('\n', at)) != std::string_view::npos; at = nl + 1)
-    lines.push_back(text.substr(at, nl - at));
-  return at == text.size();
-}
+// Whether a file is a whole number of lines: empty, or ending with a line end.
+bool ends_with_line_end(std::string_view text) { return text.empty() || text.back() == '\n'; }
 
 // A line without the form feeds of page breaks in front of it.
 std::string_view unpaged(std::string_view line) {
@@ -161,13 +154,6 @@ std::string unpaged_text(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] != '\f' || (i > 0 && text[i - 1] != '\n' && text[i - 1] != '\f')) out += text[i];
   return out;
-}
-
-// How often `what` stands in `text`.
-std::size_t occurrences(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
-  return n;
 }
 
 // The width of a printed line. A form feed at the start of a line is a control character that
@@ -191,8 +177,8 @@ std::string read_work_file(std::string_view file, std::string_view stored,
                            std::vector<std::string>& items) {
   items.clear();
   std::string stream;
-  std::vector<std::string_view> lines;
-  if (!split_lines(stored, lines)) return std::string(file) + " does not end with a line end";
+  if (!ends_with_line_end(stored)) return std::string(file) + " does not end with a line end";
+  std::vector<std::string_view> lines = lines_of(stored);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     bool last = i + 1 == lines.size();
     if (lines[i].empty() || lines[i].size() > 120 || (!last && lines[i].size() != 120))
@@ -289,14 +275,15 @@ std::string broken_promise(const Result& r, const Expect& expect) {
       std::string_view(r.listing).substr(r.listing.size() - kEnd.size()) != kEnd)
     return "the listing does not end with END OF INPUT";
 
-  std::vector<std::string_view> listing;
-  if (!split_lines(r.listing, listing)) return "the listing does not end with a line end";
+  if (!ends_with_line_end(r.listing)) return "the listing does not end with a line end";
+  std::vector<std::string_view> listing = lines_of(r.listing);
   if (std::string w = check_widths("listing", listing); !w.empty()) return w;
 
   std::vector<std::string_view> punlist;
   std::vector<Unit> units;
   if (r.punlist) {
-    if (!split_lines(*r.punlist, punlist)) return "PUNLIST does not end with a line end";
+    if (!ends_with_line_end(*r.punlist)) return "PUNLIST does not end with a line end";
+    punlist = lines_of(*r.punlist);
     if (std::string w = check_widths("PUNLIST", punlist); !w.empty()) return w;
     if (std::string w = split_units(punlist, units); !w.empty()) return w;
   }
@@ -369,11 +356,8 @@ class Watchdog {
 
 // Keeps a failing deck where it can be replayed with the command.
 std::string keep(const std::string& what, std::string_view deck) {
-  std::string name = what;
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
   std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("fort2pli-" + name + ".deck");
+      std::filesystem::temp_directory_path() / ("fort2pli-" + as_identifier(what) + ".deck");
   write_file(path, deck);
   return path.string();
 }

@@ -46,10 +46,22 @@ std::string body_of(std::string_view deck);
 // used as the whole card when it begins with a digit or "C"), its END card and a separator.
 std::string program(std::initializer_list<std::string_view> cards);
 
+// How often `what` stands in `text`, counted from every position (so "aa" twice in "aaa").
+std::size_t occurrences(std::string_view text, std::string_view what);
+// The lines of `text` without their line ends; a last line without one is a line too.
+std::vector<std::string_view> lines_of(std::string_view text);
+// `text` with every character but letters and digits made '_': a name for a test or a file.
+std::string as_identifier(std::string_view text);
+
+// The names in the folder `dir`, sorted, each followed by a blank.
+std::string names_in(const std::filesystem::path& dir);
 // The contents of a file, or nothing when it does not exist.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view contents);
 
+// Runs `shell` (a command line with its own redirections) in `dir`; its exit status, or -1 when
+// it did not exit.
+int shell_status(const std::string& dir, const std::string& shell);
 // Runs the fort2pli command with `args` in `dir`, `input` on standard input (or /dev/null),
 // and returns its exit status; standard output and error are kept in the two strings.
 struct Command {
