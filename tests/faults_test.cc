@@ -67,11 +67,7 @@ long status_kilobytes(std::string_view field) {
   {
     DeckReader deck(in, "deck");
     Output listing(out, "listing"), messages(out, "messages");
-    Options options;
-    options.dir = dir.str();
-    Translator(deck, listing, messages, options).run();
-    listing.flush();
-    messages.flush();
+    run_translator(deck, listing, messages, dir.str());
   }
   close(in);
   close(out);

@@ -71,20 +71,27 @@ void write_file(const fs::path& path, std::string_view contents) {
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
+RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
+                        const std::string& dir) {
+  Options options;
+  options.dir = dir;
+  RunStats stats;
+  {
+    Translator translator(deck, listing, messages, options);
+    stats = translator.run();
+  }
+  listing.flush();
+  messages.flush();
+  return stats;
+}
+
 Result translate(std::string_view deck) {
   TempDir dir;
   Result r;
   DeckReader reader(deck);
   Output listing(&r.listing, "standard output");
   Output messages(&r.messages, "standard error");
-  Options options;
-  options.dir = dir.str();
-  {
-    Translator t(reader, listing, messages, options);
-    r.stats = t.run();
-  }
-  listing.flush();
-  messages.flush();
+  r.stats = run_translator(reader, listing, messages, dir.str());
   r.punlist = read_file(dir.path() / "PUNLIST");
   r.declist = read_file(dir.path() / "DECLIST");
   r.prglist = read_file(dir.path() / "PRGLIST");
@@ -112,7 +119,7 @@ std::string body_of(std::string_view deck) {
   return body;
 }
 
-std::string program(std::initializer_list<std::string_view> cards) {
+std::string program(const std::vector<std::string_view>& cards) {
   std::string deck;
   for (std::string_view card : cards) {
     bool literal = !card.empty() && (card[0] == ' ' || is_digit(card[0]) || card == "C" ||

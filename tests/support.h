@@ -34,7 +34,11 @@ struct Result {
   RunStats stats;
 };
 
-// Translates `deck` in-process; the files are written in a fresh directory.
+// Translates the deck `deck` reads, with DECLIST, PRGLIST and PUNLIST in `dir`, and flushes both
+// outputs: the one place where the tests set a translation up.
+RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
+                        const std::string& dir);
+// Translates `deck` in-process, in memory; the files are written in a fresh directory.
 Result translate(std::string_view deck);
 // The PUNLIST of `deck`, or "<no PUNLIST>".
 std::string punlist_of(std::string_view deck);
@@ -42,9 +46,10 @@ std::string punlist_of(std::string_view deck);
 // first unit of `deck`: what lies between the procedure header and the declarations, and the
 // closing " END;".
 std::string body_of(std::string_view deck);
-// A deck of one main program made of the given statements (each put in columns 7 and on, or
-// used as the whole card when it begins with a digit or "C"), its END card and a separator.
-std::string program(std::initializer_list<std::string_view> cards);
+// A deck of one main program made of the given cards, its END card and a separator. A card is
+// a statement put in columns 7 and on, unless it begins with a blank or a digit or is a comment
+// ("C" alone or "C " and text): those are used as the whole card.
+std::string program(const std::vector<std::string_view>& cards);
 
 // How often `what` stands in `text`, counted from every position (so "aa" twice in "aaa").
 std::size_t occurrences(std::string_view text, std::string_view what);
