@@ -1,5 +1,6 @@
 // Helpers shared by the tests: running a translation in-process or as a command, in a fresh
-// directory of its own.
+// directory of its own, and reading what it left. Without GoogleTest, as the fuzz target uses
+// them too.
 #pragma once
 
 #include <filesystem>
