@@ -87,14 +87,19 @@ RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
 
 Result translate(std::string_view deck) {
   TempDir dir;
+  return translate(deck, dir.path());
+}
+
+Result translate(std::string_view deck, const fs::path& dir) {
+  for (const char* file : {"DECLIST", "PRGLIST", "PUNLIST"}) fs::remove(dir / file);
   Result r;
   DeckReader reader(deck);
   Output listing(&r.listing, "standard output");
   Output messages(&r.messages, "standard error");
-  r.stats = run_translator(reader, listing, messages, dir.str());
-  r.punlist = read_file(dir.path() / "PUNLIST");
-  r.declist = read_file(dir.path() / "DECLIST");
-  r.prglist = read_file(dir.path() / "PRGLIST");
+  r.stats = run_translator(reader, listing, messages, dir.string());
+  r.punlist = read_file(dir / "PUNLIST");
+  r.declist = read_file(dir / "DECLIST");
+  r.prglist = read_file(dir / "PRGLIST");
   return r;
 }
 

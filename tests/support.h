@@ -41,6 +41,8 @@ RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
                         const std::string& dir);
 // Translates `deck` in-process, in memory; the files are written in a fresh directory.
 Result translate(std::string_view deck);
+// The same in the folder `dir`, after removing the files an earlier run left there.
+Result translate(std::string_view deck, const std::filesystem::path& dir);
 // The PUNLIST of `deck`, or "<no PUNLIST>".
 std::string punlist_of(std::string_view deck);
 // The lines of the unit's executable text as PUNLIST holds them, one "\n" after each, for the
