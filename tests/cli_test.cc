@@ -274,5 +274,28 @@ TEST(CommandLine, HelpNamesEveryOption) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+TEST(CommandLine, HelpVersionAndUnknownArguments) {
+  TempDir dir;
+  Command help = run_command(dir.str(), "--help", "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage"), std::string::npos);
+  Command version = run_command(dir.str(), "--version", "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("fort2pli ", 0), 0u);
+  Command bad = run_command(dir.str(), "--frobnicate", "      END\n\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_FALSE(bad.err.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file may be created";
+}
+
+TEST(CommandLine, TheListingGoesToStandardOutput) {
+  TempDir dir;
+  Command c = run_command(dir.str(), "", "      STOP\n      END\n\n");
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.out, translate("      STOP\n      END\n\n").listing);
+  EXPECT_EQ(read_file(dir.path() / "PUNLIST").value(),
+            punlist_of("      STOP\n      END\n\n"));
+}
+
 }  // namespace
 }  // namespace fort2pli::testing
