@@ -41,7 +41,8 @@ RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
                         const std::string& dir);
 // Translates `deck` in-process, in memory; the files are written in a fresh directory.
 Result translate(std::string_view deck);
-// The same in the folder `dir`, after removing the files an earlier run left there.
+// The same with the files in the folder `dir`, where those of an earlier run are removed first
+// (the fuzz target runs every input in one folder).
 Result translate(std::string_view deck, const std::filesystem::path& dir);
 // The PUNLIST of `deck`, or "<no PUNLIST>".
 std::string punlist_of(std::string_view deck);
@@ -71,7 +72,8 @@ void write_file(const std::filesystem::path& path, std::string_view contents);
 // it did not exit.
 int shell_status(const std::string& dir, const std::string& shell);
 // Runs the fort2pli command with `args` in `dir`, `input` on standard input (or /dev/null),
-// and returns its exit status; standard output and error are kept in the two strings.
+// and returns its exit status; standard output (unless it goes to the file `stdout_to`) and
+// standard error are kept in the two strings.
 struct Command {
   int status = -1;
   std::string out, err;
