@@ -20,29 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/splitmix.h"
+
 namespace {
 
-// splitmix64: small, fast, and written out here, so every platform makes the same decks.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-  bool chance(int percent) { return below(100) < percent; }
-  template <typename T>
-  const T& pick(const std::vector<T>& v) {
-    return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))];
-  }
-
- private:
-  std::uint64_t state_;
-};
+using fort2pli::testing::SplitMix64;
 
 std::string num(long n) { return std::to_string(n); }
 
@@ -141,7 +123,7 @@ const std::vector<std::string> kArgWords = {"INPUT ARRAY, NOT CHANGED", "WORK AR
 
 class UnitWriter {
  public:
-  UnitWriter(Deck& deck, Random& rnd) : d_(deck), r_(rnd) {}
+  UnitWriter(Deck& deck, SplitMix64& rnd) : d_(deck), r_(rnd) {}
 
   // One realistic unit: main program, SUBROUTINE or FUNCTION, and its separator card.
   void unit(long index) {
@@ -356,7 +338,7 @@ class UnitWriter {
   }
 
   Deck& d_;
-  Random& r_;
+  SplitMix64& r_;
   Names names_;
   long label_ = 10;
 };
@@ -397,7 +379,7 @@ void tiny_units(Deck& d, long units) {
 
 // One unit with `names` declared names and `loops` DO loops over them: the symbol table and
 // the DO label counts are searched for nearly every token.
-void large_unit(Deck& d, Random& r, int names, int loops) {
+void large_unit(Deck& d, SplitMix64& r, int names, int loops) {
   // Letter prefixes that are no keyword, so that no name's leading letters classify a statement.
   static const std::vector<std::string> kPrefixes = {
       "A",  "B",  "CX", "DV", "EP", "FL", "GA", "HT", "P",  "Q",  "RH", "SG", "TM", "U",
@@ -430,10 +412,10 @@ void large_unit(Deck& d, Random& r, int names, int loops) {
   long label = 10000;
   int written = 0;
   auto pick_scalar = [&]() -> const std::string& {
-    return scalars[static_cast<std::size_t>(r.below(static_cast<int>(scalars.size())))];
+    return r.pick(scalars);
   };
   auto pick_array = [&]() -> const std::string& {
-    return arrays[static_cast<std::size_t>(r.below(static_cast<int>(arrays.size())))];
+    return r.pick(arrays);
   };
   static const char* kIndex[] = {"I", "J", "K"};
   while (written < loops) {
@@ -480,7 +462,7 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
 }
 
 Entry realistic(const std::filesystem::path& dir, const std::string& name, long cards) {
-  Random r(20240601);
+  SplitMix64 r(20240601);
   Deck d;
   UnitWriter w(d, r);
   for (long u = 1; d.cards() < cards; ++u) w.unit(u);
@@ -513,7 +495,7 @@ int main(int argc, char** argv) {
     entries.push_back({"tiny_units", d.cards(), d.text().size(), "tiny_units.deck"});
   }
   {
-    Random r(77);
+    SplitMix64 r(77);
     Deck d;
     large_unit(d, r, 20000, 5000);
     write_text(dir / "large_unit.deck", d.text());
@@ -521,7 +503,7 @@ int main(int argc, char** argv) {
   }
   {
     // A thousand decks of a few units each, of different lengths, as a batch job would bring.
-    Random r(4242);
+    SplitMix64 r(4242);
     long cards = 0;
     std::size_t bytes = 0;
     for (int i = 0; i < 1000; ++i) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,11 +60,12 @@ std::vector<std::pair<std::string, std::string>> varied_decks() {
 }
 
 std::string without_summary(const std::string& err) {
-  std::istringstream in(err);
   std::string kept;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("fort2pli: ", 0) != 0 || line.find(" units translated, ") == std::string::npos)
-      kept += line + "\n";
+  for (std::string_view line : lines_of(err))
+    if (!line.starts_with("fort2pli: ") || line.find(" units translated, ") == line.npos) {
+      kept += line;
+      kept += '\n';
+    }
   return kept;
 }
 
@@ -133,15 +133,6 @@ TEST(Batch, EveryDeckGetsTheFilesOfItsOwnSingleRun) {
             << name << " " << file;
     }
   }
-}
-
-std::string names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  std::string joined;
-  for (const std::string& n : names) joined += n + " ";
-  return joined;
 }
 
 // A deck that cannot be read, whose folder cannot be made, is in use by another run, or whose
@@ -234,9 +225,9 @@ TEST(Batch, AProgressLineOnlyOnATerminal) {
   TempDir dir;
   write_file(dir.path() / "a.f", program({"STOP"}));
   write_file(dir.path() / "b.f", program({"GOTO 1"}));
-  std::string cmd = "cd '" + dir.str() + "' && '" + binary() + "' a.f b.f 2>'" + slave_name +
-                    "' </dev/null >/dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(shell_status(dir.str(), "'" + binary() + "' a.f b.f 2>'" + slave_name +
+                                        "' </dev/null >/dev/null"),
+            0);
   fcntl(master, F_SETFL, O_NONBLOCK);
   std::string seen;
   char buf[4096];

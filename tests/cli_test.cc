@@ -1,9 +1,7 @@
 // The command line of a single run and the messages on standard error: where each diagnostic
 // points, the reports of silently lost cards and units, and the files a run may not touch.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -17,13 +15,6 @@ namespace fort2pli::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // ---- Parsing ----
 
@@ -126,19 +117,20 @@ TEST(Diagnostics, AgreeWithTheListingInEveryKnownDeck) {
   for (const fs::path& path : decks) {
     SCOPED_TRACE(path.filename().string());
     std::string deck = read_file(path).value();
-    std::vector<std::string> cards = lines_of(deck);
+    std::vector<std::string_view> cards = lines_of(deck);
     Result r = translate(deck);
     std::vector<std::string> above;  // the card listed above each diagnostic line
     std::string last_card;
-    for (std::string line : lines_of(r.listing)) {
-      if (!line.empty() && line[0] == '\f') line.erase(0, 1);
-      if (line.rfind("**********", 0) == 0)
+    for (std::string_view line : lines_of(r.listing)) {
+      if (!line.empty() && line[0] == '\f') line.remove_prefix(1);
+      if (line.starts_with("**********"))
         above.push_back(last_card);
       else
         last_card = line;
     }
     std::vector<long> pointed;
-    for (const std::string& m : lines_of(r.messages)) {
+    for (std::string_view line : lines_of(r.messages)) {
+      std::string m(line);
       long n = 0;
       char tail[80];
       if (std::sscanf(m.c_str(), "<stdin>:%ld: %79[A-Z]", &n, tail) == 2 &&
@@ -148,7 +140,7 @@ TEST(Diagnostics, AgreeWithTheListingInEveryKnownDeck) {
     ASSERT_EQ(pointed.size(), above.size()) << r.messages;
     for (std::size_t k = 0; k < above.size(); ++k) {
       ASSERT_LE(pointed[k], static_cast<long>(cards.size()));
-      std::string card = cards[pointed[k] - 1].substr(0, 72);
+      std::string card(cards[pointed[k] - 1].substr(0, 72));
       card.resize(72, ' ');
       EXPECT_EQ(card, above[k]) << "diagnostic " << k << " points at line " << pointed[k];
       ++checked;
@@ -233,10 +225,7 @@ TEST(CommandLine, AMissingDeckOrDirectoryCreatesNothing) {
     EXPECT_EQ(c.status, 1) << args;
     EXPECT_EQ(c.err, message);
     EXPECT_EQ(c.out, "");
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"folder", "plain"})) << args;
+    EXPECT_EQ(names_in(dir.path()), "folder plain ") << args;
     EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
   }
 }
@@ -283,6 +272,29 @@ TEST(CommandLine, HelpNamesEveryOption) {
   for (const char* word : {"usage: fort2pli [-C DIR] [DECK]", "-j N", "LISTING", "--version"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(CommandLine, HelpVersionAndUnknownArguments) {
+  TempDir dir;
+  Command help = run_command(dir.str(), "--help", "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage"), std::string::npos);
+  Command version = run_command(dir.str(), "--version", "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("fort2pli ", 0), 0u);
+  Command bad = run_command(dir.str(), "--frobnicate", "      END\n\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_FALSE(bad.err.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file may be created";
+}
+
+TEST(CommandLine, TheListingGoesToStandardOutput) {
+  TempDir dir;
+  Command c = run_command(dir.str(), "", "      STOP\n      END\n\n");
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.out, translate("      STOP\n      END\n\n").listing);
+  EXPECT_EQ(read_file(dir.path() / "PUNLIST").value(),
+            punlist_of("      STOP\n      END\n\n"));
 }
 
 }  // namespace

@@ -1,9 +1,4 @@
-// The driver: cards, the scanner, the statement writer, the unit frame, and faults of the
-// environment.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The driver: cards, the scanner, the statement writer and the unit frame.
 #include <gtest/gtest.h>
 
 #include "support.h"
@@ -99,6 +94,17 @@ TEST(Scanner, ACommentCardBetweenTwoCardsEndsTheStatement) {
             "    X= A;\n    /* NOTE */\n");  // "+B" starts a statement of its own, unrecognised
 }
 
+TEST(Scanner, ParenthesesNestAsDeepAsAStatementIsLong) {
+  // 494 open parentheses over eight cards: every level is a few recursive calls.
+  std::string text = "X=" + std::string(494, '(');
+  std::string deck = "      " + text.substr(0, 66) + "\n";
+  for (int card = 1; card < 8; ++card)
+    deck += "     " + std::to_string(card) + text.substr(66 * card, 66) + "\n";
+  deck += "      END\n\n";
+  std::string body = body_of(deck);
+  EXPECT_EQ(body.substr(0, 15), "    X=\n     (((");
+}
+
 TEST(Units, TheFrameOfEveryUnit) {
   // Empty input: the heading, five empty lines and END OF INPUT; DECLIST holds the comment.
   Result empty = translate("");
@@ -128,108 +134,6 @@ TEST(Units, ASubprogramHeaderIsRecognisedWithoutConsumingTokens) {
   }
   EXPECT_NE(punlist_of(program({"REAL X"})).find(" FORT: PROCEDURE OPTIONS (MAIN);"),
             std::string::npos);
-}
-
-// ---- Faults of the environment ----
-
-TEST(Environment, AFileThatCannotBeCreatedIsReportedWithExitStatusOne) {
-  TempDir dir;
-  ASSERT_EQ(mkdir((dir.path() / "PUNLIST").c_str(), 0777), 0);
-  Command c = run_command(dir.str(), "", "      END\n\n");
-  EXPECT_EQ(c.status, 1);
-  EXPECT_NE(c.err.find("PUNLIST: Is a directory"), std::string::npos) << c.err;
-}
-
-TEST(Environment, AFullDiskIsReported) {
-  TempDir dir;
-  ASSERT_EQ(symlink("/dev/full", (dir.path() / "PUNLIST").c_str()), 0);
-  Command c = run_command(dir.str(), "", "      END\n\n");
-  EXPECT_EQ(c.status, 1);
-  EXPECT_NE(c.err.find("PUNLIST: No space left on device"), std::string::npos) << c.err;
-
-  TempDir dir2;
-  Command out = run_command(dir2.str(), "", "      END\n\n", "/dev/full");
-  EXPECT_EQ(out.status, 1);
-  EXPECT_NE(out.err.find("standard output: No space left on device"), std::string::npos)
-      << out.err;
-}
-
-TEST(Environment, AWorkFileThatCannotBeCreatedIsReported) {
-  TempDir dir;
-  ASSERT_EQ(mkdir((dir.path() / "DECLIST").c_str(), 0777), 0);
-  Command c = run_command(dir.str(), "", "");
-  EXPECT_EQ(c.status, 1);
-  EXPECT_NE(c.err.find("DECLIST: Is a directory"), std::string::npos) << c.err;
-}
-
-TEST(CommandLine, HelpVersionAndUnknownArguments) {
-  TempDir dir;
-  Command help = run_command(dir.str(), "--help", "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage"), std::string::npos);
-  Command version = run_command(dir.str(), "--version", "");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("fort2pli ", 0), 0u);
-  Command bad = run_command(dir.str(), "--frobnicate", "      END\n\n");
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_FALSE(bad.err.empty());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file may be created";
-}
-
-TEST(CommandLine, TheListingGoesToStandardOutput) {
-  TempDir dir;
-  Command c = run_command(dir.str(), "", "      STOP\n      END\n\n");
-  EXPECT_EQ(c.status, 0);
-  EXPECT_EQ(c.out, translate("      STOP\n      END\n\n").listing);
-  EXPECT_EQ(read_file(dir.path() / "PUNLIST").value(),
-            punlist_of("      STOP\n      END\n\n"));
-}
-
-}  // namespace
-}  // namespace fort2pli::testing
-
-namespace fort2pli::testing {
-namespace {
-
-TEST(Scanner, ParenthesesNestAsDeepAsAStatementIsLong) {
-  // 494 open parentheses over eight cards: every level is a few recursive calls.
-  std::string text = "X=" + std::string(494, '(');
-  std::string deck = "      " + text.substr(0, 66) + "\n";
-  for (int card = 1; card < 8; ++card)
-    deck += "     " + std::to_string(card) + text.substr(66 * card, 66) + "\n";
-  deck += "      END\n\n";
-  std::string body = body_of(deck);
-  EXPECT_EQ(body.substr(0, 15), "    X=\n     (((");
-}
-
-}  // namespace
-}  // namespace fort2pli::testing
-
-namespace fort2pli::testing {
-namespace {
-
-// Runs `shell` (a command line with its own redirections) in `dir`; the exit status.
-int shell_status(const std::string& dir, const std::string& shell) {
-  int raw = std::system(("cd '" + dir + "' && " + shell).c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-TEST(Environment, AClosedStandardDescriptorIsAFaultNotAFile) {
-  TempDir dir;
-  write_file(dir.path() / "deck", "      X = 1\n      END\n\n");
-  std::string fort2pli = "'" + binary() + "'";
-  EXPECT_EQ(shell_status(dir.str(), fort2pli + " < deck >&- 2> err"), 1);
-  EXPECT_EQ(read_file(dir.path() / "err").value(),
-            "fort2pli: standard output: Bad file descriptor\n");
-  // The listing went nowhere else: no work file holds it.
-  EXPECT_EQ(read_file(dir.path() / "DECLIST").value_or("").find("FORTRAN SOURCE"),
-            std::string::npos);
-  EXPECT_EQ(shell_status(dir.str(), fort2pli + " <&- > out 2> err"), 1);
-  EXPECT_EQ(read_file(dir.path() / "err").value(),
-            "fort2pli: <stdin>: Bad file descriptor\n");
-  EXPECT_EQ(shell_status(dir.str(), fort2pli + " --help > /dev/full 2> err"), 1);
-  EXPECT_EQ(read_file(dir.path() / "err").value(),
-            "fort2pli: standard output: No space left on device\n");
 }
 
 }  // namespace

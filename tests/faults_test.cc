@@ -1,6 +1,8 @@
-// Faults met while a run goes on: a work file changed behind the translator's back, input too
-// large to hold, and the regression tests of faults the sanitizers found.
+// Faults of the environment: files that cannot be created, a full disk, closed standard
+// descriptors, a work file changed behind the translator's back; input too large to hold; and
+// the regression tests of faults the sanitizers found.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,12 +16,6 @@
 
 namespace fort2pli::testing {
 namespace {
-
-std::size_t occurrences(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
-  return n;
-}
 
 TEST(Environment, AWorkFileChangedBehindTheTranslatorsBackEndsTheCopyingOfItsUnit) {
   // DECLIST is a link to PRGLIST: the executable text overwrites the stored declarations
@@ -40,6 +36,54 @@ TEST(Environment, AWorkFileChangedBehindTheTranslatorsBackEndsTheCopyingOfItsUni
   std::string punlist = read_file(dir.path() / "PUNLIST").value_or("");
   EXPECT_EQ(punlist.find("DECLARE"), std::string::npos) << "the declarations are not copied";
   EXPECT_EQ(punlist.find("PROCEDURE"), std::string::npos) << punlist;
+}
+
+TEST(Environment, AFileThatCannotBeCreatedIsReportedWithExitStatusOne) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() / "PUNLIST").c_str(), 0777), 0);
+  Command c = run_command(dir.str(), "", "      END\n\n");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.err.find("PUNLIST: Is a directory"), std::string::npos) << c.err;
+}
+
+TEST(Environment, AFullDiskIsReported) {
+  TempDir dir;
+  ASSERT_EQ(symlink("/dev/full", (dir.path() / "PUNLIST").c_str()), 0);
+  Command c = run_command(dir.str(), "", "      END\n\n");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.err.find("PUNLIST: No space left on device"), std::string::npos) << c.err;
+
+  TempDir dir2;
+  Command out = run_command(dir2.str(), "", "      END\n\n", "/dev/full");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.err.find("standard output: No space left on device"), std::string::npos)
+      << out.err;
+}
+
+TEST(Environment, AWorkFileThatCannotBeCreatedIsReported) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() / "DECLIST").c_str(), 0777), 0);
+  Command c = run_command(dir.str(), "", "");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.err.find("DECLIST: Is a directory"), std::string::npos) << c.err;
+}
+
+TEST(Environment, AClosedStandardDescriptorIsAFaultNotAFile) {
+  TempDir dir;
+  write_file(dir.path() / "deck", "      X = 1\n      END\n\n");
+  std::string fort2pli = "'" + binary() + "'";
+  EXPECT_EQ(shell_status(dir.str(), fort2pli + " < deck >&- 2> err"), 1);
+  EXPECT_EQ(read_file(dir.path() / "err").value(),
+            "fort2pli: standard output: Bad file descriptor\n");
+  // The listing went nowhere else: no work file holds it.
+  EXPECT_EQ(read_file(dir.path() / "DECLIST").value_or("").find("FORTRAN SOURCE"),
+            std::string::npos);
+  EXPECT_EQ(shell_status(dir.str(), fort2pli + " <&- > out 2> err"), 1);
+  EXPECT_EQ(read_file(dir.path() / "err").value(),
+            "fort2pli: <stdin>: Bad file descriptor\n");
+  EXPECT_EQ(shell_status(dir.str(), fort2pli + " --help > /dev/full 2> err"), 1);
+  EXPECT_EQ(read_file(dir.path() / "err").value(),
+            "fort2pli: standard output: No space left on device\n");
 }
 
 // Reads a field of /proc/self/status in kilobytes, or -1.
@@ -73,9 +117,7 @@ long status_kilobytes(std::string_view field) {
   {
     DeckReader deck(in, "deck");
     Output listing(out, "listing"), messages(out, "messages");
-    Options options;
-    options.dir = dir.str();
-    run_translation(deck, listing, messages, options);
+    run_translator(deck, listing, messages, dir.str());
   }
   close(in);
   close(out);

@@ -43,12 +43,8 @@ TEST_P(GoldenDeck, MatchesExpectedFiles) {
 }
 
 std::string deck_name(const ::testing::TestParamInfo<fs::path>& info) {
-  std::string name = info.param.parent_path().filename().string() + "_" +
-                     info.param.stem().string();
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
+  return as_identifier(info.param.parent_path().filename().string() + "_" +
+                       info.param.stem().string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, GoldenDeck, ::testing::ValuesIn(all_decks()), deck_name);

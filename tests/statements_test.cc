@@ -11,16 +11,9 @@ struct Case {
   std::string body;  // the unit's executable lines
 };
 
+// Each case: the executable lines of the main program that program() makes of its cards.
 void expect_bodies(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::string deck;
-    for (std::string_view card : c.cards) {
-      bool literal = !card.empty() && (card[0] == ' ' || is_digit(card[0]));
-      deck += (literal ? "" : "      ") + std::string(card) + "\n";
-    }
-    deck += "      END\n\n";
-    EXPECT_EQ(body_of(deck), c.body) << c.cards.back();
-  }
+  for (const Case& c : cases) EXPECT_EQ(body_of(program(c.cards)), c.body) << c.cards.back();
 }
 
 TEST(Expressions, OperatorsHaveTheirFixedSpacing) {

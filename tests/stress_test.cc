@@ -1,9 +1,9 @@
 // Hostile decks made by fixed-seed generators: random bytes, token soup, decks cut at every
 // card, deep DO nesting, thousands of units, tens of thousands of names, huge digit runs and
-// unbalanced parentheses. Every deck must give a normal run whose files keep their promises:
-// the listing ends with END OF INPUT, PUNLIST holds complete units only and the same PL/I as
-// the listing, no printed line is wider than 120 columns, and the work files read back item
-// for item. FORT2PLI_STRESS_SCALE (default 1) scales the amount and size of the decks.
+// unbalanced parentheses. Every deck must give a normal run whose files keep the promises of
+// checks.h: the listing ends with END OF INPUT, PUNLIST holds complete units only and the same
+// PL/I as the listing, no printed line is wider than 120 columns, and the work files read back
+// item for item. FORT2PLI_STRESS_SCALE (default 1) scales the amount and size of the decks.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -19,36 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include "checks.h"
+#include "splitmix.h"
 #include "support.h"
 
 namespace fort2pli::testing {
 namespace {
 
-constexpr std::string_view kHead = " /* FORTRAN PROGRAM TRANSLATED TO PL/1 */";
-constexpr std::string_view kUnitEnd = " END;";
-
 // ---- Generators ----
-
-// splitmix64: the same numbers on every platform, unlike the standard distributions.
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : next() % n; }
-  bool one_in(std::size_t n) { return below(n) == 0; }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(N)];
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 double scale() {
   const char* text = std::getenv("FORT2PLI_STRESS_SCALE");
@@ -61,7 +39,7 @@ std::size_t scaled(std::size_t n) {
   return std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(n) * scale()));
 }
 
-std::string digits(Rng& rng, std::size_t n) {
+std::string digits(SplitMix64& rng, std::size_t n) {
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + rng.below(10));
   return s;
@@ -87,7 +65,7 @@ void put_end(std::string& deck) { deck += "      END\n\n"; }
 
 // One byte of a hostile deck: mostly FORTRAN characters, with NUL, bytes 0x80-0xFF, tabs, form
 // feeds, carriage returns, line ends and anything else mixed in.
-char hostile_byte(Rng& rng) {
+char hostile_byte(SplitMix64& rng) {
   static constexpr std::string_view kLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static constexpr std::string_view kMarks = "()=+-*/.,'$ ";
   std::size_t r = rng.below(100);
@@ -102,7 +80,7 @@ char hostile_byte(Rng& rng) {
   return static_cast<char>(rng.below(256));
 }
 
-std::string random_bytes_deck(Rng& rng) {
+std::string random_bytes_deck(SplitMix64& rng) {
   static constexpr std::string_view kStarts[] = {"",       "      ", "     1",
                                                  "   10 ", "C",      "      END"};
   std::string deck;
@@ -120,7 +98,7 @@ std::string random_bytes_deck(Rng& rng) {
 
 // Statements made of FORTRAN tokens in random order: keywords anywhere, names, numbers,
 // operators, and parentheses that seldom balance.
-std::string token_soup_deck(Rng& rng) {
+std::string token_soup_deck(SplitMix64& rng) {
   static constexpr std::string_view kWords[] = {
       "DIMENSION", "COMMON",   "EQUIVALENCE", "SUBROUTINE", "ENTRY",   "READ",      "WRITE",
       "COMPLEX",   "ENDFILE",  "REWIND",      "BACKSPACE",  "LOGICAL", "GO",        "TO",
@@ -159,205 +137,12 @@ std::string token_soup_deck(Rng& rng) {
 
 // ---- Reading the files back ----
 
-// The physical lines of a print file, each without its line end. False when the text does not
-// end with a line end.
-bool split_lines(std::string_view text, std::vector<std::string_view>& lines) {
-  lines.clear();
-  std::size_t at = 0;
-  for (std::size_t nl; (nl = text.find('\n', at)) != std::string_view::npos; at = nl + 1)
-    lines.push_back(text.substr(at, nl - at));
-  return at == text.size();
-}
-
-// A line without the form feeds of page breaks in front of it.
-std::string_view unpaged(std::string_view line) {
-  while (!line.empty() && line[0] == '\f') line.remove_prefix(1);
-  return line;
-}
-
 // A print file's text without the form feeds that automatic page breaks put in front of lines.
 std::string unpaged_text(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] != '\f' || (i > 0 && text[i - 1] != '\n' && text[i - 1] != '\f')) out += text[i];
   return out;
-}
-
-// How often `what` stands in `text`.
-std::size_t occurrences(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
-  return n;
-}
-
-// The width of a printed line. A form feed at the start of a line is a control character that
-// begins a page, not a column: only the characters after it count.
-std::size_t width(std::string_view line) {
-  return line.size() - (!line.empty() && line[0] == '\f' ? 1 : 0);
-}
-
-std::string check_widths(std::string_view file, const std::vector<std::string_view>& lines) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (width(lines[i]) > 120)
-      return std::string(file) + " line " + std::to_string(i + 1) + " has " +
-             std::to_string(width(lines[i])) + " characters";
-  return "";
-}
-
-// Reads a work file as its stored form is defined: lines of exactly 120 characters (the last one
-// 1 to 120) each ending with a line end, holding apostrophe-quoted items with doubled
-// apostrophes inside, separated by one blank. An independent reader, not the translator's.
-std::string read_work_file(std::string_view file, std::string_view stored,
-                           std::vector<std::string>& items) {
-  items.clear();
-  std::string stream;
-  std::vector<std::string_view> lines;
-  if (!split_lines(stored, lines)) return std::string(file) + " does not end with a line end";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    bool last = i + 1 == lines.size();
-    if (lines[i].empty() || lines[i].size() > 120 || (!last && lines[i].size() != 120))
-      return std::string(file) + " line " + std::to_string(i + 1) + " has " +
-             std::to_string(lines[i].size()) + " characters";
-    stream += lines[i];
-  }
-  std::size_t at = 0;
-  while (at < stream.size()) {
-    if (!items.empty()) {
-      if (stream[at] != ' ') return std::string(file) + ": no blank between items";
-      ++at;
-    }
-    if (at >= stream.size() || stream[at] != '\'')
-      return std::string(file) + ": an item does not begin with an apostrophe";
-    std::string item;
-    for (++at;; ++at) {
-      if (at >= stream.size()) return std::string(file) + ": an item is not closed";
-      if (stream[at] != '\'') {
-        item += stream[at];
-      } else if (at + 1 < stream.size() && stream[at + 1] == '\'') {
-        item += '\'';
-        ++at;
-      } else {
-        ++at;
-        break;
-      }
-    }
-    items.push_back(std::move(item));
-  }
-  return "";
-}
-
-// The lines an item makes in a print file: cut to the 500 characters of the copying buffer,
-// then continued every 120 characters.
-void printed_lines(std::string_view item, std::vector<std::string>& out) {
-  item = item.substr(0, 500);
-  do {
-    out.emplace_back(item.substr(0, 120));
-    item.remove_prefix(std::min<std::size_t>(item.size(), 120));
-  } while (!item.empty());
-}
-
-struct Unit {
-  std::size_t first, last;  // lines of the comment line and of the closing " END;"
-};
-
-// Splits PUNLIST (page breaks removed) into units: each begins with the unit comment and ends
-// with " END;" followed by the next unit's comment or by the end of the file.
-std::string split_units(const std::vector<std::string_view>& lines, std::vector<Unit>& units) {
-  units.clear();
-  if (lines.empty() || !unpaged(lines[0]).empty())
-    return "PUNLIST does not begin with an empty line";
-  for (std::size_t i = 1; i < lines.size();) {
-    if (unpaged(lines[i]) != kHead)
-      return "PUNLIST line " + std::to_string(i + 1) + " does not begin a unit";
-    std::size_t j = i + 1;
-    while (j < lines.size() && !(unpaged(lines[j]) == kUnitEnd &&
-                                 (j + 1 == lines.size() || unpaged(lines[j + 1]) == kHead)))
-      ++j;
-    if (j == lines.size()) return "the last unit in PUNLIST has no closing END;";
-    units.push_back({i, j});
-    i = j + 1;
-  }
-  return "";
-}
-
-// The PL/I lines of every unit as the listing shows them: after each heading "PL/1 VERSION OF
-// FORTRAN PROGRAM" and its three empty lines, up to the next unit's heading.
-std::vector<std::string_view> listed_pli(const std::vector<std::string_view>& lines,
-                                         std::size_t& blocks) {
-  std::vector<std::string_view> pli;
-  blocks = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != "\fPL/1 VERSION OF FORTRAN PROGRAM") continue;
-    ++blocks;
-    for (i += 4; i < lines.size() && lines[i] != "\fFORTRAN SOURCE PROGRAM"; ++i)
-      pli.push_back(unpaged(lines[i]));
-    --i;
-  }
-  return pli;
-}
-
-struct Expect {
-  long units = -1;               // units PUNLIST must hold; -1: any number
-  bool ends_after_unit = false;  // the deck ends with an END card and its separator card
-};
-
-// The first promise the run broke, or nothing.
-std::string broken_promise(const Result& r, const Expect& expect) {
-  if (r.stats.lost_items) return "a work file could not be read back";
-  constexpr std::string_view kEnd = "END OF INPUT\n";
-  if (r.listing.size() < kEnd.size() ||
-      std::string_view(r.listing).substr(r.listing.size() - kEnd.size()) != kEnd)
-    return "the listing does not end with END OF INPUT";
-
-  std::vector<std::string_view> listing;
-  if (!split_lines(r.listing, listing)) return "the listing does not end with a line end";
-  if (std::string w = check_widths("listing", listing); !w.empty()) return w;
-
-  std::vector<std::string_view> punlist;
-  std::vector<Unit> units;
-  if (r.punlist) {
-    if (!split_lines(*r.punlist, punlist)) return "PUNLIST does not end with a line end";
-    if (std::string w = check_widths("PUNLIST", punlist); !w.empty()) return w;
-    if (std::string w = split_units(punlist, units); !w.empty()) return w;
-  }
-  if (static_cast<long>(units.size()) != r.stats.units)
-    return "PUNLIST holds " + std::to_string(units.size()) + " units, the run reports " +
-           std::to_string(r.stats.units);
-  if (expect.units >= 0 && r.stats.units != expect.units)
-    return std::to_string(r.stats.units) + " units translated, " + std::to_string(expect.units) +
-           " expected";
-
-  std::size_t blocks = 0;
-  std::vector<std::string_view> pli = listed_pli(listing, blocks);
-  if (static_cast<long>(blocks) != r.stats.units)
-    return "the listing shows another number of units";
-  std::vector<std::string_view> punched;
-  for (std::size_t i = 1; i < punlist.size(); ++i) punched.push_back(unpaged(punlist[i]));
-  if (pli != punched) return "the listing's PL/I differs from PUNLIST";
-
-  std::vector<std::string> declist, prglist;
-  if (!r.declist) return "DECLIST was not written";
-  if (std::string w = read_work_file("DECLIST", *r.declist, declist); !w.empty()) return w;
-  if (declist.empty() || declist[0] != kHead) return "DECLIST does not begin with the unit comment";
-  if (r.prglist)
-    if (std::string w = read_work_file("PRGLIST", *r.prglist, prglist); !w.empty()) return w;
-
-  if (expect.ends_after_unit) {
-    // The unit begun after the last separator card wrote only its comment; PRGLIST still holds
-    // the executable text of the last unit in PUNLIST, which must read back as its last lines.
-    if (declist.size() != 1) return "DECLIST holds more than the comment of an unbegun unit";
-    if (prglist.empty() || prglist.back() != kUnitEnd) return "PRGLIST does not end with END;";
-    if (units.empty()) return "no unit in PUNLIST";
-    std::vector<std::string> expected;
-    for (const std::string& item : prglist) printed_lines(item, expected);
-    const Unit& last = units.back();
-    std::size_t lines = last.last - last.first + 1;
-    if (expected.size() > lines) return "PRGLIST holds more lines than the last unit";
-    for (std::size_t i = 0; i < expected.size(); ++i)
-      if (unpaged(punlist[last.last + 1 - expected.size() + i]) != expected[i])
-        return "PRGLIST item line " + std::to_string(i + 1) + " differs from PUNLIST";
-  }
-  return "";
 }
 
 // ---- Running decks ----
@@ -389,11 +174,8 @@ class Watchdog {
 
 // Keeps a failing deck where it can be replayed with the command.
 std::string keep(const std::string& what, std::string_view deck) {
-  std::string name = what;
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
   std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("fort2pli-" + name + ".deck");
+      std::filesystem::temp_directory_path() / ("fort2pli-" + as_identifier(what) + ".deck");
   write_file(path, deck);
   return path.string();
 }
@@ -422,8 +204,8 @@ void run_command_too(const std::string& what, std::string_view deck, const Resul
 // Runs `count` decks made by `make` from one seeded generator, every hundredth of them through
 // the command too; stops at the first broken deck.
 void run_generated(const std::string& kind, std::uint64_t seed, std::size_t count,
-                   std::string (*make)(Rng&)) {
-  Rng rng(seed);
+                   std::string (*make)(SplitMix64&)) {
+  SplitMix64 rng(seed);
   std::size_t decks = scaled(count), command_every = std::max<std::size_t>(count / 10, 1);
   for (std::size_t i = 0; i < decks; ++i) {
     std::string what = kind + " deck " + std::to_string(i);
@@ -439,7 +221,7 @@ TEST(Stress, RandomBytes) { run_generated("random bytes", 20240611, 3000, random
 TEST(Stress, TokenSoup) { run_generated("token soup", 7, 4000, token_soup_deck); }
 
 TEST(Stress, OverlongLinesMissingLineEndsAndLoneCarriageReturns) {
-  Rng rng(99);
+  SplitMix64 rng(99);
   std::string deck;
   for (int i = 0; i < 40; ++i) {
     std::string text = "      X" + std::to_string(i) + " = " + std::string(rng.below(200'000), 'Y');
@@ -482,7 +264,7 @@ TEST(Stress, DeckCutAtEveryCard) {
   std::vector<std::size_t> cuts;
   for (std::size_t at = 0; at <= deck.size(); ++at)
     if (at == 0 || deck[at - 1] == '\n') cuts.insert(cuts.end(), {at, at > 0 ? at - 1 : 0});
-  Rng rng(3);
+  SplitMix64 rng(3);
   for (int i = 0; i < 100; ++i) cuts.push_back(rng.below(deck.size()));
   for (std::size_t cut : cuts) {
     std::string what = "the deck cut at byte " + std::to_string(cut);
@@ -584,7 +366,7 @@ TEST(Stress, TensOfThousandsOfNamesInOneUnit) {
 
 // Digit runs far longer than any count, label or number: they are cut, saturated or dropped.
 TEST(Stress, HugeDigitRuns) {
-  Rng rng(40);
+  SplitMix64 rng(40);
   std::string d40 = digits(rng, 40), d400 = digits(rng, 400);
   const std::string statements[] = {
       "FORMAT (I5, " + d40 + "HAB, I5)",

@@ -1,7 +1,10 @@
 #include "support.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,7 +17,7 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "fort2pli-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(pattern.data())) throw std::runtime_error(pattern + ": " + std::strerror(errno));
   path_ = pattern;
 }
 
@@ -22,6 +25,37 @@ TempDir::~TempDir() {
   std::error_code ignored;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
+}
+
+std::size_t occurrences(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
+  return n;
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string_view::npos; at = nl + 1)
+    lines.push_back(text.substr(at, nl - at));
+  if (at < text.size()) lines.push_back(text.substr(at));
+  return lines;
+}
+
+std::string as_identifier(std::string_view text) {
+  std::string name(text);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+std::string names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& n : names) joined += n + " ";
+  return joined;
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
@@ -37,20 +71,30 @@ void write_file(const fs::path& path, std::string_view contents) {
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
+RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
+                        const std::string& dir) {
+  Options options;
+  options.dir = dir;
+  Translation run = run_translation(deck, listing, messages, options);
+  if (!run.fault.empty()) throw EnvError(run.fault);  // a fault of the test's own folder
+  return run.stats;
+}
+
 Result translate(std::string_view deck) {
   TempDir dir;
+  return translate(deck, dir.path());
+}
+
+Result translate(std::string_view deck, const fs::path& dir) {
+  for (const char* file : {"DECLIST", "PRGLIST", "PUNLIST"}) fs::remove(dir / file);
   Result r;
   DeckReader reader(deck);
   Output listing(&r.listing, "standard output");
   Output messages(&r.messages, "standard error");
-  Options options;
-  options.dir = dir.str();
-  Translation run = run_translation(reader, listing, messages, options);
-  if (!run.fault.empty()) throw EnvError(run.fault);  // a fault of the test's own folder
-  r.stats = run.stats;
-  r.punlist = read_file(dir.path() / "PUNLIST");
-  r.declist = read_file(dir.path() / "DECLIST");
-  r.prglist = read_file(dir.path() / "PRGLIST");
+  r.stats = run_translator(reader, listing, messages, dir.string());
+  r.punlist = read_file(dir / "PUNLIST");
+  r.declist = read_file(dir / "DECLIST");
+  r.prglist = read_file(dir / "PRGLIST");
   return r;
 }
 
@@ -60,22 +104,22 @@ std::string punlist_of(std::string_view deck) {
 }
 
 std::string body_of(std::string_view deck) {
-  std::istringstream lines(punlist_of(deck));
-  std::string line, body;
+  std::string punlist = punlist_of(deck), body;
   int header_lines = 3;  // the empty first line, the comment, the procedure header
-  while (std::getline(lines, line)) {
+  for (std::string_view line : lines_of(punlist)) {
     if (header_lines > 0) {
       --header_lines;
       continue;
     }
-    if (line.rfind("    DECLARE ", 0) == 0 && body.empty()) continue;
+    if (line.starts_with("    DECLARE ") && body.empty()) continue;
     if (line == " END;") break;
-    body += line + "\n";
+    body += line;
+    body += '\n';
   }
   return body;
 }
 
-std::string program(std::initializer_list<std::string_view> cards) {
+std::string program(const std::vector<std::string_view>& cards) {
   std::string deck;
   for (std::string_view card : cards) {
     bool literal = !card.empty() && (card[0] == ' ' || is_digit(card[0]) || card == "C" ||
@@ -99,17 +143,20 @@ std::vector<fs::path> source_files(const std::string& folder, std::string_view e
 }
 std::string binary() { return FORT2PLI_BINARY; }
 
+int shell_status(const std::string& dir, const std::string& shell) {
+  int raw = std::system(("cd '" + dir + "' && " + shell).c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 Command run_command(const std::string& dir, const std::string& args, std::string_view input,
                     const std::string& stdout_to) {
   TempDir io;
   fs::path in = io.path() / "in", out = io.path() / "out", err = io.path() / "err";
   write_file(in, input);
-  std::string cmd = "cd '" + dir + "' && '" + binary() + "' " + args + " < '" + in.string() +
-                    "' > '" + (stdout_to.empty() ? out.string() : stdout_to) + "' 2> '" +
-                    err.string() + "'";
-  int raw = std::system(cmd.c_str());
   Command c;
-  c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  c.status = shell_status(dir, "'" + binary() + "' " + args + " < '" + in.string() + "' > '" +
+                                   (stdout_to.empty() ? out.string() : stdout_to) + "' 2> '" +
+                                   err.string() + "'");
   c.out = read_file(out).value_or("");
   c.err = read_file(err).value_or("");
   return c;

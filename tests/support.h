@@ -1,5 +1,6 @@
 // Helpers shared by the tests: running a translation in-process or as a command, in a fresh
-// directory of its own.
+// directory of its own, and reading what it left. Without GoogleTest, as the fuzz target uses
+// them too.
 #pragma once
 
 #include <filesystem>
@@ -34,24 +35,45 @@ struct Result {
   RunStats stats;
 };
 
-// Translates `deck` in-process; the files are written in a fresh directory.
+// Translates the deck `deck` reads, with DECLIST, PRGLIST and PUNLIST in `dir`, and flushes both
+// outputs: the one place where the tests set a translation up.
+RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
+                        const std::string& dir);
+// Translates `deck` in-process, in memory; the files are written in a fresh directory.
 Result translate(std::string_view deck);
+// The same with the files in the folder `dir`, where those of an earlier run are removed first
+// (the fuzz target runs every input in one folder).
+Result translate(std::string_view deck, const std::filesystem::path& dir);
 // The PUNLIST of `deck`, or "<no PUNLIST>".
 std::string punlist_of(std::string_view deck);
 // The lines of the unit's executable text as PUNLIST holds them, one "\n" after each, for the
 // first unit of `deck`: what lies between the procedure header and the declarations, and the
 // closing " END;".
 std::string body_of(std::string_view deck);
-// A deck of one main program made of the given statements (each put in columns 7 and on, or
-// used as the whole card when it begins with a digit or "C"), its END card and a separator.
-std::string program(std::initializer_list<std::string_view> cards);
+// A deck of one main program made of the given cards, its END card and a separator. A card is
+// a statement put in columns 7 and on, unless it begins with a blank or a digit or is a comment
+// ("C" alone or "C " and text): those are used as the whole card.
+std::string program(const std::vector<std::string_view>& cards);
 
+// How often `what` stands in `text`, counted from every position (so "aa" twice in "aaa").
+std::size_t occurrences(std::string_view text, std::string_view what);
+// The lines of `text` without their line ends; a last line without one is a line too.
+std::vector<std::string_view> lines_of(std::string_view text);
+// `text` with every character but letters and digits made '_': a name for a test or a file.
+std::string as_identifier(std::string_view text);
+
+// The names in the folder `dir`, sorted, each followed by a blank.
+std::string names_in(const std::filesystem::path& dir);
 // The contents of a file, or nothing when it does not exist.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view contents);
 
+// Runs `shell` (a command line with its own redirections) in `dir`; its exit status, or -1 when
+// it did not exit.
+int shell_status(const std::string& dir, const std::string& shell);
 // Runs the fort2pli command with `args` in `dir`, `input` on standard input (or /dev/null),
-// and returns its exit status; standard output and error are kept in the two strings.
+// and returns its exit status; standard output (unless it goes to the file `stdout_to`) and
+// standard error are kept in the two strings.
 struct Command {
   int status = -1;
   std::string out, err;
