@@ -1,0 +1,685 @@
+// The report page and the batch index: plain HTML with a small inline style sheet and script.
+#include "app/report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+
+namespace fort2pli::report {
+
+// ---- Unit ----
+
+void Unit::clear() {
+  name.clear();
+  statements = 0;
+  pool_.clear();
+  cards_.clear();
+  diagnostics_.clear();
+  marks_.clear();
+  pli_.clear();
+  ranges_.clear();
+}
+
+std::uint32_t Unit::keep(std::string_view s) {
+  auto at = static_cast<std::uint32_t>(pool_.size());
+  pool_.append(s);
+  return at;
+}
+
+void Unit::add_card(long line, std::string_view text) {
+  cards_.push_back({line, keep(text), static_cast<std::uint32_t>(text.size()), 0, 0, false});
+}
+
+void Unit::add_changed_card(long line, std::string_view text, std::string_view original) {
+  std::uint32_t text_at = keep(text);
+  std::uint32_t original_at = keep(original);
+  cards_.push_back({line, text_at, static_cast<std::uint32_t>(text.size()), original_at,
+                    static_cast<std::uint32_t>(original.size()), true});
+}
+
+void Unit::add_diagnostic(long line, std::string_view message) {
+  diagnostics_.push_back({line, keep(message), static_cast<std::uint32_t>(message.size())});
+}
+
+void Unit::add_mark(LineRange lines, MarkKind kind) { marks_.push_back({lines, kind}); }
+
+void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> from) {
+  add_pli_line(text, from.begin(), from.size());
+}
+
+void Unit::add_pli_line(std::string_view text, const LineRange* from, std::size_t count) {
+  auto ranges_at = static_cast<std::uint32_t>(ranges_.size());
+  ranges_.insert(ranges_.end(), from, from + count);
+  pli_.push_back({keep(text), static_cast<std::uint32_t>(text.size()), ranges_at,
+                  static_cast<std::uint32_t>(count)});
+}
+
+// ---- Escaping ----
+
+namespace {
+
+void append_utf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The length of the valid UTF-8 sequence of two to four bytes at the front of `s`, or 0.
+std::size_t utf8_sequence(std::string_view s) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  auto continues = [&](std::size_t i, unsigned lo, unsigned hi) {
+    return i < s.size() && byte(i) >= lo && byte(i) <= hi;
+  };
+  unsigned lead = byte(0);
+  if (lead >= 0xC2 && lead <= 0xDF) return continues(1, 0x80, 0xBF) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    unsigned lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+    return continues(1, lo, hi) && continues(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    unsigned lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+    return continues(1, lo, hi) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+void append_substitute(std::string& out, unsigned byte, unsigned shown, Substitutes how) {
+  if (how == Substitutes::kPlain) {
+    append_utf8(out, shown);
+    return;
+  }
+  char title[40];
+  std::snprintf(title, sizeof title, "<span class=x title=\"byte %02X\">", byte);
+  out += title;
+  append_utf8(out, shown);
+  out += "</span>";
+}
+
+bool is_plain(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 0x20 && u < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
+}
+
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view text, Substitutes how) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t run = i;
+    while (run < text.size() && is_plain(text[run])) ++run;
+    out.append(text.substr(i, run - i));  // the common case: printable ASCII, copied at once
+    if (run == text.size()) return;
+    i = run;
+    unsigned byte = static_cast<unsigned char>(text[i]);
+    switch (byte) {
+      case '&': out += "&amp;"; ++i; continue;
+      case '<': out += "&lt;"; ++i; continue;
+      case '>': out += "&gt;"; ++i; continue;
+      case '"': out += "&quot;"; ++i; continue;
+      default: break;
+    }
+    if (byte < 0x20) {
+      append_substitute(out, byte, 0x2400 + byte, how);
+      ++i;
+    } else if (byte == 0x7F) {
+      append_substitute(out, byte, 0x2421, how);
+      ++i;
+    } else if (std::size_t n = utf8_sequence(text.substr(i)); n > 0) {
+      // U+0080-U+009F are controls too: encoded as C2 80-C2 9F.
+      if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+        append_substitute(out, byte, 0xFFFD, how);
+      else
+        out.append(text.substr(i, n));
+      i += n;
+    } else {
+      append_substitute(out, byte, byte == 0xAA ? 0x00AC : 0xFFFD, how);
+      ++i;
+    }
+  }
+}
+
+// ---- The page ----
+
+namespace {
+
+constexpr std::string_view kPageStyle = R"css(
+:root{--fg:#1b1f24;--dim:#6a737d;--line:#d8dee4;--hl:#fff3b0;--bad:#b42318;--badbg:#fde8e6;
+--drop:#eef0f3;--link:#0b57d0}
+*{box-sizing:border-box}
+body{margin:0;color:var(--fg);background:#fff;font:14px/1.4 system-ui,sans-serif}
+#page{display:flex;flex-direction:column;padding:0 1rem 2rem}
+#top{order:0}#summary{order:1}.dl{order:2}.u{order:3}#end{order:4}
+h1{font-size:1.3rem;margin:1rem 0 .3rem}h2{font-size:1rem;margin:1rem 0 .3rem}
+.counts{display:flex;flex-wrap:wrap;gap:.3rem 1.2rem;margin:.3rem 0}.counts b{font-size:1.1rem}
+table.bym{border-collapse:collapse;margin:.4rem 0}
+.bym td,.bym th{border-bottom:1px solid var(--line);padding:.15rem .6rem;text-align:left}
+.bym td.n{text-align:right;font-variant-numeric:tabular-nums}
+.dl{margin:0;padding:0 0 0 .2rem;font:12px/1.5 ui-monospace,monospace}
+.dl a{display:block;color:var(--link);text-decoration:none}.dl a:hover{text-decoration:underline}
+.dl b{display:inline-block;min-width:7ch;text-align:right;margin-right:1ch;font-weight:normal}
+.dl i{font-style:normal;color:var(--dim);margin-right:1ch}
+.u{margin-top:1.2rem;border-top:2px solid var(--line);content-visibility:auto;
+contain-intrinsic-size:auto 30rem}
+.u h2 small{font-weight:normal;color:var(--dim);margin-left:.8rem}
+.cols{display:grid;grid-template-columns:minmax(0,calc(88ch + 1rem)) minmax(0,1fr);gap:1rem;
+align-items:start;font:12.5px/1.45 ui-monospace,monospace}
+.k,.q{position:relative;max-height:85vh;overflow:auto;border:1px solid var(--line);
+padding:.2rem 0}
+.k::before,.q::before{display:block;color:var(--dim);font:11px system-ui,sans-serif;
+padding:0 .4rem .2rem}
+.k::before{content:"cards"}.q::before{content:"PL/I"}
+.c,.p{padding:0 .4rem;min-height:1.45em;white-space:pre}
+.c{scroll-margin-top:5rem}
+.c::before,.o>i{display:inline-block;width:6ch;margin-right:1ch;text-align:right;
+color:var(--dim);font-style:normal}
+.c::before{content:attr(id)}
+.c .s{color:var(--dim)}
+.d,.m{white-space:pre-wrap;margin-left:7ch;font:12px/1.4 system-ui,sans-serif}
+.d{color:var(--bad);font-weight:600}.d::before{content:"** "}
+.m{color:var(--bad);font-style:italic}.m::before{content:"[ "}.m::after{content:" ]"}
+.o{color:var(--dim)}
+.c.nt{background:var(--badbg)}.c.dc,.c.lost{background:var(--drop)}
+.x{outline:1px dotted var(--dim);outline-offset:-1px}
+.hl,.c:target{background:var(--hl)!important}
+@media print{
+#page{padding:0}.u{content-visibility:visible;break-inside:auto}
+.cols{font-size:7pt}.k,.q{max-height:none;overflow:visible;border:none}
+.d,.m{font-size:7pt}a{color:inherit!important}
+@page{size:landscape;margin:1cm}}
+)css";
+
+constexpr std::string_view kPageScript = R"js(
+(function(){"use strict";
+var lit=[],current=null,maps=new WeakMap();
+function ranges(s){var out=[];if(!s)return out;s.split(",").forEach(function(r){
+var d=r.indexOf("-"),a=+(d<0?r:r.slice(0,d));out.push(a,d<0?a:+r.slice(d+1));});return out;}
+function plOfLine(unit){var m=maps.get(unit);if(m)return m;m=new Map();
+var rows=unit.querySelectorAll(".p[data-c]");for(var i=0;i<rows.length;i++){
+var r=ranges(rows[i].getAttribute("data-c"));for(var j=0;j<r.length;j+=2)
+for(var l=r[j];l<=r[j+1];l++){var list=m.get(l);if(!list)m.set(l,list=[]);list.push(rows[i]);}}
+maps.set(unit,m);return m;}
+function light(e){e.classList.add("hl");lit.push(e);}
+function reveal(e){var col=e.parentNode,top=e.offsetTop,h=col.clientHeight;
+if(top<col.scrollTop||top+e.offsetHeight>col.scrollTop+h)col.scrollTop=top-h/3;}
+function point(row){if(row===current)return;current=row;
+for(var i=0;i<lit.length;i++)lit[i].classList.remove("hl");lit=[];light(row);var found=[];
+if(row.classList.contains("c")){found=plOfLine(row.closest(".u")).get(+row.id)||[];}
+else{var r=ranges(row.getAttribute("data-c"));for(var j=0;j<r.length;j+=2)
+for(var l=r[j];l<=r[j+1];l++){var c=document.getElementById(""+l);if(c)found.push(c);}}
+found.forEach(light);if(found.length)reveal(found[0]);}
+function rowOf(e){var t=e.target;return t&&t.closest?t.closest(".c,.p"):null;}
+function on(e){var r=rowOf(e);if(r)point(r);}
+document.addEventListener("mouseover",on);document.addEventListener("focusin",on);
+document.addEventListener("click",on);
+function toHash(){var t=document.getElementById(decodeURIComponent(location.hash.slice(1)));
+if(t&&t.classList.contains("c"))point(t);}
+window.addEventListener("hashchange",toHash);toHash();})();
+)js";
+
+constexpr std::string_view kMarkText[] = {
+    "not translated",
+    "discarded: the card after an END card",
+    "unit lost: the deck ends before this unit is finished; it is not written to PUNLIST",
+};
+constexpr std::string_view kMarkClass[] = {"nt", "dc", "lost"};
+// The end of a row: the line end inside the tag keeps the file in lines without adding a text
+// node to every row (as many nodes as rows, for the browser to build and skip).
+constexpr std::string_view kRowEnd = "</div\n>";
+
+void append_number(std::string& out, long n) { out += std::to_string(n); }
+
+// "3-5,9": a value that needs no quotes.
+void append_ranges(std::string& out, const LineRange* r, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    append_number(out, r[i].first);
+    if (r[i].last != r[i].first) {
+      out += '-';
+      append_number(out, r[i].last);
+    }
+  }
+}
+
+void append_head(std::string& out, std::string_view title, std::string_view style) {
+  out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n";
+  // Nothing the page holds may reach out: the policy forbids every request.
+  out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+         "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>";
+  append_escaped(out, title, Substitutes::kPlain);
+  out += "</title>\n<style>";
+  out += style;
+  out += "</style></head>\n";
+}
+
+}  // namespace
+
+PageWriter::PageWriter(Output& out, std::string_view deck_name)
+    : out_(out), deck_name_(deck_name) {
+  std::string head;
+  std::string title(deck_name);
+  title += ": translation report";
+  append_head(head, title, kPageStyle);
+  head += "<body><div id=\"page\">\n<header id=\"top\"><h1>";
+  append_escaped(head, deck_name);
+  head += " <small>translation report</small></h1></header>\n";
+  out_.write(head);
+}
+
+void PageWriter::count(const Unit& unit) {
+  totals_.cards += static_cast<long>(unit.cards().size());
+  totals_.statements += unit.statements;
+  if (!unit.pli_lines().empty()) ++totals_.units;
+  for (const Unit::Mark& m : unit.marks()) {
+    switch (m.kind) {
+      case MarkKind::kNotTranslated: ++totals_.not_translated; break;
+      case MarkKind::kDiscardedAfterEnd:
+        totals_.cards_discarded += m.lines.last - m.lines.first + 1;
+        break;
+      case MarkKind::kUnitLost: ++totals_.units_lost; break;
+    }
+  }
+  for (const Unit::Diagnostic& d : unit.diagnostics()) {
+    ++totals_.diagnostics;
+    std::string_view message = unit.message(d);
+    auto known = std::find_if(totals_.by_message.begin(), totals_.by_message.end(),
+                              [&](const MessageCount& m) { return m.message == message; });
+    if (known == totals_.by_message.end())
+      totals_.by_message.push_back({std::string(message), 1, d.line});
+    else
+      ++known->count;
+  }
+}
+
+namespace {
+
+// The indexes 0..n-1 of `items`, stably sorted by the line each begins at.
+template <typename Items, typename LineOf>
+void sort_by_line(std::vector<std::uint32_t>& order, const Items& items, LineOf line_of) {
+  order.resize(items.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return line_of(items[a]) < line_of(items[b]);
+  });
+}
+
+}  // namespace
+
+// The unit's part of the diagnostics list: placed at the top of the page by the style sheet.
+void PageWriter::write_diagnostics_list(const Unit& unit) {
+  bool any_mark = std::any_of(unit.marks().begin(), unit.marks().end(), [](const Unit::Mark& m) {
+    return m.kind != MarkKind::kNotTranslated;
+  });
+  if (unit.diagnostics().empty() && !any_mark) return;
+  std::string s = "<nav class=\"dl\">";
+  auto item = [&](long line, std::string_view text) {
+    s += "<a href=\"#";
+    append_number(s, line);
+    s += "\"><b>";
+    append_number(s, line);
+    s += "</b><i>";
+    if (unit.name.empty())
+      s.append("unit ").append(std::to_string(unit_number_));
+    else
+      append_escaped(s, unit.name);
+    s += "</i>";
+    append_escaped(s, text);
+    s += "</a>";
+  };
+  std::size_t d = 0, m = 0;
+  while (d < diagnostic_order_.size() || m < mark_order_.size()) {
+    const Unit::Diagnostic* diag =
+        d < diagnostic_order_.size() ? &unit.diagnostics()[diagnostic_order_[d]] : nullptr;
+    const Unit::Mark* mark = m < mark_order_.size() ? &unit.marks()[mark_order_[m]] : nullptr;
+    if (mark && (!diag || mark->lines.first < diag->line)) {
+      if (mark->kind != MarkKind::kNotTranslated)
+        item(mark->lines.first, kMarkText[static_cast<int>(mark->kind)]);
+      ++m;
+    } else {
+      item(diag->line, unit.message(*diag));
+      ++d;
+    }
+  }
+  s += "</nav>\n";
+  out_.write(s);
+}
+
+void PageWriter::write_unit(const Unit& unit) {
+  ++unit_number_;
+  count(unit);
+  sort_by_line(diagnostic_order_, unit.diagnostics(),
+               [](const Unit::Diagnostic& d) { return d.line; });
+  sort_by_line(mark_order_, unit.marks(), [](const Unit::Mark& m) { return m.lines.first; });
+  write_diagnostics_list(unit);
+
+  std::string s = "<section class=\"u\" id=\"u";
+  append_number(s, unit_number_);
+  s += "\"><h2>Unit ";
+  append_number(s, unit_number_);
+  if (!unit.name.empty()) {
+    s += ": ";
+    append_escaped(s, unit.name);
+  }
+  s += "<small>";
+  if (!unit.cards().empty()) {
+    s += "lines ";
+    append_number(s, unit.cards().front().line);
+    s += "\xE2\x80\x93";  // an en dash
+    append_number(s, unit.cards().back().line);
+    s += ", ";
+  }
+  append_number(s, static_cast<long>(unit.pli_lines().size()));
+  s += " PL/I lines</small></h2>\n<div class=\"cols\"><div class=\"k\">";
+  out_.write(s);
+
+  next_diagnostic_ = next_mark_ = 0;
+  active_marks_.clear();
+  for (const Unit::Card& card : unit.cards()) write_card(unit, &card);
+  // Whatever is said of lines after the last card is shown on a row of its own.
+  if (next_mark_ < mark_order_.size() || next_diagnostic_ < diagnostic_order_.size())
+    write_card(unit, nullptr);
+
+  out_.write("</div><div class=\"q\">");
+  std::string& row = row_;
+  for (const Unit::PliLine& line : unit.pli_lines()) {
+    row.assign("<div class=p");
+    if (line.ranges_size > 0) {
+      row += " data-c=";
+      append_ranges(row, unit.ranges(line), line.ranges_size);
+    }
+    row += '>';
+    append_escaped(row, unit.text(line));
+    row += kRowEnd;
+    out_.write(row);
+  }
+  out_.write("</div></div></section>\n");
+}
+
+// One card row: the line number, the text, then what was said of the card. A null `card` is
+// the row after the last card, for what is said of later lines.
+void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
+  long line = card ? card->line : std::numeric_limits<long>::max();
+  std::size_t began = next_mark_;
+  for (; next_mark_ < mark_order_.size(); ++next_mark_) {
+    const Unit::Mark& m = unit.marks()[mark_order_[next_mark_]];
+    if (m.lines.first > line) break;
+    active_marks_.push_back(&m);
+  }
+  std::erase_if(active_marks_, [&](const Unit::Mark* m) { return m->lines.last < line; });
+
+  std::string& row = row_;
+  row.assign(active_marks_.empty() ? "<div class=c" : "<div class=\"c");
+  for (const Unit::Mark* m : active_marks_) {  // a mark's class goes on every card it covers
+    row += ' ';
+    row += kMarkClass[static_cast<int>(m->kind)];
+  }
+  if (!active_marks_.empty()) row += '"';
+  if (card) {
+    row += " id=";
+    append_number(row, card->line);
+    row += '>';
+    std::string_view text = unit.text(*card);
+    // Columns 73-80 are the sequence field, which the translator ignores: shown dimmed.
+    append_escaped(row, text.substr(0, 72));
+    if (text.size() > 72) {
+      row += "<span class=\"s\">";
+      append_escaped(row, text.substr(72));
+      row += "</span>";
+    }
+    if (card->changed) {
+      row += "<div class=\"o\" title=\"the card before it was rewritten\"><i>before</i>";
+      append_escaped(row, unit.original(*card));
+      row += "</div>";
+    }
+  } else {
+    row += '>';
+  }
+  for (std::size_t i = began; i < next_mark_; ++i) {  // and its text on the first
+    row += "<div class=\"m\">";
+    row += kMarkText[static_cast<int>(unit.marks()[mark_order_[i]].kind)];
+    row += "</div>";
+  }
+  for (; next_diagnostic_ < diagnostic_order_.size(); ++next_diagnostic_) {
+    const Unit::Diagnostic& d = unit.diagnostics()[diagnostic_order_[next_diagnostic_]];
+    if (d.line > line) break;
+    row += "<div class=\"d\">";
+    append_escaped(row, unit.message(d));
+    row += "</div>";
+  }
+  row += kRowEnd;
+  out_.write(row);
+}
+
+void PageWriter::write_summary() {
+  std::string s = "<section id=\"summary\"><div class=\"counts\">";
+  auto figure = [&](long n, std::string_view one, std::string_view many) {
+    s += "<span><b>";
+    append_number(s, n);
+    s += "</b> ";
+    s += n == 1 ? one : many;
+    s += "</span>";
+  };
+  figure(totals_.cards, "card", "cards");
+  figure(totals_.units, "unit translated", "units translated");
+  if (totals_.units_lost > 0) figure(totals_.units_lost, "unit lost", "units lost");
+  figure(totals_.statements, "statement", "statements");
+  figure(totals_.not_translated, "not translated", "not translated");
+  figure(totals_.diagnostics, "diagnostic", "diagnostics");
+  if (totals_.cards_discarded > 0)
+    figure(totals_.cards_discarded, "card discarded", "cards discarded");
+  s += "</div>\n";
+  if (totals_.by_message.empty()) {
+    s += "<p>No diagnostics.</p>";
+  } else {
+    s += "<table class=\"bym\"><tr><th>diagnostic</th><th>count</th><th>first at line</th></tr>";
+    for (const MessageCount& m : totals_.by_message) {
+      s += "<tr><td>";
+      append_escaped(s, m.message);
+      s += "</td><td class=\"n\">";
+      append_number(s, m.count);
+      s += "</td><td class=\"n\"><a href=\"#";
+      append_number(s, m.first_line);
+      s += "\">";
+      append_number(s, m.first_line);
+      s += "</a></td></tr>";
+    }
+    s += "</table>\n";
+  }
+  if (totals_.diagnostics > 0 || totals_.cards_discarded > 0 || totals_.units_lost > 0)
+    s += "<h2>Diagnostics by line</h2>";
+  s += "</section>\n";
+  out_.write(s);
+}
+
+const DeckTotals& PageWriter::finish() {
+  write_summary();
+  std::string s = "<footer id=\"end\"></footer></div>\n<script>";
+  s += kPageScript;
+  s += "</script></body></html>\n";
+  out_.write(s);
+  out_.flush();
+  return totals_;
+}
+
+// ---- The batch index ----
+
+namespace {
+
+constexpr std::string_view kIndexStyle = R"css(
+body{margin:1rem;color:#1b1f24;font:14px/1.4 system-ui,sans-serif}
+h1{font-size:1.3rem}
+table{border-collapse:collapse}
+th,td{border-bottom:1px solid #d8dee4;padding:.2rem .5rem;text-align:right;
+font-variant-numeric:tabular-nums;vertical-align:bottom}
+th:first-child,td:first-child,td.f,th:last-child{text-align:left}
+td{white-space:nowrap}td.f{white-space:normal}
+th button{font:inherit;font-weight:600;border:none;background:none;padding:0;cursor:pointer;
+text-align:inherit;max-width:11em;white-space:normal}
+th.k button{font-size:11px;font-weight:500}
+th[aria-sort=ascending] button::after{content:" \25B2"}
+th[aria-sort=descending] button::after{content:" \25BC"}
+tfoot td{font-weight:600;border-top:2px solid #1b1f24}
+.bar{display:inline-block;width:6rem;height:.7rem;background:#fde8e6;vertical-align:middle;
+margin-right:.4rem}.bar i{display:block;height:100%;background:#2e7d32}
+td.f{color:#b42318}a{color:#0b57d0}
+@media print{th button::after{content:none!important}}
+)css";
+
+constexpr std::string_view kIndexScript = R"js(
+(function(){"use strict";var table=document.getElementById("decks");
+function key(cell,numeric){var v=cell.getAttribute("data-v");
+return numeric?(v===null?-1:+v):cell.textContent.toLowerCase();}
+table.tHead.addEventListener("click",function(e){var th=e.target.closest("th");if(!th)return;
+var col=th.cellIndex,numeric=th.classList.contains("n"),
+dir=th.getAttribute("aria-sort")==="ascending"?-1:1;
+Array.prototype.forEach.call(table.tHead.rows[0].cells,function(c){c.removeAttribute("aria-sort");});
+th.setAttribute("aria-sort",dir>0?"ascending":"descending");
+var body=table.tBodies[0],rows=Array.prototype.slice.call(body.rows);
+rows.sort(function(a,b){var x=key(a.cells[col],numeric),y=key(b.cells[col],numeric);
+return (x<y?-1:x>y?1:0)*dir;});
+var f=document.createDocumentFragment();rows.forEach(function(r){f.appendChild(r);});
+body.appendChild(f);});})();
+)js";
+
+// `name` as the path of a relative link: bytes other than unreserved ones are percent-encoded,
+// so that no name can leave its folder or the attribute.
+void append_link(std::string& out, std::string_view name) {
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", u);
+      out += hex;
+    }
+  }
+}
+
+long count_of(const DeckTotals& t, std::string_view message) {
+  for (const MessageCount& m : t.by_message)
+    if (m.message == message) return m.count;
+  return 0;
+}
+
+// The share of the statements translated, as a bar and a percentage; `data-v` sorts by it.
+void append_share(std::string& out, const DeckTotals& t) {
+  double share = t.statements > 0
+                     ? static_cast<double>(t.statements - t.not_translated) / t.statements
+                     : 1.0;
+  char cell[160];
+  std::snprintf(cell, sizeof cell,
+                "<td data-v=\"%.6f\"><span class=\"bar\"><i style=\"width:%.1f%%\"></i></span>"
+                "%.1f%%</td>",
+                share, share * 100, share * 100);
+  out += cell;
+}
+
+void append_count_cell(std::string& out, long n) {
+  out += "<td data-v=\"";
+  append_number(out, n);
+  out += "\">";
+  append_number(out, n);
+  out += "</td>";
+}
+
+// The counts of one deck (or the totals) after the name cell.
+void append_counts(std::string& out, const DeckTotals& t, const std::vector<std::string>& kinds) {
+  append_count_cell(out, t.cards);
+  append_count_cell(out, t.units);
+  append_share(out, t);
+  append_count_cell(out, t.diagnostics);
+  for (const std::string& kind : kinds) append_count_cell(out, count_of(t, kind));
+}
+
+}  // namespace
+
+void write_index(Output& out, std::string_view title, const std::vector<IndexRow>& rows) {
+  // One column for every message any deck gave, in the order they first came.
+  std::vector<std::string> kinds;
+  DeckTotals sum;
+  long faults = 0;
+  for (const IndexRow& row : rows) {
+    if (!row.fault.empty()) {
+      ++faults;
+      continue;
+    }
+    for (const MessageCount& m : row.totals.by_message)
+      if (std::find(kinds.begin(), kinds.end(), m.message) == kinds.end())
+        kinds.push_back(m.message);
+    sum.cards += row.totals.cards;
+    sum.units += row.totals.units;
+    sum.statements += row.totals.statements;
+    sum.not_translated += row.totals.not_translated;
+    sum.diagnostics += row.totals.diagnostics;
+  }
+  for (const std::string& kind : kinds) {
+    long n = 0;
+    for (const IndexRow& row : rows) n += count_of(row.totals, kind);
+    sum.by_message.push_back({kind, n, 0});
+  }
+
+  std::string s;
+  append_head(s, title, kIndexStyle);
+  s += "<body><h1>";
+  append_escaped(s, title);
+  s += "</h1>\n<table id=\"decks\"><thead><tr><th><button>deck</button></th>"
+       "<th class=\"n\"><button>cards</button></th><th class=\"n\"><button>units</button></th>"
+       "<th class=\"n\"><button>translated</button></th>"
+       "<th class=\"n\"><button>diagnostics</button></th>";
+  for (const std::string& kind : kinds) {
+    s += "<th class=\"n k\"><button>";
+    append_escaped(s, kind);
+    s += "</button></th>";
+  }
+  s += "<th><button>fault</button></th></tr></thead>\n<tbody>\n";
+  for (const IndexRow& row : rows) {
+    s += "<tr><td>";
+    if (row.fault.empty()) {
+      s += "<a href=\"";
+      append_link(s, row.name);
+      s += "/report.html\">";
+      append_escaped(s, row.name);
+      s += "</a></td>";
+      append_counts(s, row.totals, kinds);
+      s += "<td class=\"f\"></td>";
+    } else {
+      append_escaped(s, row.name);
+      s += "</td>";
+      for (std::size_t i = 0; i < 4 + kinds.size(); ++i) s += "<td></td>";
+      s += "<td class=\"f\">";
+      append_escaped(s, row.fault);
+      s += "</td>";
+    }
+    s += "</tr>\n";
+    if (s.size() > (1 << 16)) {
+      out.write(s);
+      s.clear();
+    }
+  }
+  s += "</tbody><tfoot><tr><td>";
+  append_number(s, static_cast<long>(rows.size()));
+  s += " decks</td>";
+  append_counts(s, sum, kinds);
+  s += "<td class=\"f\">";
+  if (faults > 0) {
+    append_number(s, faults);
+    s += faults == 1 ? " fault" : " faults";
+  }
+  s += "</td></tr></tfoot></table>\n<script>";
+  s += kIndexScript;
+  s += "</script></body></html>\n";
+  out.write(s);
+  out.flush();
+}
+
+}  // namespace fort2pli::report

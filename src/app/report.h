@@ -1,0 +1,167 @@
+// The translation report: one self-contained HTML page that shows every card of a deck beside
+// the PL/I it became, linked line to line, and an index page for a batch of decks.
+//
+// The page is written unit by unit as the translation goes: the writer holds nothing but the
+// unit it is given and a handful of counts. What is known only at the end (the counts and the
+// diagnostics by message) is written at the end and placed at the top by the style sheet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/files.h"
+
+namespace fort2pli::report {
+
+// Input lines first..last, both included.
+struct LineRange {
+  long first = 0;
+  long last = 0;
+};
+
+enum class MarkKind : std::uint8_t {
+  kNotTranslated,      // a statement that was reported and left out of the PL/I
+  kDiscardedAfterEnd,  // the card read with an END card and dropped with it
+  kUnitLost,           // a unit the deck ends inside: it never reaches PUNLIST
+};
+
+// One program unit as the report shows it: its cards, what was said about them, and its PL/I
+// lines, each with the input lines that produced it. Filled by the translation, handed to the
+// writer, then cleared for the next unit; the texts share one pool, so once the buffers have
+// grown a unit costs no allocation per card or line.
+class Unit {
+ public:
+  struct Card {
+    long line;
+    std::uint32_t text_at, text_size;
+    std::uint32_t original_at, original_size;
+    bool changed;  // a rewriting stage changed the card: the original text is kept too
+  };
+  struct Diagnostic {
+    long line;
+    std::uint32_t message_at, message_size;
+  };
+  struct Mark {
+    LineRange lines;
+    MarkKind kind;
+  };
+  struct PliLine {
+    std::uint32_t text_at, text_size;
+    std::uint32_t ranges_at, ranges_size;
+  };
+
+  std::string name;     // the procedure's name, or empty when it has none (yet)
+  long statements = 0;  // statements of the unit, for the share translated
+
+  void clear();
+  void add_card(long line, std::string_view text);
+  void add_changed_card(long line, std::string_view text, std::string_view original);
+  void add_diagnostic(long line, std::string_view message);
+  void add_mark(LineRange lines, MarkKind kind);
+  void add_pli_line(std::string_view text, std::initializer_list<LineRange> from);
+  void add_pli_line(std::string_view text, const LineRange* from, std::size_t count);
+
+  const std::vector<Card>& cards() const { return cards_; }
+  const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
+  const std::vector<Mark>& marks() const { return marks_; }
+  const std::vector<PliLine>& pli_lines() const { return pli_; }
+  std::string_view text(const Card& c) const { return piece(c.text_at, c.text_size); }
+  std::string_view original(const Card& c) const { return piece(c.original_at, c.original_size); }
+  std::string_view message(const Diagnostic& d) const {
+    return piece(d.message_at, d.message_size);
+  }
+  std::string_view text(const PliLine& p) const { return piece(p.text_at, p.text_size); }
+  const LineRange* ranges(const PliLine& p) const { return ranges_.data() + p.ranges_at; }
+
+ private:
+  std::uint32_t keep(std::string_view s);
+  std::string_view piece(std::uint32_t at, std::uint32_t size) const {
+    return std::string_view(pool_).substr(at, size);
+  }
+
+  std::string pool_;
+  std::vector<Card> cards_;
+  std::vector<Diagnostic> diagnostics_;
+  std::vector<Mark> marks_;
+  std::vector<PliLine> pli_;
+  std::vector<LineRange> ranges_;
+};
+
+// How often one diagnostic message was given, and where first.
+struct MessageCount {
+  std::string message;
+  long count = 0;
+  long first_line = 0;
+};
+
+// What a deck's page counted: shown at the top of the page and in the batch index.
+struct DeckTotals {
+  long cards = 0;
+  long units = 0;       // units written to PUNLIST
+  long units_lost = 0;  // units the deck ended inside
+  long statements = 0;
+  long not_translated = 0;   // statements reported and left out
+  long cards_discarded = 0;  // cards dropped after an END card
+  long diagnostics = 0;
+  std::vector<MessageCount> by_message;  // in the order the messages first came
+};
+
+// Writes the page of one deck to `out`: the head at construction, then each unit, then the end.
+// Errors of `out` are thrown as EnvError by Output itself.
+class PageWriter {
+ public:
+  PageWriter(Output& out, std::string_view deck_name);
+  PageWriter(const PageWriter&) = delete;
+  PageWriter& operator=(const PageWriter&) = delete;
+
+  void write_unit(const Unit& unit);
+  // Writes the counts and the end of the page and flushes `out`; the totals are for the index.
+  const DeckTotals& finish();
+
+ private:
+  void write_card(const Unit& unit, const Unit::Card* card);
+  void write_diagnostics_list(const Unit& unit);
+  void write_summary();
+  void count(const Unit& unit);
+
+  Output& out_;
+  std::string deck_name_;
+  DeckTotals totals_;
+  long unit_number_ = 0;
+  // Scratch of write_unit, kept to reuse its memory: the unit's diagnostics and marks in the
+  // order of their lines, how far the card rows have shown them, the marks that cover the
+  // current card, and the row being written.
+  std::vector<std::uint32_t> diagnostic_order_, mark_order_;
+  std::size_t next_diagnostic_ = 0, next_mark_ = 0;
+  std::vector<const Unit::Mark*> active_marks_;
+  std::string row_;
+};
+
+// One row of the batch index: a deck with its page's totals, or the fault that stopped it.
+struct IndexRow {
+  std::string name;  // the deck's folder name: its page is NAME/report.html
+  DeckTotals totals;
+  std::string fault;  // empty: translated
+};
+
+// Writes the index page of a batch: one row a deck, sortable by any column, and a totals row.
+void write_index(Output& out, std::string_view title, const std::vector<IndexRow>& rows);
+
+// How append_escaped writes a substitute for a byte.
+enum class Substitutes : std::uint8_t {
+  kMarked,  // in an element that says which byte it stands for: for the text of the page
+  kPlain,   // the character alone: for attribute values and the page's title
+};
+
+// `text` as HTML text or attribute value, appended to `out`. Markup characters become
+// references. Valid UTF-8 is copied; a byte that is not part of valid UTF-8 is shown as U+FFFD,
+// except 0xAA, the not sign of the PL/I this translator writes, shown as U+00AC (¬). Control
+// characters are shown as their Unicode control pictures (NUL as U+2400, tab as U+2409, DEL as
+// U+2421), and the C1 controls U+0080-U+009F as U+FFFD. Each substitute takes one column, as
+// the byte did on the card.
+void append_escaped(std::string& out, std::string_view text,
+                    Substitutes substitutes = Substitutes::kMarked);
+
+}  // namespace fort2pli::report

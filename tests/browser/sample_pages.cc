@@ -1,0 +1,247 @@
+// Writes the pages the browser tests open, with what a person should see on them:
+//
+//   sample_pages OUT_DIR          OUT_DIR/report.html, OUT_DIR/index.html, OUT_DIR/expect.json
+//   sample_pages OUT_DIR CARDS    OUT_DIR/big.html: a page of about CARDS cards, for timing
+//
+// The sample deck is made up by hand to hold every kind of row the page knows: continued
+// statements, comments, diagnostics, statements not translated, a card discarded after an END,
+// a unit lost at the end of the deck, a rewritten card with its original, a PL/I line made from
+// several statements, and cards with markup, control bytes and bytes that are not UTF-8.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/report.h"
+
+namespace {
+
+using fort2pli::Output;
+using fort2pli::report::IndexRow;
+using fort2pli::report::LineRange;
+using fort2pli::report::MarkKind;
+using fort2pli::report::PageWriter;
+using fort2pli::report::Unit;
+
+std::string json_string(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char u[8];
+      std::snprintf(u, sizeof u, "\\u%04x", c);
+      out += u;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// What the browser test checks against: the card lines, and for every PL/I line of the page,
+// in order, the ranges of input lines it came from.
+struct Expect {
+  std::vector<long> cards;
+  std::vector<std::vector<LineRange>> pli;
+
+  void take(const Unit& unit) {
+    for (const Unit::Card& c : unit.cards()) cards.push_back(c.line);
+    for (const Unit::PliLine& p : unit.pli_lines())
+      pli.emplace_back(unit.ranges(p), unit.ranges(p) + p.ranges_size);
+  }
+};
+
+void sample_report(const std::string& dir, Expect& expect, fort2pli::report::DeckTotals& totals) {
+  Output out(dir + "/report.html");
+  PageWriter page(out, "sample <deck> & co");
+  Unit u;
+
+  u.name = "FORT";
+  u.statements = 6;
+  u.add_card(1, "C     A COMMENT CARD");
+  u.add_card(2, "      DIMENSION A(10)");
+  u.add_card(3, "      DO 10 I = 1,");
+  u.add_card(4, "     1   10");
+  u.add_card(5, "      A(I) = I**2                                                    SEQ00050");
+  u.add_card(6, "   10 CONTINUE");
+  u.add_card(7, "      EQUIVALENCE (A(1), B)");
+  u.add_diagnostic(7, "EQUIVALENCE NOT TRANSLATED IN THIS VERSION");
+  u.add_mark({7, 7}, MarkKind::kNotTranslated);
+  u.add_card(8, "      X = 1 .LT. 2 <script>alert(1)</script> &amp;");
+  u.add_card(9, std::string("      Y = \xAA\x01Z\x7F\t\xC3\xA9\x80\xC9\x00", 20));
+  u.add_changed_card(10, "      Z = 3", "      Z == 3");
+  u.add_card(11, "      END");
+  u.add_pli_line(" /* FORTRAN PROGRAM TRANSLATED TO PL/1 */", {{1, 1}, {11, 11}});
+  u.add_pli_line(" FORT: PROCEDURE OPTIONS (MAIN);", {{1, 1}, {11, 11}});
+  u.add_pli_line("    DECLARE A(10);", {{2, 2}});
+  u.add_pli_line("    /* A COMMENT CARD */", {{1, 1}});
+  u.add_pli_line("    DO I=1 TO 10 BY 1;", {{3, 4}});
+  u.add_pli_line("       A(I)= (I**2);", {{5, 5}});
+  u.add_pli_line("       #10: ", {{6, 6}});
+  u.add_pli_line("       END;", {{6, 6}});
+  u.add_pli_line("    X = 1 < 2 <script>alert(2)</script>;", {{8, 8}});
+  u.add_pli_line("    Y = \xAA;", {{9, 9}});
+  u.add_pli_line("    Z = 3;", {{10, 10}});
+  u.add_pli_line("    /* an unmapped line */", {});
+  u.add_pli_line(" END;", {{1, 1}, {11, 11}});
+  expect.take(u);
+  page.write_unit(u);
+
+  u.clear();
+  u.name = "S2";
+  u.statements = 3;
+  u.add_card(12, "      SUBROUTINE S2(N)");
+  u.add_card(13, "      FOO BAR");
+  u.add_diagnostic(13, "UNRECOGNIZABLE FORTRAN STATEMENT");
+  u.add_mark({13, 13}, MarkKind::kNotTranslated);
+  u.add_card(14, "      END");
+  u.add_card(15, "      LOST = 1");
+  u.add_mark({15, 15}, MarkKind::kDiscardedAfterEnd);
+  u.add_pli_line(" S2: PROCEDURE (N);", {{12, 12}, {14, 14}});
+  u.add_pli_line(" END;", {{12, 12}, {14, 14}});
+  expect.take(u);
+  page.write_unit(u);
+
+  u.clear();
+  u.name = "S3";
+  u.statements = 2;
+  u.add_card(16, "      SUBROUTINE S3");
+  u.add_card(17, "      GOTO 5");
+  u.add_diagnostic(17, "UNRECOGNIZABLE FORTRAN STATEMENT");
+  u.add_mark({17, 17}, MarkKind::kNotTranslated);
+  u.add_card(18, "      END");
+  u.add_mark({16, 18}, MarkKind::kUnitLost);
+  expect.take(u);
+  page.write_unit(u);
+
+  // A unit longer than the screen, whose declaration comes from a late card: pointing at the
+  // card must scroll the PL/I column back to its top.
+  u.clear();
+  u.name = "LONG";
+  u.statements = 82;
+  u.add_card(19, "      SUBROUTINE LONG(A)");
+  for (long line = 20; line < 100; ++line)
+    u.add_card(line, "      A(" + std::to_string(line) + ") = " + std::to_string(line));
+  u.add_card(100, "      END");
+  u.add_pli_line(" LONG: PROCEDURE (A);", {{19, 19}, {100, 100}});
+  u.add_pli_line("    DECLARE A;", {{97, 97}});
+  for (long line = 20; line < 100; ++line)
+    u.add_pli_line("    A(" + std::to_string(line) + ")= " + std::to_string(line) + ";",
+                   {{line, line}});
+  u.add_pli_line(" END;", {{19, 19}, {100, 100}});
+  expect.take(u);
+  page.write_unit(u);
+
+  totals = page.finish();
+  out.close();
+}
+
+void sample_index(const std::string& dir, const fort2pli::report::DeckTotals& sample) {
+  std::vector<IndexRow> rows;
+  rows.push_back({"sample", sample, ""});
+  auto deck = [&](const char* name, long cards, long statements, long not_translated,
+                  std::vector<fort2pli::report::MessageCount> by) {
+    IndexRow r;
+    r.name = name;
+    r.totals.cards = cards;
+    r.totals.units = cards / 10;
+    r.totals.statements = statements;
+    r.totals.not_translated = not_translated;
+    for (const auto& m : by) r.totals.diagnostics += m.count;
+    r.totals.by_message = std::move(by);
+    rows.push_back(std::move(r));
+  };
+  deck("zeta", 120, 100, 0, {});
+  deck("alpha", 3000, 2500, 250, {{"UNRECOGNIZABLE FORTRAN STATEMENT", 200, 5},
+                                  {"NAMED COMMON NOT TRANSLATABLE", 50, 9}});
+  deck("mid dle", 45, 40, 4, {{"NO EQUIVALENT FOR BACKSPACE IN PL/1", 4, 2}});
+  IndexRow broken;
+  broken.name = "broken";
+  broken.fault = "broken.f: No such file or directory";
+  rows.push_back(broken);
+  Output out(dir + "/index.html");
+  fort2pli::report::write_index(out, "sample batch", rows);
+  out.close();
+}
+
+void write_expect(const std::string& dir, const Expect& e) {
+  std::string s = "{\"cards\":[";
+  for (std::size_t i = 0; i < e.cards.size(); ++i) s += (i ? "," : "") + std::to_string(e.cards[i]);
+  s += "],\"pli\":[";
+  for (std::size_t i = 0; i < e.pli.size(); ++i) {
+    s += i ? ",[" : "[";
+    for (std::size_t j = 0; j < e.pli[i].size(); ++j)
+      s += (j ? ",[" : "[") + std::to_string(e.pli[i][j].first) + "," +
+           std::to_string(e.pli[i][j].last) + "]";
+    s += "]";
+  }
+  // The text a person sees on the rows with markup and odd bytes (after the line number).
+  s += "],\"texts\":{\"8\":" + json_string("      X = 1 .LT. 2 <script>alert(1)</script> &amp;") +
+       ",\"9\":" + json_string("      Y = \xC2\xAC\xE2\x90\x81Z\xE2\x90\xA1\xE2\x90\x89\xC3\xA9\xEF\xBF\xBD"
+                                 "\xEF\xBF\xBD\xE2\x90\x80") +
+       "}}\n";
+  Output out(dir + "/expect.json");
+  out.write(s);
+  out.close();
+}
+
+// A page of about `cards` cards in units of 60: the size of a large deck, for timing.
+void big_page(const std::string& dir, long cards) {
+  Output out(dir + "/big.html");
+  PageWriter page(out, "big");
+  Unit u;
+  long line = 0;
+  std::vector<LineRange> from;
+  while (line < cards) {
+    u.clear();
+    u.name = "S" + std::to_string(line / 60 + 1);
+    u.statements = 55;
+    u.add_card(++line, "      SUBROUTINE " + u.name + "(A, N)");
+    long head = line;
+    for (int i = 0; i < 57; ++i) {
+      ++line;
+      u.add_card(line, "      A(I) = A(I)*2.5 + SQRT(FLOAT(I)) + " + std::to_string(line));
+      if (i % 20 == 7) {
+        u.add_diagnostic(line, "UNRECOGNIZABLE FORTRAN STATEMENT");
+        u.add_mark({line, line}, MarkKind::kNotTranslated);
+      } else {
+        u.add_pli_line("       A(I)= A(I)*2.5+SQRT(FLOAT(I))+" + std::to_string(line) + ";",
+                       {{line, line}});
+      }
+    }
+    u.add_card(++line, "      END");
+    u.add_card(++line, "");
+    u.add_pli_line(" " + u.name + ": PROCEDURE (A,N);", {{head, head}, {line - 1, line - 1}});
+    u.add_pli_line(" END;", {{head, head}, {line - 1, line - 1}});
+    page.write_unit(u);
+  }
+  page.finish();
+  out.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: sample_pages OUT_DIR [CARDS]\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  try {
+    if (argc == 3) {
+      big_page(dir, std::atol(argv[2]));
+      return 0;
+    }
+    Expect expect;
+    fort2pli::report::DeckTotals totals;
+    sample_report(dir, expect, totals);
+    sample_index(dir, totals);
+    write_expect(dir, expect);
+  } catch (const fort2pli::EnvError& e) {
+    std::fprintf(stderr, "sample_pages: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,246 @@
+// The report page writer: escaping of any bytes, the rows a unit becomes, the counts, and the
+// batch index. What the pages look like and do in a browser is checked by tests/browser.
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/report.h"
+
+namespace fort2pli::report {
+namespace {
+
+std::string escaped(std::string_view text, Substitutes how = Substitutes::kMarked) {
+  std::string out;
+  append_escaped(out, text, how);
+  return out;
+}
+
+TEST(ReportEscape, EveryByteHasADefinedVisibleForm) {
+  struct Case {
+    std::string_view in, plain, marked;
+  } cases[] = {
+      {"A(I) = B", "A(I) = B", "A(I) = B"},
+      {"<a href=\"x\">&amp;</a>", "&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;",
+       "&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;"},
+      // The PL/I not sign of the translator, and a byte that is no UTF-8 at all.
+      {"\xAA=", "\xC2\xAC=", "<span class=x title=\"byte AA\">\xC2\xAC</span>="},
+      {"\xC9", "\xEF\xBF\xBD", "<span class=x title=\"byte C9\">\xEF\xBF\xBD</span>"},
+      // Control bytes become their control pictures, NUL and DEL included.
+      {std::string_view("\0\t\x1F\x7F", 4), "\xE2\x90\x80\xE2\x90\x89\xE2\x90\x9F\xE2\x90\xA1",
+       "<span class=x title=\"byte 00\">\xE2\x90\x80</span>"
+       "<span class=x title=\"byte 09\">\xE2\x90\x89</span>"
+       "<span class=x title=\"byte 1F\">\xE2\x90\x9F</span>"
+       "<span class=x title=\"byte 7F\">\xE2\x90\xA1</span>"},
+      // Valid UTF-8 of two, three and four bytes is kept.
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      // A C1 control, though valid UTF-8, has no glyph.
+      {"\xC2\x85", "\xEF\xBF\xBD", "<span class=x title=\"byte C2\">\xEF\xBF\xBD</span>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escaped(c.in, Substitutes::kPlain), c.plain) << c.in;
+    EXPECT_EQ(escaped(c.in), c.marked) << c.in;
+  }
+}
+
+TEST(ReportEscape, MalformedUtf8IsOneSubstituteAByte) {
+  const std::string_view replacement = "\xEF\xBF\xBD";
+  struct Case {
+    std::string_view in;
+    std::string_view after;  // what follows the substitutes
+    int substitutes;
+  } cases[] = {
+      {"\xC0\x80", "", 2},          // an overlong NUL
+      {"\xED\xA0\x80", "", 3},      // a surrogate
+      {"\xE2\x82", "", 2},          // cut short at the end of the text
+      {"\xE2\x82X", "X", 2},        // cut short by an ASCII character, which is kept
+      {"\xF5\x80\x80\x80", "", 4},  // beyond U+10FFFF
+      {"\x80", "", 1},              // a lone continuation byte
+  };
+  for (const Case& c : cases) {
+    std::string want;
+    for (int i = 0; i < c.substitutes; ++i) want += replacement;
+    want += c.after;
+    EXPECT_EQ(escaped(c.in, Substitutes::kPlain), want) << testing::PrintToString(c.in);
+  }
+}
+
+// A page written to memory, with the unit the tests fill in.
+struct Page {
+  std::string html;
+  Output out{&html, "report.html"};
+  PageWriter writer{out, "deck"};
+  Unit unit;
+
+  void write() {
+    writer.write_unit(unit);
+    unit.clear();
+    out.flush();
+  }
+  std::size_t count(const std::string& pattern) const {
+    std::regex re(pattern);
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(html.begin(), html.end(), re), std::sregex_iterator()));
+  }
+};
+
+TEST(ReportPage, IsSelfContainedAndAsksForNothing) {
+  Page page;
+  page.unit.add_card(1, "      END");
+  page.write();
+  page.writer.finish();
+  EXPECT_EQ(page.html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.html.find("Content-Security-Policy\" content=\"default-src 'none';"),
+            std::string::npos);
+  EXPECT_EQ(page.count("src=|<link|url\\(|@import|https?:"), 0u);
+  EXPECT_EQ(page.count("<script>"), 1u);
+  EXPECT_NE(page.html.find("</html>\n"), std::string::npos);
+}
+
+TEST(ReportPage, IsWrittenUnitByUnitWithTheCountsLast) {
+  Page page;
+  page.unit.name = "FIRST";
+  page.unit.add_card(1, "      X = 1");
+  page.unit.add_card(2, "      END");
+  page.unit.add_pli_line("    X= 1;", {{1, 1}});
+  page.write();
+  // The unit is on its way out before the next is given; the counts are not known yet.
+  EXPECT_NE(page.html.find("<div class=c id=2>      END</div\n>"), std::string::npos);
+  EXPECT_EQ(page.html.find("id=\"summary\""), std::string::npos);
+  page.unit.add_card(3, "      END");
+  page.write();
+  page.writer.finish();
+  EXPECT_LT(page.html.find("id=3>"), page.html.find("id=\"summary\""));
+}
+
+TEST(ReportPage, CardsCarryTheirDiagnosticsMarksAndOriginals) {
+  Page page;
+  Unit& u = page.unit;
+  u.add_card(10, "      FOO");
+  u.add_card(11, "     1BAR");
+  u.add_card(12, "      END");
+  u.add_changed_card(13, "      Y = 2", "      Y == 2");
+  // Given out of order: each still lands on its line.
+  u.add_diagnostic(12, "SECOND");
+  u.add_diagnostic(11, "FIRST");
+  u.add_mark({10, 11}, MarkKind::kNotTranslated);
+  u.add_diagnostic(40, "AFTER THE LAST CARD");
+  page.write();
+  const std::string& h = page.html;
+  // The mark's class on both its cards, its text once, on the first.
+  EXPECT_NE(h.find("<div class=\"c nt\" id=10>      FOO<div class=\"m\">not translated</div></div"),
+            std::string::npos);
+  EXPECT_NE(h.find("<div class=\"c nt\" id=11>     1BAR<div class=\"d\">FIRST</div></div"),
+            std::string::npos);
+  EXPECT_NE(h.find("<div class=c id=12>      END<div class=\"d\">SECOND</div></div"),
+            std::string::npos);
+  EXPECT_NE(h.find("id=13>      Y = 2<div class=\"o\""), std::string::npos);
+  EXPECT_NE(h.find("<i>before</i>      Y == 2</div>"), std::string::npos);
+  // Said of a line no card has: shown on a row of its own after the last card.
+  EXPECT_NE(h.find("<div class=c><div class=\"d\">AFTER THE LAST CARD</div></div"),
+            std::string::npos);
+  // The diagnostics list, in line order, jumps to the cards.
+  std::size_t list = h.find("<nav class=\"dl\">");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_LT(h.find("href=\"#11\"", list), h.find("href=\"#12\"", list));
+}
+
+TEST(ReportPage, PliLinesNameTheirInputLines) {
+  Page page;
+  page.unit.add_card(1, "      SUBROUTINE S");
+  page.unit.add_card(2, "      END");
+  page.unit.add_pli_line(" S: PROCEDURE;", {{1, 1}, {2, 2}});
+  page.unit.add_pli_line("    X= A(1)+B;", {{3, 5}});
+  page.unit.add_pli_line("    /* unmapped */", {});
+  page.write();
+  EXPECT_NE(page.html.find("<div class=p data-c=1,2> S: PROCEDURE;</div\n>"), std::string::npos);
+  EXPECT_NE(page.html.find("<div class=p data-c=3-5>    X= A(1)+B;</div\n>"), std::string::npos);
+  EXPECT_NE(page.html.find("<div class=p>    /* unmapped */</div\n>"), std::string::npos);
+}
+
+TEST(ReportPage, CountsWhatItShowed) {
+  Page page;
+  Unit& u = page.unit;
+  u.statements = 4;
+  for (long line = 1; line <= 5; ++line) u.add_card(line, "      X = 1");
+  u.add_diagnostic(2, "UNRECOGNIZABLE FORTRAN STATEMENT");
+  u.add_diagnostic(3, "NAMED COMMON NOT TRANSLATABLE");
+  u.add_diagnostic(4, "UNRECOGNIZABLE FORTRAN STATEMENT");
+  u.add_mark({2, 2}, MarkKind::kNotTranslated);
+  u.add_mark({4, 4}, MarkKind::kNotTranslated);
+  u.add_mark({6, 6}, MarkKind::kDiscardedAfterEnd);
+  u.add_pli_line(" END;", {{5, 5}});
+  page.write();
+  u.statements = 1;
+  u.add_card(6, "      END");
+  u.add_mark({6, 6}, MarkKind::kUnitLost);
+  page.write();
+  const DeckTotals& t = page.writer.finish();
+  EXPECT_EQ(t.cards, 6);
+  EXPECT_EQ(t.units, 1);
+  EXPECT_EQ(t.units_lost, 1);
+  EXPECT_EQ(t.statements, 5);
+  EXPECT_EQ(t.not_translated, 2);
+  EXPECT_EQ(t.cards_discarded, 1);
+  EXPECT_EQ(t.diagnostics, 3);
+  ASSERT_EQ(t.by_message.size(), 2u);
+  EXPECT_EQ(t.by_message[0].message, "UNRECOGNIZABLE FORTRAN STATEMENT");
+  EXPECT_EQ(t.by_message[0].count, 2);
+  EXPECT_EQ(t.by_message[0].first_line, 2);
+  EXPECT_EQ(t.by_message[1].count, 1);
+  EXPECT_NE(page.html.find("<b>6</b> cards"), std::string::npos);
+  EXPECT_NE(page.html.find("<b>1</b> unit lost"), std::string::npos);
+}
+
+TEST(ReportPage, AFileThatCannotBeWrittenIsAFaultNamingIt) {
+  Output out("/nonexistent-folder/report.html");
+  PageWriter writer(out, "deck");
+  try {
+    writer.finish();
+    FAIL() << "no fault";
+  } catch (const EnvError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/report.html"), std::string::npos);
+  }
+}
+
+TEST(ReportIndex, RowsLinksFaultsAndTotals) {
+  std::vector<IndexRow> rows(3);
+  rows[0].name = "a b";
+  rows[0].totals.cards = 10;
+  rows[0].totals.units = 2;
+  rows[0].totals.statements = 8;
+  rows[0].totals.not_translated = 2;
+  rows[0].totals.diagnostics = 2;
+  rows[0].totals.by_message = {{"ONE", 2, 3}};
+  rows[1].name = "../up";
+  rows[1].totals.cards = 5;
+  rows[1].totals.statements = 5;
+  rows[1].totals.diagnostics = 1;
+  rows[1].totals.by_message = {{"TWO", 1, 1}};
+  rows[2].name = "gone";
+  rows[2].fault = "gone.f: No such file <or> directory";
+  std::string html;
+  Output out(&html, "index.html");
+  write_index(out, "batch", rows);
+  // Names stay in their folder and in their attribute.
+  EXPECT_NE(html.find("<a href=\"a%20b/report.html\">a b</a>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"..%2Fup/report.html\">../up</a>"), std::string::npos);
+  // A column for each kind of diagnostic, with the decks that gave none at 0.
+  EXPECT_NE(html.find("<button>ONE</button></th><th class=\"n k\"><button>TWO</button>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td data-v=\"2\">2</td><td data-v=\"0\">0</td><td class=\"f\">"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td>gone</td>"), std::string::npos);
+  EXPECT_NE(html.find("gone.f: No such file &lt;or&gt; directory"), std::string::npos);
+  EXPECT_EQ(html.find("gone/report.html"), std::string::npos);
+  // Totals: 15 cards, 11 of 13 statements translated, one fault.
+  std::size_t foot = html.find("<tfoot>");
+  ASSERT_NE(foot, std::string::npos);
+  EXPECT_NE(html.find("<td>3 decks</td><td data-v=\"15\">15</td>", foot), std::string::npos);
+  EXPECT_NE(html.find("<td data-v=\"0.846154\">", foot), std::string::npos);
+  EXPECT_NE(html.find("1 fault</td>", foot), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fort2pli::report
