@@ -65,6 +65,8 @@ TEST(CommandLineParsing, MistakesAreExplained) {
       {{"-j", "99999", "a.f"}, "-j needs a number"},
       {{"-j", "2"}, "-j needs at least one DECK"},
       {{"a.f", "-"}, "standard input ('-') cannot be one of several decks"},
+      {{"--html="}, "--html= needs a file name"},
+      {{"--html=r.html", "a.f", "b.f"}, "--html=FILE names the report of a single deck"},
   };
   for (const auto& [args, message] : cases) {
     std::string error;
@@ -269,7 +271,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
   TempDir dir;
   Command help = run_command(dir.str(), "--help", "");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"usage: fort2pli [-C DIR] [DECK]", "-j N", "LISTING", "--version"})
+  for (const char* word : {"usage: fort2pli [-C DIR] [--html[=FILE]] [DECK]", "-j N", "LISTING",
+                           "--html", "--version"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

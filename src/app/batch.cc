@@ -18,6 +18,7 @@
 #include "app/dirlock.h"
 #include "app/large_stack_thread.h"
 #include "app/messages.h"
+#include "app/report.h"
 #include "app/translation.h"
 
 namespace fort2pli {
@@ -31,6 +32,7 @@ struct DeckRun {
   std::string messages;  // the deck's lines for standard error, in the order they came
   RunStats stats;
   std::string fault;  // empty: none
+  report::DeckTotals totals;  // of its page, when the batch writes them
 };
 
 // The folders of the decks, in their order. Fails on a deck without a usable name or on two
@@ -77,7 +79,7 @@ void make_folder(const std::string& folder) {
 }
 
 // Translates one deck exactly as its own run in `folder` would, the listing going to LISTING.
-void translate_deck(const std::string& deck, const std::string& folder, DeckRun& run) {
+void translate_deck(const std::string& deck, const std::string& folder, bool html, DeckRun& run) {
   Output messages(&run.messages, "standard error");
   try {
     DeckFile file(deck);
@@ -87,7 +89,10 @@ void translate_deck(const std::string& deck, const std::string& folder, DeckRun&
     Output listing(path_in(folder, "LISTING"));
     Options options;
     options.dir = folder;
-    Translation translation = run_translation(reader, listing, messages, options);
+    Translation translation =
+        html ? report::run_translation_with_page(reader, listing, messages, options,
+                                                 path_in(folder, "report.html"), run.totals)
+             : run_translation(reader, listing, messages, options);
     run.stats = translation.stats;
     run.fault = translation.fault;
     if (run.fault.empty() && run.stats.lost_items)
@@ -180,7 +185,7 @@ class Batch {
  private:
   void work() {
     for (std::size_t i; (i = next_++) < runs_.size();) {
-      translate_deck(request_.decks[i], folders_[i], runs_[i]);
+      translate_deck(request_.decks[i], folders_[i], request_.html, runs_[i]);
       {
         std::lock_guard lock(mutex_);
         done_[i] = true;
@@ -248,6 +253,29 @@ void write_report(const BatchRequest& request, const std::vector<DeckRun>& runs,
   err.flush();
 }
 
+// DIR/index.html: a row for every deck, linking to its page. False, with the fault told on
+// `err`, when it cannot be written.
+bool write_index_page(const BatchRequest& request, const std::vector<DeckRun>& runs,
+                      Output& err) {
+  std::vector<report::IndexRow> rows(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    rows[i].name = deck_folder_name(request.decks[i]);
+    rows[i].totals = runs[i].totals;
+    rows[i].fault = runs[i].fault;
+  }
+  std::string path = path_in(request.dir, "index.html");
+  try {
+    Output out(path);
+    report::write_index(out, std::to_string(runs.size()) + " decks translated to PL/I", rows);
+    out.close();
+    return true;
+  } catch (const EnvError& e) {
+    err.write(message_line(e.what()));
+    err.flush();
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string deck_folder_name(std::string_view deck) {
@@ -263,6 +291,7 @@ BatchRequest batch_request(const CommandLine& command) {
   request.jobs = command.jobs;
   if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
   request.progress = ::isatty(2) == 1;
+  request.html = command.html;
   return request;
 }
 
@@ -291,11 +320,12 @@ int run_batch(const BatchRequest& request, Output& err) {
   }
   Batch batch(request, std::move(folders));
   batch.run(err);
+  bool index_written = !request.html || write_index_page(request, batch.runs(), err);
   write_report(request, batch.runs(), std::chrono::duration<double>(Clock::now() - start).count(),
                err);
   for (const DeckRun& r : batch.runs())
     if (!r.fault.empty()) return 1;
-  return 0;
+  return index_written ? 0 : 1;
 }
 
 }  // namespace fort2pli

@@ -16,6 +16,7 @@ struct BatchRequest {
   std::vector<std::string> decks;  // in command-line order
   unsigned jobs = 1;               // decks translated at a time
   bool progress = false;           // keep a progress line on `err`, rewritten in place
+  bool html = false;               // write NAME/report.html for every deck and DIR/index.html
 };
 
 // The folder name of a deck: its file name without the directory and without the last
@@ -23,7 +24,7 @@ struct BatchRequest {
 std::string deck_folder_name(std::string_view deck);
 
 // Translates every deck of `request` into DIR/NAME, which receives DECLIST, PRGLIST, PUNLIST
-// and the listing as LISTING. Each deck's messages, then the faults and a summary, go to `err`
+// and the listing as LISTING (and report.html with `html`, when DIR also receives index.html). Each deck's messages, then the faults and a summary, go to `err`
 // in command-line order. Returns the exit status: 2 when two decks share a folder name (before
 // anything is written), 1 when a deck failed or DIR cannot be made, else 0.
 int run_batch(const BatchRequest& request, Output& err);

@@ -2,13 +2,14 @@
 
 #include "app/dirlock.h"
 #include "app/messages.h"
+#include "app/report.h"
 #include "app/translation.h"
 
 namespace fort2pli {
 
 const std::string_view kUsage =
-    "usage: fort2pli [-C DIR] [DECK]\n"
-    "       fort2pli [-C DIR] [-j N] DECK DECK...\n"
+    "usage: fort2pli [-C DIR] [--html[=FILE]] [DECK]\n"
+    "       fort2pli [-C DIR] [-j N] [--html] DECK DECK...\n"
     "\n"
     "Translates a FORTRAN deck to PL/I. The deck is read from DECK, or from standard input\n"
     "when DECK is missing or '-'. The procedures go to PUNLIST and the work files DECLIST and\n"
@@ -21,6 +22,9 @@ const std::string_view kUsage =
     "\n"
     "  -C DIR     write the files in DIR instead of the working directory\n"
     "  -j N       translate N decks at a time (default: one per hardware thread)\n"
+    "  --html     also write the translation report, report.html beside PUNLIST: every card\n"
+    "             beside the PL/I it became; in a batch also DIR/index.html of all decks\n"
+    "  --html=FILE  write the report of a single deck to FILE\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 
@@ -55,6 +59,10 @@ bool parse_jobs(std::string_view text, unsigned& jobs) {
 // Settles single deck or batch once every argument is known.
 std::optional<CommandLine> settle(CommandLine c, bool jobs_given, std::string& error) {
   if (c.decks.size() < 2 && !jobs_given) return c;
+  if (!c.html_file.empty()) {
+    error = "--html=FILE names the report of a single deck; a batch writes DIR/NAME/report.html";
+    return std::nullopt;
+  }
   if (c.decks.empty()) {
     error = "-j needs at least one DECK";
     return std::nullopt;
@@ -90,6 +98,15 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
     } else if (arg == "--version") {
       c.action = CommandLine::Action::kVersion;
       return c;
+    } else if (arg == "--html") {
+      c.html = true;
+    } else if (arg.substr(0, 7) == "--html=") {
+      if (arg.size() == 7) {
+        error = "option --html= needs a file name";
+        return std::nullopt;
+      }
+      c.html = true;
+      c.html_file = arg.substr(7);
     } else if (arg.substr(0, 2) == "-C") {
       if (!option_value(args, i, value) || value.empty()) {
         error = "option -C needs a directory";
@@ -123,7 +140,14 @@ int translate_single(const CommandLine& command) {
     Output listing(1, "standard output");
     Options options;
     options.dir = command.dir;
-    run = run_translation(deck, listing, messages, options);
+    if (command.html) {
+      std::string page = command.html_file.empty() ? path_in(command.dir, "report.html")
+                                                   : command.html_file;
+      report::DeckTotals totals;
+      run = report::run_translation_with_page(deck, listing, messages, options, page, totals);
+    } else {
+      run = run_translation(deck, listing, messages, options);
+    }
   } catch (const EnvError& e) {
     run.fault = e.what();
   }

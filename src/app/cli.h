@@ -14,6 +14,8 @@ struct CommandLine {
   std::string dir;                 // -C DIR; empty: the working directory
   std::vector<std::string> decks;  // kTranslate: none or one ("-" is standard input)
   unsigned jobs = 0;               // -j N; 0: one for every hardware thread
+  bool html = false;               // --html: write the translation report
+  std::string html_file;           // --html=FILE: its file; empty: report.html beside PUNLIST
 };
 
 extern const std::string_view kUsage;

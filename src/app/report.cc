@@ -509,6 +509,71 @@ const DeckTotals& PageWriter::finish() {
   return totals_;
 }
 
+// ---- Recording a translation ----
+
+void PageRecorder::card(long line, std::string_view text) {
+  if (text.find_first_not_of(' ') != std::string_view::npos) unit_has_text_ = true;
+  if (!originals_.empty() && originals_.front().first == line) {
+    unit_.add_changed_card(line, text, originals_.front().second);
+    originals_.erase(originals_.begin());
+    return;
+  }
+  unit_.add_card(line, text);
+}
+
+void PageRecorder::card_rewritten(long line, std::string_view original) {
+  originals_.emplace_back(line, original);
+}
+
+void PageRecorder::statement(LineRange cards, bool left_out) {
+  ++unit_.statements;
+  if (left_out) unit_.add_mark(cards, MarkKind::kNotTranslated);
+}
+
+void PageRecorder::diagnostic(long line, std::string_view message) {
+  unit_.add_diagnostic(line, message);
+}
+
+void PageRecorder::discarded(long line) {
+  unit_.add_mark({line, line}, MarkKind::kDiscardedAfterEnd);
+}
+
+void PageRecorder::pli_line(std::string_view text, const LineRange* from, std::size_t count) {
+  unit_.add_pli_line(text, from, count);
+}
+
+void PageRecorder::unit_end(std::string_view name, bool written) {
+  // The deck ending after a unit's separator card leaves an empty unit: nothing to show.
+  if (!written && unit_.cards().empty()) return;
+  unit_.name = written && name.empty() ? std::string_view("main program") : name;
+  if (!written && unit_has_text_)
+    unit_.add_mark({unit_.cards().front().line, unit_.cards().back().line}, MarkKind::kUnitLost);
+  page_.write_unit(unit_);
+  unit_.clear();
+  unit_has_text_ = false;
+}
+
+Translation run_translation_with_page(DeckReader& deck, Output& listing, Output& messages,
+                                      const Options& options, const std::string& page_path,
+                                      DeckTotals& totals) {
+  Translation result;
+  try {
+    Output page_out(page_path);
+    PageWriter page(page_out, deck.name());
+    page_out.flush();  // creates the file: a page that cannot be written stops the run here
+    PageRecorder recorder(page);
+    Options recorded = options;
+    recorded.observer = &recorder;
+    result = run_translation(deck, listing, messages, recorded);
+    if (!result.fault.empty()) return result;
+    totals = page.finish();
+    page_out.close();
+  } catch (const EnvError& e) {
+    result.fault = e.what();
+  }
+  return result;
+}
+
 // ---- The batch index ----
 
 namespace {

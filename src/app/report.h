@@ -11,15 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/translation.h"
 #include "driver/files.h"
+#include "driver/observer.h"
 
 namespace fort2pli::report {
 
-// Input lines first..last, both included.
-struct LineRange {
-  long first = 0;
-  long last = 0;
-};
+using fort2pli::LineRange;
 
 enum class MarkKind : std::uint8_t {
   kNotTranslated,      // a statement that was reported and left out of the PL/I
@@ -138,6 +136,38 @@ class PageWriter {
   std::vector<const Unit::Mark*> active_marks_;
   std::string row_;
 };
+
+// Builds the units of a page from what a translation tells, and hands each to the page writer
+// when it is done: the translation's observer for a report.
+class PageRecorder : public TranslationObserver {
+ public:
+  explicit PageRecorder(PageWriter& page) : page_(page) {}
+
+  void card(long line, std::string_view text) override;
+  void statement(LineRange cards, bool left_out) override;
+  void diagnostic(long line, std::string_view message) override;
+  void discarded(long line) override;
+  void pli_line(std::string_view text, const LineRange* from, std::size_t count) override;
+  void unit_end(std::string_view name, bool written) override;
+
+  // For a reader that rewrites cards before the translator reads them (the relaxed reader):
+  // the card of input line `line`, still to come, read `original` before it was rewritten.
+  // The page shows the rewritten card with its original below it.
+  void card_rewritten(long line, std::string_view original);
+
+ private:
+  PageWriter& page_;
+  Unit unit_;
+  bool unit_has_text_ = false;  // a card of the unit is not blank
+  std::vector<std::pair<long, std::string>> originals_;  // of cards still to come
+};
+
+// Translates as run_translation does, and writes the page of the deck to `page_path` as it
+// goes; the page's counts go to `totals`. A page that cannot be written is a fault of the
+// translation, found before the translation begins when the file cannot be created.
+Translation run_translation_with_page(DeckReader& deck, Output& listing, Output& messages,
+                                      const Options& options, const std::string& page_path,
+                                      DeckTotals& totals);
 
 // One row of the batch index: a deck with its page's totals, or the fault that stopped it.
 struct IndexRow {

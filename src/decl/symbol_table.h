@@ -29,6 +29,7 @@ class SymbolTable {
   Symbol& append(std::string_view name);
   bool is_declared(std::string_view name) const;
 
+  std::size_t size() const { return entries_.size(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 

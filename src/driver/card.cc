@@ -14,6 +14,7 @@ void Translator::CARD() {
   bool overlong = false;
   if (!SYSIN.next_line(line, overlong)) throw EndOfInput{};
   ++stats_.cards;
+  if (observer) observer->card(SYSIN.line_number(), line);
   if (overlong) warn(SYSIN.line_number(), "line longer than 80 columns; columns 81 on ignored");
 
   char columns[80];

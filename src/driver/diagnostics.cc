@@ -11,6 +11,7 @@ void Translator::ERROR(std::string_view MESSAGE) {
   SYSPRINT.new_line(join<80>("**********", message, "**********"));
   ++stats_.diagnostics;
   warn(card.listed_line, message);
+  if (observer) observer->diagnostic(card.listed_line, message);
 }
 
 void Translator::warn(long line, std::string_view message) {

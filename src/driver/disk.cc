@@ -8,6 +8,7 @@ void Translator::DISK(std::string_view LINE) {
   for (;;) {
     if (w.size() < 72) {
       PRGLIST.write_item(w);
+      if (observer) map_item(source.prglist);
       return;
     }
     // The break is the last blank or comma at or before column 72, but not inside the
@@ -21,6 +22,7 @@ void Translator::DISK(std::string_view LINE) {
       }
     }
     PRGLIST.write_item(w.view().substr(0, p - 1));
+    if (observer) map_item(source.prglist);
     w = join<200>(unit.INDENT, w.view().substr(p - 1));  // join builds a new text: no overlap
   }
 }

@@ -11,13 +11,15 @@ Translator::Translator(DeckReader& deck, Output& listing, Output& messages, cons
       SYSPRINT(listing),
       PUNLIST(punlist_out),
       DECLIST(path_in(options.dir, "DECLIST")),
-      PRGLIST(path_in(options.dir, "PRGLIST")) {}
+      PRGLIST(path_in(options.dir, "PRGLIST")),
+      observer(options.observer) {}
 
 RunStats Translator::run() {
   try {
     for (;;) PROGRAM();
   } catch (const EndOfInput&) {
     report_lost_last_unit();
+    if (observer) map_unit_end(false);
   }
   SYSPRINT.skip(3, "END OF INPUT");
   SYSPRINT.close();
@@ -47,6 +49,13 @@ void Translator::reset_unit() {
   STMT_TEXT.clear();
   END_COUNT = 0;
   unit = Unit{};
+  if (observer) {
+    source.statement = {};
+    source.unit_first = 0;
+    source.declist.clear();
+    source.prglist.clear();
+    source.symbols.clear();
+  }
 }
 
 // Whether the statement whose first token is current begins a subprogram. Looks ahead in the
@@ -67,11 +76,20 @@ void Translator::PROGRAM() {
   SYSPRINT.new_page("FORTRAN SOURCE PROGRAM");
   SYSPRINT.skip(3);
   reset_unit();
+  if (observer) map_heading(source.declist);
   SCAN(true);
-  if (!starts_subprogram()) DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
+  if (!starts_subprogram()) {
+    DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
+    if (observer) map_heading(source.declist);
+  }
   while (!same(TOKEN, "END")) STATEMENT();
   PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
+  if (observer) {
+    map_heading(source.prglist);
+    map_statement_ends();  // the END statement
+  }
   OUTPUT();
+  if (observer) map_unit_end(true);
 }
 
 }  // namespace fort2pli

@@ -52,8 +52,10 @@ void Translator::begin_statement() {
       unit.INDENT.remove_prefix(3);
     }
     END_COUNT = 0;
+    if (observer) map_statement_ends();
     if (!card.CARD_AHEAD) CARD();
     STMT_TEXT = card.CARD_TEXT;
+    if (observer) map_statement_begins(card.CARD_COL1 == 'C');
     if (card.CARD_COL1 != 'C') break;
     COMMENT();
     card.CARD_AHEAD = false;
@@ -68,6 +70,7 @@ void Translator::begin_statement() {
     CARD();
     if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') break;
     STMT_TEXT += card.CARD_TEXT;
+    if (observer) source.statement.last = card.image_line;
   }
   pending_end_line = 0;
   card.CARD_AHEAD = true;

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "control/do_record.h"
 #include "decl/symbol_table.h"
 #include "driver/files.h"
+#include "driver/observer.h"
 #include "driver/text.h"
 
 namespace fort2pli {
@@ -19,6 +21,7 @@ namespace fort2pli {
 // Where a translation writes.
 struct Options {
   std::string dir;  // folder of DECLIST, PRGLIST and PUNLIST; empty: the working directory
+  TranslationObserver* observer = nullptr;  // told how the output maps to the input, if given
 };
 
 // What a run has done.
@@ -64,6 +67,15 @@ class Translator {
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
+
+  // ---- Source map: called only when there is an observer ----
+  struct ItemSource;
+  void map_statement_begins(bool comment);  // the card just read begins a statement or comment
+  void map_statement_ends();           // the statement or comment begun last is done
+  void map_item(std::vector<ItemSource>& items);  // an item written for the current statement
+  void map_heading(std::vector<ItemSource>& items);  // an item of the unit's first and END cards
+  void map_pli_line(const std::vector<ItemSource>& items, std::size_t index);
+  void map_unit_end(bool written);
 
   // ---- Expressions ----
   // Each level returns the PL/I text of what it consumed, cut to 200 characters.
@@ -177,6 +189,23 @@ class Translator {
     Text<30> INDENT = "    ";          // of executable lines: three more in every open DO
   };
   Unit unit;
+
+  // ---- Source map: kept only when an observer is given, for one unit at a time ----
+  TranslationObserver* observer;       // null: no map is kept
+  struct ItemSource {
+    bool heading;                      // a heading or closing line: the unit's first and END cards
+    LineRange lines;                   // else the statement's cards
+  };
+  struct SourceMap {
+    LineRange statement;               // the statement or comment being translated
+    bool comment = false;
+    long unit_first = 0;               // the first card the unit read
+    std::vector<ItemSource> declist, prglist;  // one for every item of the work file
+    std::vector<LineRange> symbols;    // for every symbol entry, the statement that made it
+    std::size_t items_before = 0, symbols_before = 0;  // at the statement's beginning
+    long diagnostics_before = 0;
+  };
+  SourceMap source;
 
   struct Keyword;
   static const Keyword kKeywords[];    // the statement keywords, in the order they are tested

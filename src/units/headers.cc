@@ -23,6 +23,7 @@ void Translator::SUBROUTINE() {
   std::string line = " ";
   line.append(unit.UNIT_NAME).append(":PROCEDURE").append(PLI_TEXT).append(";");
   DECLIST.write_item(line);
+  if (observer) map_heading(source.declist);
   SCAN(true);
 }
 
@@ -36,6 +37,7 @@ void Translator::FUNCTION(std::string_view ATTR) {
   std::string line = " ";
   line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(PLI_TEXT).append(ATTR).append(";");
   DECLIST.write_item(line);
+  if (observer) map_heading(source.declist);
   SCAN(true);
 }
 

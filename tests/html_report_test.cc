@@ -1,0 +1,128 @@
+// The --html option: the translation report beside the usual outputs, which stay byte for byte
+// what a run without it writes; in a batch a page for every deck and an index.
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/cli.h"
+#include "support.h"
+
+namespace fort2pli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t count(const std::string& text, const std::string& pattern) {
+  std::regex re(pattern);
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+const char* const kExamples[] = {"sum_of_squares", "statistics", "matrix_library", "polynomial"};
+
+std::string example(const char* name) { return source_dir() + "/examples/" + name + ".f"; }
+
+TEST(HtmlOption, ParsesWithOrWithoutAFile) {
+  std::string error;
+  auto plain = parse_command_line({"--html", "deck.f"}, error);
+  ASSERT_TRUE(plain.has_value()) << error;
+  EXPECT_TRUE(plain->html);
+  EXPECT_EQ(plain->html_file, "");
+  auto named = parse_command_line({"--html=out/page.html"}, error);
+  ASSERT_TRUE(named.has_value()) << error;
+  EXPECT_TRUE(named->html);
+  EXPECT_EQ(named->html_file, "out/page.html");
+  auto batch = parse_command_line({"--html", "a.f", "b.f"}, error);
+  ASSERT_TRUE(batch.has_value()) << error;
+  EXPECT_EQ(batch->action, CommandLine::Action::kBatch);
+  EXPECT_TRUE(batch->html);
+}
+
+// Every example, with and without the report: the same listing, messages and files.
+TEST(HtmlOption, LeavesTheUsualOutputsAsTheyAre) {
+  for (const char* name : kExamples) {
+    SCOPED_TRACE(name);
+    TempDir plain, with;
+    Command a = run_command(plain.str(), "'" + example(name) + "'", "");
+    Command b = run_command(with.str(), "--html '" + example(name) + "'", "");
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, a.status);
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(b.err, a.err);
+    for (const char* file : {"PUNLIST", "DECLIST", "PRGLIST"})
+      EXPECT_EQ(read_file(with.path() / file), read_file(plain.path() / file)) << file;
+    EXPECT_FALSE(fs::exists(plain.path() / "report.html"));
+    std::optional<std::string> page = read_file(with.path() / "report.html");
+    ASSERT_TRUE(page.has_value());
+    std::string deck = read_file(example(name)).value();
+    EXPECT_EQ(count(*page, "<div class=\"?c[ \"][^>]*id="),
+              static_cast<std::size_t>(std::count(deck.begin(), deck.end(), '\n')));
+    EXPECT_NE(page->find("</html>"), std::string::npos);
+  }
+}
+
+TEST(HtmlOption, ThePageGoesBesidePunlistOrWhereItIsNamed) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "out");
+  Command c = run_command(dir.str(), "-C out --html -", "      X = 1\n      END\n\n");
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "report.html"));
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "PUNLIST"));
+  c = run_command(dir.str(), "-C out --html=page.html -", "      X = 1\n      END\n\n");
+  EXPECT_EQ(c.status, 0) << c.err;
+  std::optional<std::string> page = read_file(dir.path() / "page.html");
+  ASSERT_TRUE(page.has_value());
+  EXPECT_NE(page->find("<title>&lt;stdin&gt;: translation report</title>"), std::string::npos);
+}
+
+TEST(HtmlOption, APageThatCannotBeWrittenIsAFault) {
+  TempDir dir;
+  Command c = run_command(dir.str(), "--html=missing/page.html -", "      END\n\n");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "fort2pli: missing/page.html: No such file or directory\n");
+  fs::create_directory(dir.path() / "report.html");  // where the page should go
+  c = run_command(dir.str(), "--html -", "      END\n\n");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "fort2pli: report.html: Is a directory\n");
+}
+
+TEST(HtmlOption, ABatchWritesAPageForEveryDeckAndAnIndex) {
+  TempDir plain, with;
+  std::string decks;
+  for (const char* name : kExamples) decks += " '" + example(name) + "'";
+  decks += " missing.f";
+  Command a = run_command(plain.str(), "-C lib -j 2" + decks, "");
+  Command b = run_command(with.str(), "-C lib -j 2 --html" + decks, "");
+  EXPECT_EQ(a.status, 1);  // the missing deck
+  EXPECT_EQ(b.status, 1);
+  for (const char* name : kExamples) {
+    SCOPED_TRACE(name);
+    for (const char* file : {"PUNLIST", "LISTING", "DECLIST", "PRGLIST"})
+      EXPECT_EQ(read_file(with.path() / "lib" / name / file),
+                read_file(plain.path() / "lib" / name / file))
+          << file;
+    EXPECT_TRUE(fs::exists(with.path() / "lib" / name / "report.html"));
+  }
+  EXPECT_FALSE(fs::exists(plain.path() / "lib" / "index.html"));
+  std::optional<std::string> index = read_file(with.path() / "lib" / "index.html");
+  ASSERT_TRUE(index.has_value());
+  for (const char* name : kExamples)
+    EXPECT_NE(index->find("<a href=\"" + std::string(name) + "/report.html\">"), std::string::npos)
+        << name;
+  EXPECT_NE(index->find("<td>missing</td>"), std::string::npos);
+  EXPECT_NE(index->find("missing.f: No such file or directory"), std::string::npos);
+}
+
+TEST(HtmlOption, AnIndexThatCannotBeWrittenIsAFault) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "lib" / "index.html");
+  Command c = run_command(dir.str(), "-C lib -j 1 --html '" + example("polynomial") + "'", "");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.err.find("fort2pli: lib/index.html: Is a directory\n"), std::string::npos) << c.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "lib" / "polynomial" / "report.html"));
+}
+
+}  // namespace
+}  // namespace fort2pli::testing
