@@ -9,6 +9,9 @@
 #   FORT2PLI=BIN bench/run.sh     # measures the binary BIN (another version) instead of building
 #   LISTING=/dev/null bench/run.sh  # the listing to /dev/null instead of a file
 #
+# The realistic decks of 100,000 and 1,000,000 cards are also translated with --html, and the
+# report page of the first opened in headless Chromium when there is one.
+#
 # Each run has a fresh working directory of its own; the listing goes to a file there (the batch
 # writes one listing per deck in any case). Figures are wall-clock: other work on the machine
 # lowers them, so the load average is printed first.
@@ -64,6 +67,40 @@ while IFS=$'\t' read -r name cards bytes path; do
   row "$name" "$line" "$cards" "$bytes"
 done <"$decks/manifest.tsv"
 
+# The translation report (--html) of the realistic decks: the same translation and the page.
+# Its cost is measured against runs without it made just before, in turns, so that a change in
+# the machine's load between the two does not count as the report's cost.
+html_cost=
+while IFS=$'\t' read -r name cards bytes path; do
+  [[ $name == realistic_100k || $name == realistic_1m ]] || continue
+  plain_s=0 html_s=0
+  for turn in 1 2 3; do
+    for option in "" --html; do
+      line=$("$work/tools/bench_run" --runs "$runs" --stdin "$decks/$path" \
+        ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin" $option)
+      wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
+      if [[ -z $option ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
+      else html_s=$(awk "BEGIN { print $html_s + $wall }"); fi
+    done
+  done
+  row "$name --html" "$line" "$cards" "$bytes"
+  [[ $name == realistic_100k ]] && html_cost=$(awk "BEGIN { printf \"%.0f\", ($html_s / $plain_s - 1) * 100 }")
+done <"$decks/manifest.tsv"
+printf '%-20s %s%% more time than without it (the medians of three turns each)\n' \
+  "--html on 100k" "$html_cost"
+
+# How long the report page of realistic_100k takes to open in headless Chromium, when there is
+# one (tests/browser/run.sh installs it); the page is written once more for it.
+page_ms=
+if command -v chromium >/dev/null && command -v node >/dev/null; then
+  pages=$(mktemp -d)
+  (cd "$pages" && "$bin" --html <"$decks/realistic_100k.deck" >/dev/null 2>&1)
+  page_ms=$(node "$root/tests/browser/check.js" "$(command -v chromium)" "$pages" --time report.html |
+    sed -E 's/.*first frame after ([0-9]+) ms.*/\1/')
+  rm -rf "$pages"
+  printf '%-20s %s ms to open in headless Chromium (first frame)\n' "report page 100k" "$page_ms"
+fi
+
 # The batch: 1,000 decks in one command, one translation per deck.
 probe=$(mktemp -d)
 if (cd "$probe" && "$bin" -C . -j 1 "$decks/batch/deck0000.deck" >/dev/null 2>&1); then
@@ -106,4 +143,12 @@ while IFS= read -r name; do
 done < <(printf '%s\n' "${!result[@]}" | sort)
 check "peak RSS flat from realistic_10k to realistic_1m (within 1 MiB)" \
   "$big_rss - $small_rss <= 1024"
+get "realistic_100k --html"; html_small_rss=$rss
+get "realistic_1m --html"; html_big_rss=$rss
+check "--html costs at most 30% over the run without it on realistic_100k" "$html_cost <= 30"
+check "peak RSS of --html flat from realistic_100k to realistic_1m (within 1 MiB)" \
+  "$html_big_rss - $html_small_rss <= 1024"
+if [[ -n $page_ms ]]; then
+  check "the report page of realistic_100k opens in about 2 s (within 2.5 s)" "$page_ms <= 2500"
+fi
 exit $missed

@@ -57,7 +57,7 @@ TEST(HtmlOption, LeavesTheUsualOutputsAsTheyAre) {
     std::optional<std::string> page = read_file(with.path() / "report.html");
     ASSERT_TRUE(page.has_value());
     std::string deck = read_file(example(name)).value();
-    EXPECT_EQ(count(*page, "<div class=\"?c[ \"][^>]*id="),
+    EXPECT_EQ(count(*page, "<p\n(class=\"[^\"]*\" )?id="),
               static_cast<std::size_t>(std::count(deck.begin(), deck.end(), '\n')));
     EXPECT_NE(page->find("</html>"), std::string::npos);
   }

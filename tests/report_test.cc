@@ -106,12 +106,12 @@ TEST(ReportPage, IsWrittenUnitByUnitWithTheCountsLast) {
   page.unit.add_pli_line("    X= 1;", {{1, 1}});
   page.write();
   // The unit is on its way out before the next is given; the counts are not known yet.
-  EXPECT_NE(page.html.find("<div class=c id=2>      END</div\n>"), std::string::npos);
+  EXPECT_NE(page.html.find("<p\nid=2>      END"), std::string::npos);
   EXPECT_EQ(page.html.find("id=\"summary\""), std::string::npos);
   page.unit.add_card(3, "      END");
   page.write();
   page.writer.finish();
-  EXPECT_LT(page.html.find("id=3>"), page.html.find("id=\"summary\""));
+  EXPECT_LT(page.html.find("\nid=3>"), page.html.find("id=\"summary\""));
 }
 
 TEST(ReportPage, CardsCarryTheirDiagnosticsMarksAndOriginals) {
@@ -129,17 +129,15 @@ TEST(ReportPage, CardsCarryTheirDiagnosticsMarksAndOriginals) {
   page.write();
   const std::string& h = page.html;
   // The mark's class on both its cards, its text once, on the first.
-  EXPECT_NE(h.find("<div class=\"c nt\" id=10>      FOO<div class=\"m\">not translated</div></div"),
+  EXPECT_NE(h.find("<p\nclass=\"nt \" id=10>      FOO<span class=m>not translated</span><p"),
             std::string::npos);
-  EXPECT_NE(h.find("<div class=\"c nt\" id=11>     1BAR<div class=\"d\">FIRST</div></div"),
+  EXPECT_NE(h.find("<p\nclass=\"nt \" id=11>     1BAR<span class=d>FIRST</span><p"),
             std::string::npos);
-  EXPECT_NE(h.find("<div class=c id=12>      END<div class=\"d\">SECOND</div></div"),
-            std::string::npos);
-  EXPECT_NE(h.find("id=13>      Y = 2<div class=\"o\""), std::string::npos);
-  EXPECT_NE(h.find("<i>before</i>      Y == 2</div>"), std::string::npos);
+  EXPECT_NE(h.find("<p\nid=12>      END<span class=d>SECOND</span><p"), std::string::npos);
+  EXPECT_NE(h.find("id=13>      Y = 2<span class=o"), std::string::npos);
+  EXPECT_NE(h.find("<i>before</i>      Y == 2</span>"), std::string::npos);
   // Said of a line no card has: shown on a row of its own after the last card.
-  EXPECT_NE(h.find("<div class=c><div class=\"d\">AFTER THE LAST CARD</div></div"),
-            std::string::npos);
+  EXPECT_NE(h.find("<p\n><span class=d>AFTER THE LAST CARD</span></div>"), std::string::npos);
   // The diagnostics list, in line order, jumps to the cards.
   std::size_t list = h.find("<nav class=\"dl\">");
   ASSERT_NE(list, std::string::npos);
@@ -154,9 +152,9 @@ TEST(ReportPage, PliLinesNameTheirInputLines) {
   page.unit.add_pli_line("    X= A(1)+B;", {{3, 5}});
   page.unit.add_pli_line("    /* unmapped */", {});
   page.write();
-  EXPECT_NE(page.html.find("<div class=p data-c=1,2> S: PROCEDURE;</div\n>"), std::string::npos);
-  EXPECT_NE(page.html.find("<div class=p data-c=3-5>    X= A(1)+B;</div\n>"), std::string::npos);
-  EXPECT_NE(page.html.find("<div class=p>    /* unmapped */</div\n>"), std::string::npos);
+  EXPECT_NE(page.html.find("<p\ndata-c=1,2> S: PROCEDURE;<p"), std::string::npos);
+  EXPECT_NE(page.html.find("<p\ndata-c=3-5>    X= A(1)+B;<p"), std::string::npos);
+  EXPECT_NE(page.html.find("<p\n>    /* unmapped */</div>"), std::string::npos);
 }
 
 TEST(ReportPage, CountsWhatItShowed) {

@@ -2,7 +2,10 @@
 #include "app/report.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -103,10 +106,15 @@ void append_substitute(std::string& out, unsigned byte, unsigned shown, Substitu
   out += "</span>";
 }
 
-bool is_plain(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u >= 0x20 && u < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
-}
+// Printable ASCII other than the markup characters: copied as it is.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (char c : {'&', '<', '>', '"'}) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
+bool is_plain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -176,19 +184,20 @@ padding:.2rem 0}
 .k::before,.q::before{display:block;color:var(--dim);font:11px system-ui,sans-serif;
 padding:0 .4rem .2rem}
 .k::before{content:"cards"}.q::before{content:"PL/I"}
-.c,.p{padding:0 .4rem;min-height:1.45em;white-space:pre}
-.c{scroll-margin-top:5rem}
-.c::before,.o>i{display:inline-block;width:6ch;margin-right:1ch;text-align:right;
+.k>p,.q>p{margin:0;padding:0 .4rem;min-height:1.45em;white-space:pre}
+.k>p{scroll-margin-top:5rem}
+.k>p::before,.o>i{display:inline-block;width:6ch;margin-right:1ch;text-align:right;
 color:var(--dim);font-style:normal}
-.c::before{content:attr(id)}
-.c .s{color:var(--dim)}
+.k>p::before{content:attr(id)}
+.s{color:var(--dim)}
+.d,.m,.o{display:block}
 .d,.m{white-space:pre-wrap;margin-left:7ch;font:12px/1.4 system-ui,sans-serif}
 .d{color:var(--bad);font-weight:600}.d::before{content:"** "}
 .m{color:var(--bad);font-style:italic}.m::before{content:"[ "}.m::after{content:" ]"}
 .o{color:var(--dim)}
-.c.nt{background:var(--badbg)}.c.dc,.c.lost{background:var(--drop)}
+.nt{background:var(--badbg)}.dc,.lost{background:var(--drop)}
 .x{outline:1px dotted var(--dim);outline-offset:-1px}
-.hl,.c:target{background:var(--hl)!important}
+.hl,.k>p:target{background:var(--hl)!important}
 @media print{
 #page{padding:0}.u{content-visibility:visible;break-inside:auto}
 .cols{font-size:7pt}.k,.q{max-height:none;overflow:visible;border:none}
@@ -202,7 +211,7 @@ var lit=[],current=null,maps=new WeakMap();
 function ranges(s){var out=[];if(!s)return out;s.split(",").forEach(function(r){
 var d=r.indexOf("-"),a=+(d<0?r:r.slice(0,d));out.push(a,d<0?a:+r.slice(d+1));});return out;}
 function plOfLine(unit){var m=maps.get(unit);if(m)return m;m=new Map();
-var rows=unit.querySelectorAll(".p[data-c]");for(var i=0;i<rows.length;i++){
+var rows=unit.querySelectorAll(".q>p[data-c]");for(var i=0;i<rows.length;i++){
 var r=ranges(rows[i].getAttribute("data-c"));for(var j=0;j<r.length;j+=2)
 for(var l=r[j];l<=r[j+1];l++){var list=m.get(l);if(!list)m.set(l,list=[]);list.push(rows[i]);}}
 maps.set(unit,m);return m;}
@@ -211,16 +220,16 @@ function reveal(e){var col=e.parentNode,top=e.offsetTop,h=col.clientHeight;
 if(top<col.scrollTop||top+e.offsetHeight>col.scrollTop+h)col.scrollTop=top-h/3;}
 function point(row){if(row===current)return;current=row;
 for(var i=0;i<lit.length;i++)lit[i].classList.remove("hl");lit=[];light(row);var found=[];
-if(row.classList.contains("c")){found=plOfLine(row.closest(".u")).get(+row.id)||[];}
+if(row.parentNode.classList.contains("k")){found=plOfLine(row.closest(".u")).get(+row.id)||[];}
 else{var r=ranges(row.getAttribute("data-c"));for(var j=0;j<r.length;j+=2)
 for(var l=r[j];l<=r[j+1];l++){var c=document.getElementById(""+l);if(c)found.push(c);}}
 found.forEach(light);if(found.length)reveal(found[0]);}
-function rowOf(e){var t=e.target;return t&&t.closest?t.closest(".c,.p"):null;}
+function rowOf(e){var t=e.target;return t&&t.closest?t.closest(".k>p,.q>p"):null;}
 function on(e){var r=rowOf(e);if(r)point(r);}
 document.addEventListener("mouseover",on);document.addEventListener("focusin",on);
 document.addEventListener("click",on);
 function toHash(){var t=document.getElementById(decodeURIComponent(location.hash.slice(1)));
-if(t&&t.classList.contains("c"))point(t);}
+if(t&&t.parentNode.classList.contains("k"))point(t);}
 window.addEventListener("hashchange",toHash);toHash();})();
 )js";
 
@@ -230,23 +239,13 @@ constexpr std::string_view kMarkText[] = {
     "unit lost: the deck ends before this unit is finished; it is not written to PUNLIST",
 };
 constexpr std::string_view kMarkClass[] = {"nt", "dc", "lost"};
-// The end of a row: the line end inside the tag keeps the file in lines without adding a text
-// node to every row (as many nodes as rows, for the browser to build and skip).
-constexpr std::string_view kRowEnd = "</div\n>";
+// A row is a paragraph with no end tag: the next row or the end of the column closes it. The
+// line end inside the start tag keeps the file in lines without adding a text node to every
+// row (as many nodes as rows, for the browser to build and skip).
+constexpr char kRowStart[] = "<p\n";
 
 void append_number(std::string& out, long n) { out += std::to_string(n); }
 
-// "3-5,9": a value that needs no quotes.
-void append_ranges(std::string& out, const LineRange* r, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) out += ',';
-    append_number(out, r[i].first);
-    if (r[i].last != r[i].first) {
-      out += '-';
-      append_number(out, r[i].last);
-    }
-  }
-}
 
 void append_head(std::string& out, std::string_view title, std::string_view style) {
   out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n";
@@ -262,8 +261,65 @@ void append_head(std::string& out, std::string_view title, std::string_view styl
 
 }  // namespace
 
+// ---- The page's buffer ----
+
+PageWriter::Sink::Sink(Output& out) : out_(out), buf_(kSize) {}
+
+void PageWriter::Sink::flush() {
+  out_.write(std::string_view(buf_.data(), used_));
+  used_ = 0;
+}
+
+void PageWriter::Sink::make_room(std::size_t n) {
+  flush();
+  if (n > buf_.size()) buf_.resize(n);
+}
+
+void PageWriter::Sink::number(long n) {
+  room(24);
+  used_ = static_cast<std::size_t>(std::to_chars(at(), at() + 24, n).ptr - buf_.data());
+}
+
+namespace {
+
+// Whether one of the eight bytes of `w` is not plain: below 0x20, 0x7F or above, or one of
+// & < > ". Exact for "one of them", though not for which.
+bool needs_escape(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  std::uint64_t below = (w - kOnes * 0x20) & ~w;
+  std::uint64_t above = ((w & ~kHighs) + kOnes) | w;  // no carry: the high bits are masked off
+  return ((below | above) & kHighs) | has_zero(w ^ (kOnes * '&')) | has_zero(w ^ (kOnes * '<')) |
+         has_zero(w ^ (kOnes * '>')) | has_zero(w ^ (kOnes * '"'));
+}
+
+}  // namespace
+
+void PageWriter::Sink::escaped(std::string_view text) {
+  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked,
+  // eight bytes at a time.
+  room(text.size());
+  char* out = at();
+  const char* in = text.data();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in + i, 8);
+    if (needs_escape(w)) break;
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < text.size() && is_plain(in[i]); ++i) out[i] = in[i];
+  if (i == text.size()) {
+    used_ += i;
+    return;
+  }
+  scratch_.clear();
+  append_escaped(scratch_, text);
+  put(scratch_);
+}
+
 PageWriter::PageWriter(Output& out, std::string_view deck_name)
-    : out_(out), deck_name_(deck_name) {
+    : out_(out), sink_(out), deck_name_(deck_name) {
   std::string head;
   std::string title(deck_name);
   title += ": translation report";
@@ -301,13 +357,14 @@ void PageWriter::count(const Unit& unit) {
 
 namespace {
 
-// The indexes 0..n-1 of `items`, stably sorted by the line each begins at.
+// The indexes 0..n-1 of `items`, sorted by the line each begins at, in their order on a line.
 template <typename Items, typename LineOf>
 void sort_by_line(std::vector<std::uint32_t>& order, const Items& items, LineOf line_of) {
   order.resize(items.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return line_of(items[a]) < line_of(items[b]);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    long la = line_of(items[a]), lb = line_of(items[b]);
+    return la < lb || (la == lb && a < b);
   });
 }
 
@@ -319,20 +376,22 @@ void PageWriter::write_diagnostics_list(const Unit& unit) {
     return m.kind != MarkKind::kNotTranslated;
   });
   if (unit.diagnostics().empty() && !any_mark) return;
-  std::string s = "<nav class=\"dl\">";
+  sink_.put("<nav class=\"dl\">");
   auto item = [&](long line, std::string_view text) {
-    s += "<a href=\"#";
-    append_number(s, line);
-    s += "\"><b>";
-    append_number(s, line);
-    s += "</b><i>";
-    if (unit.name.empty())
-      s.append("unit ").append(std::to_string(unit_number_));
-    else
-      append_escaped(s, unit.name);
-    s += "</i>";
-    append_escaped(s, text);
-    s += "</a>";
+    sink_.put("<a href=\"#");
+    sink_.number(line);
+    sink_.put("\"><b>");
+    sink_.number(line);
+    sink_.put("</b><i>");
+    if (unit.name.empty()) {
+      sink_.put("unit ");
+      sink_.number(unit_number_);
+    } else {
+      sink_.escaped(unit.name);
+    }
+    sink_.put("</i>");
+    sink_.escaped(text);
+    sink_.put("</a>");
   };
   std::size_t d = 0, m = 0;
   while (d < diagnostic_order_.size() || m < mark_order_.size()) {
@@ -348,8 +407,7 @@ void PageWriter::write_diagnostics_list(const Unit& unit) {
       ++d;
     }
   }
-  s += "</nav>\n";
-  out_.write(s);
+  sink_.put("</nav>\n");
 }
 
 void PageWriter::write_unit(const Unit& unit) {
@@ -360,25 +418,24 @@ void PageWriter::write_unit(const Unit& unit) {
   sort_by_line(mark_order_, unit.marks(), [](const Unit::Mark& m) { return m.lines.first; });
   write_diagnostics_list(unit);
 
-  std::string s = "<section class=\"u\" id=\"u";
-  append_number(s, unit_number_);
-  s += "\"><h2>Unit ";
-  append_number(s, unit_number_);
+  sink_.put("<section class=\"u\" id=\"u");
+  sink_.number(unit_number_);
+  sink_.put("\"><h2>Unit ");
+  sink_.number(unit_number_);
   if (!unit.name.empty()) {
-    s += ": ";
-    append_escaped(s, unit.name);
+    sink_.put(": ");
+    sink_.escaped(unit.name);
   }
-  s += "<small>";
+  sink_.put("<small>");
   if (!unit.cards().empty()) {
-    s += "lines ";
-    append_number(s, unit.cards().front().line);
-    s += "\xE2\x80\x93";  // an en dash
-    append_number(s, unit.cards().back().line);
-    s += ", ";
+    sink_.put("lines ");
+    sink_.number(unit.cards().front().line);
+    sink_.put("\xE2\x80\x93");  // an en dash
+    sink_.number(unit.cards().back().line);
+    sink_.put(", ");
   }
-  append_number(s, static_cast<long>(unit.pli_lines().size()));
-  s += " PL/I lines</small></h2>\n<div class=\"cols\"><div class=\"k\">";
-  out_.write(s);
+  sink_.number(static_cast<long>(unit.pli_lines().size()));
+  sink_.put(" PL/I lines</small></h2>\n<div class=\"cols\"><div class=\"k\">");
 
   next_diagnostic_ = next_mark_ = 0;
   active_marks_.clear();
@@ -387,20 +444,24 @@ void PageWriter::write_unit(const Unit& unit) {
   if (next_mark_ < mark_order_.size() || next_diagnostic_ < diagnostic_order_.size())
     write_card(unit, nullptr);
 
-  out_.write("</div><div class=\"q\">");
-  std::string& row = row_;
+  sink_.put("</div><div class=\"q\">");
   for (const Unit::PliLine& line : unit.pli_lines()) {
-    row.assign("<div class=p");
-    if (line.ranges_size > 0) {
-      row += " data-c=";
-      append_ranges(row, unit.ranges(line), line.ranges_size);
+    sink_.put(kRowStart);
+    const LineRange* from = unit.ranges(line);
+    for (std::uint32_t i = 0; i < line.ranges_size; ++i) {
+      // "3-5,9": a value that needs no quotes.
+      sink_.put(i == 0 ? std::string_view("data-c=") : std::string_view(","));
+      sink_.number(from[i].first);
+      if (from[i].last != from[i].first) {
+        sink_.put('-');
+        sink_.number(from[i].last);
+      }
     }
-    row += '>';
-    append_escaped(row, unit.text(line));
-    row += kRowEnd;
-    out_.write(row);
+    sink_.put('>');
+    sink_.escaped(unit.text(line));
   }
-  out_.write("</div></div></section>\n");
+  sink_.put("</div></div></section>\n");
+  sink_.flush();  // the unit is done: on its way out
 }
 
 // One card row: the line number, the text, then what was said of the card. A null `card` is
@@ -415,57 +476,57 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
   }
   std::erase_if(active_marks_, [&](const Unit::Mark* m) { return m->lines.last < line; });
 
-  std::string& row = row_;
-  row.assign(active_marks_.empty() ? "<div class=c" : "<div class=\"c");
-  for (const Unit::Mark* m : active_marks_) {  // a mark's class goes on every card it covers
-    row += ' ';
-    row += kMarkClass[static_cast<int>(m->kind)];
+  sink_.put(kRowStart);
+  if (!active_marks_.empty()) {
+    sink_.put("class=\"");
+    for (const Unit::Mark* m : active_marks_) {  // a mark's class goes on every card it covers
+      sink_.put(kMarkClass[static_cast<int>(m->kind)]);
+      sink_.put(' ');
+    }
+    sink_.put("\" ");
   }
-  if (!active_marks_.empty()) row += '"';
   if (card) {
-    row += " id=";
-    append_number(row, card->line);
-    row += '>';
+    sink_.put("id=");
+    sink_.number(card->line);
+    sink_.put('>');
     std::string_view text = unit.text(*card);
     // Columns 73-80 are the sequence field, which the translator ignores: shown dimmed.
-    append_escaped(row, text.substr(0, 72));
+    sink_.escaped(text.substr(0, 72));
     if (text.size() > 72) {
-      row += "<span class=\"s\">";
-      append_escaped(row, text.substr(72));
-      row += "</span>";
+      sink_.put("<span class=s>");
+      sink_.escaped(text.substr(72));
+      sink_.put("</span>");
     }
     if (card->changed) {
-      row += "<div class=\"o\" title=\"the card before it was rewritten\"><i>before</i>";
-      append_escaped(row, unit.original(*card));
-      row += "</div>";
+      sink_.put("<span class=o title=\"the card before it was rewritten\"><i>before</i>");
+      sink_.escaped(unit.original(*card));
+      sink_.put("</span>");
     }
   } else {
-    row += '>';
+    sink_.put('>');
   }
   for (std::size_t i = began; i < next_mark_; ++i) {  // and its text on the first
-    row += "<div class=\"m\">";
-    row += kMarkText[static_cast<int>(unit.marks()[mark_order_[i]].kind)];
-    row += "</div>";
+    sink_.put("<span class=m>");
+    sink_.put(kMarkText[static_cast<int>(unit.marks()[mark_order_[i]].kind)]);
+    sink_.put("</span>");
   }
   for (; next_diagnostic_ < diagnostic_order_.size(); ++next_diagnostic_) {
     const Unit::Diagnostic& d = unit.diagnostics()[diagnostic_order_[next_diagnostic_]];
     if (d.line > line) break;
-    row += "<div class=\"d\">";
-    append_escaped(row, unit.message(d));
-    row += "</div>";
+    sink_.put("<span class=d>");
+    sink_.escaped(unit.message(d));
+    sink_.put("</span>");
   }
-  row += kRowEnd;
-  out_.write(row);
 }
 
 void PageWriter::write_summary() {
-  std::string s = "<section id=\"summary\"><div class=\"counts\">";
+  sink_.put("<section id=\"summary\"><div class=\"counts\">");
   auto figure = [&](long n, std::string_view one, std::string_view many) {
-    s += "<span><b>";
-    append_number(s, n);
-    s += "</b> ";
-    s += n == 1 ? one : many;
-    s += "</span>";
+    sink_.put("<span><b>");
+    sink_.number(n);
+    sink_.put("</b> ");
+    sink_.put(n == 1 ? one : many);
+    sink_.put("</span>");
   };
   figure(totals_.cards, "card", "cards");
   figure(totals_.units, "unit translated", "units translated");
@@ -475,36 +536,36 @@ void PageWriter::write_summary() {
   figure(totals_.diagnostics, "diagnostic", "diagnostics");
   if (totals_.cards_discarded > 0)
     figure(totals_.cards_discarded, "card discarded", "cards discarded");
-  s += "</div>\n";
+  sink_.put("</div>\n");
   if (totals_.by_message.empty()) {
-    s += "<p>No diagnostics.</p>";
+    sink_.put("<p>No diagnostics.</p>");
   } else {
-    s += "<table class=\"bym\"><tr><th>diagnostic</th><th>count</th><th>first at line</th></tr>";
+    sink_.put("<table class=\"bym\"><tr><th>diagnostic</th><th>count</th>"
+              "<th>first at line</th></tr>");
     for (const MessageCount& m : totals_.by_message) {
-      s += "<tr><td>";
-      append_escaped(s, m.message);
-      s += "</td><td class=\"n\">";
-      append_number(s, m.count);
-      s += "</td><td class=\"n\"><a href=\"#";
-      append_number(s, m.first_line);
-      s += "\">";
-      append_number(s, m.first_line);
-      s += "</a></td></tr>";
+      sink_.put("<tr><td>");
+      sink_.escaped(m.message);
+      sink_.put("</td><td class=\"n\">");
+      sink_.number(m.count);
+      sink_.put("</td><td class=\"n\"><a href=\"#");
+      sink_.number(m.first_line);
+      sink_.put("\">");
+      sink_.number(m.first_line);
+      sink_.put("</a></td></tr>");
     }
-    s += "</table>\n";
+    sink_.put("</table>\n");
   }
   if (totals_.diagnostics > 0 || totals_.cards_discarded > 0 || totals_.units_lost > 0)
-    s += "<h2>Diagnostics by line</h2>";
-  s += "</section>\n";
-  out_.write(s);
+    sink_.put("<h2>Diagnostics by line</h2>");
+  sink_.put("</section>\n");
 }
 
 const DeckTotals& PageWriter::finish() {
   write_summary();
-  std::string s = "<footer id=\"end\"></footer></div>\n<script>";
-  s += kPageScript;
-  s += "</script></body></html>\n";
-  out_.write(s);
+  sink_.put("<footer id=\"end\"></footer></div>\n<script>");
+  sink_.put(kPageScript);
+  sink_.put("</script></body></html>\n");
+  sink_.flush();
   out_.flush();
   return totals_;
 }
@@ -512,7 +573,8 @@ const DeckTotals& PageWriter::finish() {
 // ---- Recording a translation ----
 
 void PageRecorder::card(long line, std::string_view text) {
-  if (text.find_first_not_of(' ') != std::string_view::npos) unit_has_text_ = true;
+  if (!unit_has_text_ && text.find_first_not_of(' ') != std::string_view::npos)
+    unit_has_text_ = true;
   if (!originals_.empty() && originals_.front().first == line) {
     unit_.add_changed_card(line, text, originals_.front().second);
     originals_.erase(originals_.begin());

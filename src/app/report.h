@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,7 +125,47 @@ class PageWriter {
   void write_summary();
   void count(const Unit& unit);
 
+  // The page's bytes on their way to the output: short pieces are copied in place, literals
+  // with no call at all, so that a row costs a few copies and no allocation.
+  class Sink {
+   public:
+    explicit Sink(Output& out);
+    template <std::size_t N>
+    void put(const char (&literal)[N]) {
+      room(N - 1);
+      std::memcpy(at(), literal, N - 1);
+      used_ += N - 1;
+    }
+    void put(std::string_view s) {
+      if (s.empty()) return;
+      room(s.size());
+      std::memcpy(at(), s.data(), s.size());
+      used_ += s.size();
+    }
+    void put(char c) {
+      room(1);
+      buf_[used_++] = c;
+    }
+    void number(long n);
+    void escaped(std::string_view text);  // as append_escaped writes it
+    void flush();                         // hands everything to the output
+
+   private:
+    static constexpr std::size_t kSize = 1 << 16;
+    char* at() { return buf_.data() + used_; }
+    void room(std::size_t n) {
+      if (buf_.size() - used_ < n) make_room(n);
+    }
+    void make_room(std::size_t n);
+
+    Output& out_;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    std::string scratch_;
+  };
+
   Output& out_;
+  Sink sink_;
   std::string deck_name_;
   DeckTotals totals_;
   long unit_number_ = 0;
@@ -134,7 +175,6 @@ class PageWriter {
   std::vector<std::uint32_t> diagnostic_order_, mark_order_;
   std::size_t next_diagnostic_ = 0, next_mark_ = 0;
   std::vector<const Unit::Mark*> active_marks_;
-  std::string row_;
 };
 
 // Builds the units of a page from what a translation tells, and hands each to the page writer

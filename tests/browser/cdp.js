@@ -143,12 +143,13 @@ class Page {
   }
 
   // Moves the mouse over, or clicks, the centre of the element `selector` names, as a person
-  // would: it is scrolled into view first, and the events come from the browser's input.
-  async mouse(selector, click = false) {
+  // would: it is scrolled into view first (unless `scroll` is false), and the events come from
+  // the browser's input.
+  async mouse(selector, click = false, scroll = true) {
     const box = await this.eval(`(function () {
       const e = document.querySelector(${JSON.stringify(selector)});
       if (!e) return null;
-      e.scrollIntoView({ block: "center" });
+      if (${scroll}) e.scrollIntoView({ block: "center" });
       const r = e.getBoundingClientRect();
       return { x: r.left + Math.min(r.width / 2, 40), y: r.top + r.height / 2 };
     })()`);

@@ -2,6 +2,8 @@
 //
 //   node check.js CHROMIUM DIR      DIR holds report.html, index.html and expect.json
 //   node check.js CHROMIUM DIR --time big.html    prints how long the page takes to open
+//   node check.js CHROMIUM DIR --screenshot PAGE PNG LINE   a picture of PAGE, pointing at
+//                                                        the card of input line LINE
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
@@ -9,7 +11,7 @@ const { pathToFileURL } = require("node:url");
 const { Browser } = require("./cdp.js");
 
 const [chromium, dir, ...rest] = process.argv.slice(2);
-const expect = rest[0] === "--time" ? null : JSON.parse(fs.readFileSync(path.join(dir, "expect.json"), "utf8"));
+const expect = rest[0] === "--time" || rest[0] === "--screenshot" ? null : JSON.parse(fs.readFileSync(path.join(dir, "expect.json"), "utf8"));
 const url = (name) => pathToFileURL(path.join(dir, name)).href;
 
 let passed = 0, failed = 0;
@@ -34,9 +36,9 @@ const pliOf = (line) => expect.pli.flatMap((ranges, i) => (linesOf(ranges).inclu
 
 // What is highlighted now: the card lines and the indexes of the PL/I rows.
 const LIT = `(function () {
-  const pli = Array.from(document.querySelectorAll(".p"));
+  const pli = Array.from(document.querySelectorAll(".q>p"));
   return {
-    cards: Array.from(document.querySelectorAll(".c.hl")).map((e) => +e.id),
+    cards: Array.from(document.querySelectorAll(".k>p.hl")).map((e) => +e.id),
     pli: pli.flatMap((e, i) => (e.classList.contains("hl") ? [i] : [])),
   };
 })()`;
@@ -54,8 +56,8 @@ async function checkReport(browser) {
   const page = await browser.newPage();
   await page.open(url("report.html"));
   const rows = await page.eval(`({
-    cards: Array.from(document.querySelectorAll(".c[id]")).map((e) => +e.id),
-    pli: Array.from(document.querySelectorAll(".p")).map((e) => e.getAttribute("data-c")),
+    cards: Array.from(document.querySelectorAll(".k>p[id]")).map((e) => +e.id),
+    pli: Array.from(document.querySelectorAll(".q>p")).map((e) => e.getAttribute("data-c")),
   })`);
   checkSame("report: one row for every card, in input order", rows.cards, expect.cards);
   checkSame("report: one row for every PL/I line, each with its input lines",
@@ -80,7 +82,7 @@ async function checkReport(browser) {
     scripts: document.scripts.length,
     8: document.getElementById("8").textContent,
     9: document.getElementById("9").textContent,
-    pli: Array.from(document.querySelectorAll(".p")).find((e) => e.textContent.includes("alert(2)")).textContent,
+    pli: Array.from(document.querySelectorAll(".q>p")).find((e) => e.textContent.includes("alert(2)")).textContent,
   })`);
   checkSame("report: a card's markup is shown as text", texts[8], expect.texts[8]);
   checkSame("report: bytes not UTF-8 and control bytes shown as defined", texts[9], expect.texts[9]);
@@ -100,19 +102,19 @@ async function checkReport(browser) {
     await page.mouse(`[id="${line}"]`);
     const lit = await page.eval(LIT);
     if (!same(lit, { cards: [line], pli: pliOf(line) })) wrong.push(`card ${line}: ${show(lit, { cards: [line], pli: pliOf(line) })}`);
-    if (!(await page.eval(FIRST_LIT_VISIBLE(".p.hl")))) hidden.push(line);
+    if (!(await page.eval(FIRST_LIT_VISIBLE(".q>p.hl")))) hidden.push(line);
   }
   check("report: pointing at a card lights exactly its PL/I lines", wrong.length === 0, wrong.slice(0, 5).join("\n     "));
   check("report: the lit PL/I lines are scrolled into view", hidden.length === 0, `cards ${hidden.join(", ")}`);
   wrong = [], hidden = [];
   // The rows are addressed by their place among all PL/I rows of the page.
-  await page.eval(`document.querySelectorAll(".p").forEach((e, i) => e.setAttribute("data-row", i))`);
+  await page.eval(`document.querySelectorAll(".q>p").forEach((e, i) => e.setAttribute("data-row", i))`);
   for (let i = 0; i < expect.pli.length; i++) {
     await page.mouse(`[data-row="${i}"]`);
     const lit = await page.eval(LIT);
     const wanted = { cards: linesOf(expect.pli[i]), pli: [i] };
     if (!same(lit, wanted)) wrong.push(`PL/I line ${i}: ${show(lit, wanted)}`);
-    if (!(await page.eval(FIRST_LIT_VISIBLE(".c.hl")))) hidden.push(i);
+    if (!(await page.eval(FIRST_LIT_VISIBLE(".k>p.hl")))) hidden.push(i);
   }
   check("report: pointing at a PL/I line lights exactly its cards", wrong.length === 0, wrong.slice(0, 5).join("\n     "));
   check("report: the lit cards are scrolled into view", hidden.length === 0, `PL/I lines ${hidden.join(", ")}`);
@@ -137,7 +139,7 @@ async function checkReport(browser) {
     const seen = await p.eval(`(function () {
       const k = document.querySelector("#u4 .k"), q = document.querySelector("#u4 .q");
       const kr = k.getBoundingClientRect(), qr = q.getBoundingClientRect();
-      return { cards: document.querySelectorAll(".c[id]").length, pli: document.querySelectorAll(".p").length,
+      return { cards: document.querySelectorAll(".k>p[id]").length, pli: document.querySelectorAll(".q>p").length,
                sideBySide: kr.right <= qr.left && kr.width > 100 && qr.width > 100,
                whole: k.scrollHeight <= k.clientHeight + 1 && q.scrollHeight <= q.clientHeight + 1,
                summaryFirst: document.getElementById("summary").getBoundingClientRect().top < document.querySelector(".u").getBoundingClientRect().top,
@@ -197,6 +199,13 @@ async function main() {
       // Loaded is not yet shown: the time includes the first layout and paint.
       const shown = await page.eval(`new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)))`);
       console.log(`${rest[1]}: loaded in ${ms} ms, first frame after ${Math.round(shown)} ms`);
+      return;
+    }
+    if (rest[0] === "--screenshot") {
+      const page = await browser.newPage();
+      await page.open(url(rest[1]));
+      await page.mouse(`[id="${rest[3]}"]`, false, false);
+      await page.screenshot(rest[2]);
       return;
     }
     await checkReport(browser);
