@@ -2,26 +2,83 @@
 // crashes and the sanitizers' reports it stops on a broken promise of every run, checked as the
 // stress tests check it (tests/checks.h): the listing ends with END OF INPUT, PUNLIST holds
 // complete units and the listing's PL/I, no printed line is wider than 120 columns, the work
-// files are stored in lines of 120 and read back.
+// files are stored in lines of 120 and read back. Translated again with the translation report,
+// the run must write the same listing, messages and PUNLIST, and a page with a row for every
+// card.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "app/report.h"
+#include "app/translation.h"
 #include "checks.h"
 #include "support.h"
+
+namespace {
+
+void require(bool ok, const std::string& broken) {
+  if (ok) return;
+  std::fprintf(stderr, "fort2pli-fuzz: broken promise: %s\n", broken.c_str());
+  std::abort();
+}
+
+// The card rows of a report page: "<p\nid=N" or "<p\nclass="..." id=N" (a card's own text
+// holds neither a line end nor a bare quote).
+std::size_t card_rows(std::string_view page) {
+  std::size_t rows = 0;
+  for (std::string_view mark : {std::string_view("<p\nid="), std::string_view("\" id=")})
+    for (std::size_t at = page.find(mark); at != std::string_view::npos;
+         at = page.find(mark, at + 1))
+      if (at + mark.size() < page.size() && page[at + mark.size()] >= '0' &&
+          page[at + mark.size()] <= '9')
+        ++rows;
+  return rows;
+}
+
+// The run again, with the report written to memory.
+fort2pli::testing::Result translate_with_page(std::string_view text, const std::string& dir,
+                                              std::string& page) {
+  using namespace fort2pli;
+  testing::Result r;
+  DeckReader deck(text);
+  Output listing(&r.listing, "standard output");
+  Output messages(&r.messages, "standard error");
+  Output page_out(&page, "report.html");
+  report::PageWriter writer(page_out, "fuzz");
+  report::PageRecorder recorder(writer);
+  Options options;
+  options.dir = dir;
+  options.observer = &recorder;
+  Translation run = run_translation(deck, listing, messages, options);
+  require(run.fault.empty(), "no fault of the scratch folder with the report: " + run.fault);
+  writer.finish();
+  r.stats = run.stats;
+  r.punlist = testing::read_file(path_in(dir, "PUNLIST"));
+  return r;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fort2pli::testing;
   // One folder for the process, emptied before each input: every input is a run of its own that
   // a crash input replays alone. An EnvError of that folder is left to crash the fuzzer.
   static const TempDir dir;
-  Result run = translate(std::string_view(reinterpret_cast<const char*>(data), size), dir.path());
+  std::string_view deck(reinterpret_cast<const char*>(data), size);
+  Result run = translate(deck, dir.path());
   std::string broken = broken_promise(run);
-  if (!broken.empty()) {
-    std::fprintf(stderr, "fort2pli-fuzz: broken promise: %s\n", broken.c_str());
-    std::abort();
-  }
+  require(broken.empty(), broken);
+
+  std::string page;
+  Result again = translate_with_page(deck, dir.str(), page);
+  require(again.listing == run.listing && again.messages == run.messages &&
+              again.punlist == run.punlist,
+          "the report changes no output");
+  require(card_rows(page) == static_cast<std::size_t>(run.stats.cards),
+          "a page row for every card");
+  require(page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0,
+          "the page is complete");
   return 0;
 }

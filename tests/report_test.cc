@@ -191,6 +191,43 @@ TEST(ReportPage, CountsWhatItShowed) {
   EXPECT_NE(page.html.find("<b>1</b> unit lost"), std::string::npos);
 }
 
+// The recorder makes units of what a translation tells: a rewritten card keeps its original,
+// a unit the deck ends inside is marked lost, and an empty one is not shown.
+TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
+  std::string html;
+  Output out(&html, "report.html");
+  PageWriter writer(out, "deck");
+  PageRecorder recorder(writer);
+  recorder.card_rewritten(2, "      X=1;");
+  recorder.card(1, "      SUBROUTINE S");
+  recorder.card(2, "      X = 1");
+  recorder.statement({1, 1}, false);
+  recorder.statement({2, 2}, false);
+  recorder.card(3, "      END");
+  recorder.card(4, "      STRAY");
+  recorder.discarded(4);
+  LineRange heading[] = {{1, 1}, {3, 3}};
+  recorder.pli_line(" S:PROCEDURE;", heading, 2);
+  recorder.unit_end("S", true);
+  recorder.card(5, "      Y = 2");
+  recorder.card(6, "      END");
+  recorder.unit_end("", false);
+  recorder.unit_end("", false);  // the deck ended after a separator card: nothing to show
+  const DeckTotals& t = writer.finish();
+  EXPECT_EQ(t.cards, 6);
+  EXPECT_EQ(t.units, 1);
+  EXPECT_EQ(t.units_lost, 1);
+  EXPECT_EQ(t.statements, 2);
+  EXPECT_EQ(t.cards_discarded, 1);
+  EXPECT_NE(html.find("id=2>      X = 1<span class=o"), std::string::npos);
+  EXPECT_NE(html.find("<i>before</i>      X=1;</span>"), std::string::npos);
+  EXPECT_NE(html.find("<p\nclass=\"dc \" id=4>"), std::string::npos);
+  EXPECT_NE(html.find("<p\nclass=\"lost \" id=5>"), std::string::npos);
+  EXPECT_NE(html.find("<p\nclass=\"lost \" id=6>"), std::string::npos);
+  EXPECT_NE(html.find("Unit 1: S<small>"), std::string::npos);
+  EXPECT_EQ(html.find("Unit 3"), std::string::npos);
+}
+
 TEST(ReportPage, AFileThatCannotBeWrittenIsAFaultNamingIt) {
   Output out("/nonexistent-folder/report.html");
   PageWriter writer(out, "deck");
