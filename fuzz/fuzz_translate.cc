@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,7 @@ std::size_t card_rows(std::string_view page) {
 fort2pli::testing::Result translate_with_page(std::string_view text, const std::string& dir,
                                               std::string& page) {
   using namespace fort2pli;
+  std::filesystem::remove(path_in(dir, "PUNLIST"));  // so that a PUNLIST not written shows
   testing::Result r;
   DeckReader deck(text);
   Output listing(&r.listing, "standard output");
