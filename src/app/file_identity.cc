@@ -1,0 +1,174 @@
+#include "app/file_identity.h"
+
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fort2pli {
+namespace {
+
+std::string reason(int err) { return std::generic_category().message(err); }
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The device that discards everything: any number of outputs may go there.
+bool is_sink(const struct stat& st) {
+  static const dev_t null_device = [] {
+    struct stat null;
+    return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) ? null.st_rdev : dev_t(-1);
+  }();
+  return S_ISCHR(st.st_mode) && st.st_rdev == null_device;
+}
+
+// What a file of a run is: an existing file, or the name in a folder a write will create.
+struct Identity {
+  enum Kind { kUnknown, kExisting, kToCreate } kind = kUnknown;
+  dev_t dev = 0;
+  ino_t ino = 0;      // kExisting: the file's; kToCreate: its folder's
+  std::string name;   // kToCreate: the name in that folder
+  mode_t mode = 0;
+  bool sink = false;
+
+  static Identity existing(const struct stat& st) {
+    Identity id;
+    id.kind = kExisting;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.mode = st.st_mode;
+    id.sink = is_sink(st);
+    return id;
+  }
+
+  // Whether writing through both would touch one file. Unknown identities (a file whose folder
+  // is missing cannot be created at all) are one with nothing.
+  bool same_as(const Identity& other) const {
+    if (kind == kUnknown || kind != other.kind || dev != other.dev || ino != other.ino)
+      return false;
+    if (kind == kToCreate) return name == other.name;
+    return !(sink && other.sink);
+  }
+};
+
+const char* kind_of(mode_t mode) {
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Follows `path` through its symbolic links to the file that opening it for writing (with
+// O_CREAT) replaces or creates. On a fault that the open would meet as well, returns false
+// with the message in `problem`.
+bool identify_output(const std::string& path, Identity& id, std::string& problem) {
+  constexpr int kMaxLinks = 40;  // as many as the kernel follows
+  std::string at = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st;
+    if (::stat(at.c_str(), &st) == 0) {
+      id = Identity::existing(st);
+      return true;
+    }
+    if (errno != ENOENT) {
+      problem = path + ": " + reason(errno);
+      return false;
+    }
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      struct stat folder;
+      if (::stat(folder_of(at).c_str(), &folder) != 0) return true;  // cannot be created
+      id.kind = Identity::kToCreate;
+      id.dev = folder.st_dev;
+      id.ino = folder.st_ino;
+      id.name = base_of(at);
+      return true;
+    }
+    // A dangling symbolic link: writing creates the file it points to.
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(at.c_str(), target, sizeof target);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) {
+      problem = path + ": " + reason(n < 0 ? errno : ENAMETOOLONG);
+      return false;
+    }
+    std::string next(target, static_cast<std::size_t>(n));
+    at = next[0] == '/' ? next : folder_of(at) + "/" + next;
+  }
+  problem = path + ": " + reason(ELOOP);
+  return false;
+}
+
+// Problems of an output on its own: one that cannot be written as the run writes it.
+std::string unusable(const OutputFile& out, const Identity& id) {
+  if (id.kind != Identity::kExisting) return {};
+  if (S_ISDIR(id.mode)) return out.path + ": " + reason(EISDIR);
+  if (out.read_back && !S_ISREG(id.mode))
+    return out.path + " is " + kind_of(id.mode) +
+           ", not a regular file; a work file is read back, so it must be a regular file or be "
+           "absent";
+  return {};
+}
+
+std::optional<Identity> identify_open(int fd) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return Identity::existing(st);
+}
+
+std::optional<Identity> identify_deck(const RunFiles& files) {
+  if (!files.deck) return identify_open(files.input_fd);
+  struct stat st;
+  if (::stat(files.deck->c_str(), &st) != 0) return std::nullopt;  // its open will say why
+  return Identity::existing(st);
+}
+
+}  // namespace
+
+std::vector<OutputFile> translation_outputs(const std::string& dir) {
+  std::string prefix = dir.empty() ? "" : dir.back() == '/' ? dir : dir + "/";
+  return {{prefix + "DECLIST", true}, {prefix + "PRGLIST", true}, {prefix + "PUNLIST", false}};
+}
+
+std::string find_clash(const RunFiles& files) {
+  std::vector<Identity> outputs(files.outputs.size());
+  std::string problem;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (!identify_output(files.outputs[i].path, outputs[i], problem)) return problem;
+    if (std::string p = unusable(files.outputs[i], outputs[i]); !p.empty()) return p;
+  }
+  std::string deck = files.deck ? "the deck " + *files.deck : "standard input";
+  std::optional<Identity> input = identify_deck(files);
+  std::optional<Identity> listing = identify_open(files.listing_fd);
+  if (input) {
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+      if (input->same_as(outputs[i]))
+        return deck + " and " + files.outputs[i].path +
+               " are one file: the run would overwrite its own deck";
+    if (listing && input->same_as(*listing))
+      return deck + " and standard output are one file: the listing would overwrite the deck";
+  }
+  if (listing) {
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+      if (listing->same_as(outputs[i]))
+        return "standard output and " + files.outputs[i].path +
+               " are one file: the listing and " + base_of(files.outputs[i].path) +
+               " would overwrite each other";
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t j = i + 1; j < outputs.size(); ++j)
+      if (outputs[i].same_as(outputs[j]))
+        return files.outputs[i].path + " and " + files.outputs[j].path +
+               " are one file: the run would write both into it, each overwriting the other";
+  return {};
+}
+
+}  // namespace fort2pli
