@@ -1,11 +1,14 @@
 // Batch translation: every deck of a batch gets, in its own folder, exactly what its own single
 // run writes, whatever the number of decks translated at a time; faults stay with their deck.
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,10 +167,128 @@ TEST(Batch, AFaultyDeckIsSkippedAndTheOthersAreTranslated) {
       "fort2pli: blocked.f: 0 units, 0 diagnostics, fault: out/blocked: Not a directory\n"
       "fort2pli: busy.f: 0 units, 0 diagnostics, fault: another run is using out/busy; each run "
       "needs a working directory of its own\n"
-      "fort2pli: unwritable.f: 1 units, 0 diagnostics, fault: out/unwritable/PUNLIST: Is a "
+      "fort2pli: unwritable.f: 0 units, 0 diagnostics, fault: out/unwritable/PUNLIST: Is a "
       "directory\n"
-      "fort2pli: 6 decks, 3 units, ";
+      "fort2pli: 6 decks, 2 units, ";
   EXPECT_EQ(c.err.substr(0, std::string(expected).size()), expected);
+}
+
+// A deck that is a file its own run or another deck's run would write, or whose folder holds
+// two outputs that are one file, is reported and skipped as a single run would refuse it; no
+// deck is changed, and the others are translated.
+TEST(Batch, ADeckWhoseFilesAreOneIsSkippedAndNoDeckIsWritten) {
+  TempDir dir;
+  std::string deck = program({"STOP"});
+  for (const char* name : {"a.f", "b.f", "c.f", "good.f"}) write_file(dir.path() / name, deck);
+  fs::create_directories(dir.path() / "out" / "a");
+  fs::create_hard_link(dir.path() / "a.f", dir.path() / "out" / "a" / "DECLIST");
+  fs::create_directories(dir.path() / "out" / "b");
+  fs::create_symlink("PUNLIST", dir.path() / "out" / "b" / "PRGLIST");
+  fs::create_directories(dir.path() / "out" / "c");
+  write_file(dir.path() / "out" / "c" / "LISTING", deck);  // given as a deck as well
+  Command c = run_command(dir.str(), "-j 1 -C out a.f b.f c.f out/c/LISTING good.f", "");
+  EXPECT_EQ(c.status, 1);
+  const char* expected =
+      "fort2pli: the deck a.f is the file out/a/DECLIST that the run writes; translating it "
+      "would destroy it\n"
+      "fort2pli: out/b/PRGLIST and out/b/PUNLIST are one file: the run would write both into "
+      "it, each overwriting the other\n"
+      "fort2pli: the deck out/c/LISTING of the batch is the file out/c/LISTING that the run "
+      "writes; writing it would destroy that deck\n"
+      "fort2pli: a.f: 0 units, 0 diagnostics, fault: the deck a.f is the file out/a/DECLIST";
+  EXPECT_EQ(c.err.substr(0, std::string(expected).size()), expected);
+  EXPECT_EQ(read_file(dir.path() / "a.f"), deck);
+  EXPECT_EQ(read_file(dir.path() / "out" / "c" / "LISTING"), deck);
+  EXPECT_EQ(describe_dir(dir.path() / "out" / "b"), "PRGLIST -> PUNLIST; ");
+  for (const char* good : {"good", "LISTING"})
+    EXPECT_EQ(read_file(dir.path() / "out" / good / "PUNLIST"), punlist_of(deck)) << good;
+}
+
+// A deck's fault line and the summary count the units whose text reached PUNLIST, not those
+// that were assembled: on a full disk, none.
+TEST(Batch, OnlyUnitsThatReachedPunlistAreCounted) {
+  TempDir dir;
+  write_file(dir.path() / "x.f", generated_deck(6));
+  fs::create_directories(dir.path() / "out" / "x");
+  fs::create_symlink("/dev/full", dir.path() / "out" / "x" / "PUNLIST");
+  Command c = run_command(dir.str(), "-j 1 -C out x.f", "");
+  EXPECT_EQ(c.status, 1);
+  const char* expected =
+      "fort2pli: out/x/PUNLIST: No space left on device\n"
+      "fort2pli: x.f: 0 units, 0 diagnostics, fault: out/x/PUNLIST: No space left on device\n"
+      "fort2pli: 1 decks, 0 units, ";
+  EXPECT_EQ(c.err.substr(0, std::string(expected).size()), expected);
+}
+
+// Each deck tells, among its own messages, of a unit the deck ends inside and of a PUNLIST an
+// earlier run left in its folder.
+TEST(Batch, EachDeckTellsOfItsLostUnitAndOfAnEarlierPunlist) {
+  TempDir dir;
+  write_file(dir.path() / "cut.f", "      X = 1\n      END\n\n      Y = 2\n");
+  write_file(dir.path() / "none.f", "      Y = 2\n");
+  fs::create_directories(dir.path() / "out" / "none");
+  write_file(dir.path() / "out" / "none" / "PUNLIST", "earlier");
+  Command c = run_command(dir.str(), "-C out cut.f none.f", "");
+  EXPECT_EQ(c.status, 0);
+  const char* expected =
+      "cut.f:4: input ends inside the unit begun at line 4 (no END card); the unit is not "
+      "written to PUNLIST\n"
+      "none.f:1: input ends inside the unit begun at line 1 (no END card); the unit is not "
+      "written to PUNLIST\n"
+      "none.f: no unit was completed; PUNLIST was not written (a PUNLIST of an earlier run is "
+      "left as it was)\n"
+      "fort2pli: 2 decks, 1 units, ";
+  EXPECT_EQ(c.err.substr(0, std::string(expected).size()), expected);
+  EXPECT_EQ(read_file(dir.path() / "out" / "none" / "PUNLIST"), "earlier");
+}
+
+long status_kilobytes(const char* field) {
+  std::string status = read_file("/proc/self/status").value_or("");
+  std::size_t at = status.find(std::string(field) + ":");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field) + 1);
+}
+
+// A deck's messages wait for their turn on disk, not in memory: a deck of a million blank
+// cards, each reported, takes no more memory in a batch than a small deck.
+TEST(Batch, ADecksMessagesWaitOnDiskNotInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory hides the batch's; measured without them";
+#else
+  if (status_kilobytes("VmHWM") < 0) GTEST_SKIP() << "no /proc/self/status here";
+  TempDir dir;
+  const long cards = 1'000'000;
+  write_file(dir.path() / "blank.f", std::string(cards, '\n'));
+  write_file(dir.path() / "small.f", "\n\n");
+  fs::path err_path = dir.path() / "err";
+  auto batch_growth = [&](const char* deck) {
+    int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    BatchRequest request;
+    request.dir = (dir.path() / "out").string();
+    request.decks = {(dir.path() / deck).string()};
+    long before = status_kilobytes("VmRSS");
+    write_file("/proc/self/clear_refs", "5");  // the peak starts again from what is resident
+    {
+      Output err(fd, "standard error");
+      EXPECT_EQ(run_batch(request, err), 0);
+    }
+    close(fd);
+    return status_kilobytes("VmHWM") - before;
+  };
+  batch_growth("small.f");  // what the first batch touches stays for the later ones
+  long small = batch_growth("small.f");
+  EXPECT_LT(batch_growth("blank.f") - small, 4096) << "kilobytes for 45 MB of messages";
+  std::ifstream in(err_path);
+  std::string line, prefix = (dir.path() / "blank.f").string() + ":";
+  long n = 0;
+  bool in_order = true;
+  while (std::getline(in, line) && line.rfind(prefix, 0) == 0)
+    in_order = in_order &&
+               line == prefix + std::to_string(++n) + ": UNRECOGNIZABLE FORTRAN STATEMENT";
+  EXPECT_TRUE(in_order) << "at message " << n;
+  EXPECT_EQ(n, cards - 1) << "the last card's statement is cut off by the end of the input";
+  EXPECT_EQ(line.rfind("fort2pli: " + prefix + " 0 units, ", 0), 0u) << line;
+#endif
 }
 
 TEST(Batch, ADirectoryThatCannotBeMadeStopsTheBatchBeforeAnyDeck) {
@@ -211,6 +332,7 @@ TEST(Batch, FolderNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"deck.f", "deck"}, {"dir/deck.f", "deck"}, {"a.b.deck", "a.b"}, {"plain", "plain"},
       {"/abs/x.", "x"},   {"dir/", ""},           {".", ""},           {"..", ""},
+      {"..f", "..f"},     {"dir/...deck", "...deck"}, {".hidden", ".hidden"},
   };
   for (const auto& [deck, name] : cases) EXPECT_EQ(deck_folder_name(deck), name) << deck;
 }
@@ -247,6 +369,50 @@ TEST(Batch, AProgressLineOnlyOnATerminal) {
   std::size_t wipe = seen.find_last_not_of(' ', report - 1);
   EXPECT_TRUE(wipe < report - 1 && seen[wipe] == '\r') << seen;
   EXPECT_NE(seen.find("fort2pli: 2 decks, 2 units"), std::string::npos);
+}
+
+// The cards per second count every card read so far, not only those of the decks done: while
+// the first deck is still read, the line shows a rate above 0.
+TEST(Batch, TheProgressLineCountsCardsAsTheyAreRead) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+  std::string slave_name = ptsname(master);
+  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);  // keeps the output readable
+  ASSERT_GE(slave, 0);
+  TempDir dir;
+  write_file(dir.path() / "b.f", program({"STOP"}));
+  Fifo first(dir.path() / "a.f");
+  Child batch(dir.str(), {"-j", "1", "a.f", "b.f"}, "", "", slave_name);
+  first.open();
+  std::string cards;
+  for (int i = 0; i < 1000; ++i) cards += "      X = 1\n";
+  first.write(cards);  // a unit that goes on: the deck is not done
+  ASSERT_TRUE(first.wait_until_read(batch.pid()));
+  // Progress lines until one shows a rate above 0; a run that never shows one is ended by
+  // the guard after 50 lines (five seconds of them).
+  std::string seen, rate;
+  int lines = 0;
+  while (rate.empty() && lines < 50) {
+    pollfd ready{master, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 10'000), 1) << "no progress line: " << seen;
+    char buf[512];
+    ssize_t n = read(master, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    seen.append(buf, static_cast<std::size_t>(n));
+    for (std::size_t at; (at = seen.find("\rfort2pli: 0/2 decks, ")) != std::string::npos;) {
+      std::size_t end = seen.find(" cards/s", at);
+      if (end == std::string::npos) break;
+      ++lines;
+      std::string shown = seen.substr(at + 22, end - at - 22);
+      if (shown != "0") rate = shown;
+      seen.erase(0, end);
+    }
+  }
+  EXPECT_FALSE(rate.empty()) << "only 0 cards/s in " << lines << " lines";
+  first.close();
+  EXPECT_EQ(batch.wait(), 0);
+  close(slave);
+  close(master);
 }
 
 }  // namespace

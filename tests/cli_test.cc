@@ -2,6 +2,7 @@
 // points, the reports of silently lost cards and units, and the files a run may not touch.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -67,6 +68,8 @@ TEST(CommandLineParsing, MistakesAreExplained) {
       {{"a.f", "-"}, "standard input ('-') cannot be one of several decks"},
       {{"--html="}, "--html= needs a file name"},
       {{"--html=r.html", "a.f", "b.f"}, "--html=FILE names the report of a single deck"},
+      {{"-j", "2", "-"},
+       "a batch (-j) reads its decks from files; standard input ('-') cannot be used"},
   };
   for (const auto& [args, message] : cases) {
     std::string error;
@@ -166,6 +169,13 @@ TEST(Diagnostics, SilentLossesAreReported) {
        "<stdin>:2: card after END discarded; put a separator card after every END\n"},
       {"      END\n\n      END\n      \n", ""},
       {"", ""},
+      {"      X = 1\n      Y = 2\n      Z = 3\n",
+       "<stdin>:1: input ends inside the unit begun at line 1 (no END card); the unit is not "
+       "written to PUNLIST\n"},
+      {"      X = 1\n      END\n\nC     SECOND UNIT\n      Y = 2\n",
+       "<stdin>:4: input ends inside the unit begun at line 4 (no END card); the unit is not "
+       "written to PUNLIST\n"},
+      {"      X = 1\n      END\n\n\n", ""},  // a blank card after the last unit loses nothing
   };
   for (const auto& [deck, messages] : cases) EXPECT_EQ(translate(deck).messages, messages) << deck;
 }
@@ -246,6 +256,146 @@ TEST(CommandLine, ARunInADirectoryInUseIsRefused) {
     EXPECT_FALSE(fs::exists(dir.path() / "DECLIST"));
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
   }
+}
+
+// A run that completes no unit leaves PUNLIST as it was; when one is there, from an earlier
+// run, standard error says so, and the exit status stays 0.
+TEST(CommandLine, AnEarlierPunlistLeftAsItWasIsNamed) {
+  TempDir dir;
+  ASSERT_EQ(run_command(dir.str(), "", program({"X = 1"})).status, 0);
+  std::optional<std::string> earlier = read_file(dir.path() / "PUNLIST");
+  ASSERT_TRUE(earlier.has_value());
+  const char* no_unit =
+      "<stdin>: no unit was completed; PUNLIST was not written (a PUNLIST of an earlier run is "
+      "left as it was)\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"      Y = 2\n",
+       "<stdin>:1: input ends inside the unit begun at line 1 (no END card); the unit is not "
+       "written to PUNLIST\n" + std::string(no_unit)},
+      {"", no_unit},
+      {"      GOTO 5\n      END",
+       "<stdin>:1: UNRECOGNIZABLE FORTRAN STATEMENT\n"
+       "<stdin>:2: END card is the last line; the unit is not written to PUNLIST; put a "
+       "separator card after it\n" + std::string(no_unit) +
+       "fort2pli: 0 units translated, 1 diagnostics\n"},
+  };
+  for (const auto& [deck, err] : cases) {
+    Command c = run_command(dir.str(), "", deck);
+    EXPECT_EQ(c.status, 0) << deck;
+    EXPECT_EQ(c.err, err);
+    EXPECT_EQ(read_file(dir.path() / "PUNLIST"), earlier);
+  }
+  TempDir fresh;
+  EXPECT_EQ(run_command(fresh.str(), "", "").err, "") << "no PUNLIST, nothing to tell";
+}
+
+// A deck, standard input or standard output that is one of the files the run writes, or two of
+// the run's files that are one: the run stops before it opens any file, with exit status 1 and
+// a message naming both, and nothing is changed.
+TEST(CommandLine, FilesThatAreOneStopTheRunBeforeAnythingIsWritten) {
+  const std::string deck = read_file(source_dir() + "/examples/matrix_library.f").value();
+  auto file = [](const char* name, std::string contents = "") {
+    return [name, contents](const fs::path& d) { write_file(d / name, contents); };
+  };
+  auto link = [](const char* name, const char* to) {
+    return [name, to](const fs::path& d) { fs::create_symlink(to, d / name); };
+  };
+  struct Case {
+    const char* script;  // run in a folder holding deck.f, the file L and what `prepare` made
+    std::function<void(const fs::path&)> prepare;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"\"$FORT2PLI\" DECLIST > L", file("DECLIST", deck),
+       "the deck DECLIST is the file DECLIST that the run writes; translating it would destroy "
+       "it"},
+      {"\"$FORT2PLI\" PUNLIST > L", file("PUNLIST", deck),
+       "the deck PUNLIST is the file PUNLIST that the run writes; translating it would destroy "
+       "it"},
+      {"\"$FORT2PLI\" < PRGLIST > L", file("PRGLIST", deck),
+       "standard input is the file PRGLIST that the run writes; translating it would destroy "
+       "it"},
+      {"\"$FORT2PLI\" -C out out/PRGLIST > L",
+       [&](const fs::path& d) {
+         fs::create_directory(d / "out");
+         write_file(d / "out" / "PRGLIST", deck);
+       },
+       "the deck out/PRGLIST is the file out/PRGLIST that the run writes; translating it would "
+       "destroy it"},
+      {"\"$FORT2PLI\" deck.f > DECLIST", file("DECLIST"),
+       "standard output is the file DECLIST that the run writes; the listing and DECLIST would "
+       "overwrite each other"},
+      {"\"$FORT2PLI\" deck.f > listing", [](const fs::path& d) {
+         write_file(d / "PUNLIST", "");
+         fs::create_symlink("PUNLIST", d / "listing");
+       },
+       "standard output is the file PUNLIST that the run writes; the listing and PUNLIST would "
+       "overwrite each other"},
+      {"\"$FORT2PLI\" deck.f > L", link("PUNLIST", "/dev/stdout"),
+       "standard output is the file PUNLIST that the run writes; the listing and PUNLIST would "
+       "overwrite each other"},
+      {"\"$FORT2PLI\" deck.f > L", link("DECLIST", "PRGLIST"),
+       "DECLIST and PRGLIST are one file: the run would write both into it, each overwriting "
+       "the other"},
+      {"\"$FORT2PLI\" deck.f > L", link("DECLIST", "/dev/null"),
+       "DECLIST is a character device, not a regular file; a work file is read back, so it "
+       "must be a regular file or be absent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    TempDir dir;
+    write_file(dir.path() / "deck.f", deck);
+    write_file(dir.path() / "L", "");
+    c.prepare(dir.path());
+    std::string before = describe_dir(dir.path());
+    Command run = run_script(dir.str(), c.script);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "fort2pli: " + std::string(c.message) + "\n");
+    EXPECT_EQ(describe_dir(dir.path()), before);
+  }
+}
+
+// PUNLIST may go to the device that discards everything: the listing is what it always is.
+TEST(CommandLine, PunlistMayBeDevNull) {
+  TempDir plain, dir;
+  std::string deck = read_file(source_dir() + "/examples/sum_of_squares.f").value();
+  fs::create_symlink("/dev/null", dir.path() / "PUNLIST");
+  Command normal = run_command(plain.str(), "", deck);
+  Command c = run_command(dir.str(), "", deck);
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, normal.out);
+  EXPECT_EQ(read_file(dir.path() / "PRGLIST"), read_file(plain.path() / "PRGLIST"));
+}
+
+// A translation runs on a stack of its own, large enough for the deepest statement. When none
+// can be had, the run says so and ends with exit status 1, having written nothing, where it
+// used to run on the caller's small stack and crash on deep parentheses.
+TEST(CommandLine, NoStackForTheTranslationIsAFaultNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#else
+  std::string statement = "X = " + std::string(240, '(') + "A" + std::string(240, ')');
+  std::string deck = "      " + statement.substr(0, 66) + "\n";
+  for (std::size_t at = 66; at < statement.size(); at += 66)
+    deck += "     1" + statement.substr(at, 66) + "\n";
+  deck += "      END\n\n";
+  TempDir dir;
+  write_file(dir.path() / "deep.f", deck);
+  write_file(dir.path() / "b.f", deck);
+  const char* message =
+      "fort2pli: no stack of 64 MiB could be had for the translation (Resource temporarily "
+      "unavailable); deeply nested statements need it, so nothing was translated\n";
+  Command single = run_script(dir.str(), "ulimit -v 50000; ulimit -s 256; \"$FORT2PLI\" deep.f");
+  EXPECT_EQ(single.status, 1);
+  EXPECT_EQ(single.err, message);
+  Command batch =
+      run_script(dir.str(), "ulimit -v 50000; ulimit -s 256; \"$FORT2PLI\" -C out deep.f b.f");
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.err, message);
+  EXPECT_EQ(describe_dir(dir.path()), "b.f (" + deck + "); deep.f (" + deck + "); out/ {}; ");
+  Command unlimited = run_command(dir.str(), "deep.f", "");
+  EXPECT_EQ(unlimited.status, 0) << "the deck itself is fine: " << unlimited.err;
+#endif
 }
 
 // A command line that is not understood: one line on standard error, exit status 2, and no file

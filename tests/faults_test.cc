@@ -20,19 +20,27 @@ namespace {
 TEST(Environment, AWorkFileChangedBehindTheTranslatorsBackEndsTheCopyingOfItsUnit) {
   // DECLIST is a link to PRGLIST: the executable text overwrites the stored declarations
   // between their writing and their reading, and what DECLIST holds is no sequence of items.
+  // (The command refuses such a folder before it begins; the translation itself must still
+  // notice, whoever changes the file.)
   TempDir dir;
   std::filesystem::create_symlink("PRGLIST", dir.path() / "DECLIST");
   std::string deck =
       "      INTEGER A, B, C, D, E, F, G, H\n      X = 1\n      END\n\n"
       "      Y = 2\n      END\n\n";
-  Command c = run_command(dir.str(), "", deck);
-  EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(occurrences(c.err,
-                        "DECLIST: stored items cannot be read back; the rest of the unit "
+  DeckReader reader(deck);
+  std::string listing, messages;
+  Output listing_out(&listing, "standard output"), messages_out(&messages, "standard error");
+  Options options;
+  options.dir = dir.str();
+  Translation run = run_translation(reader, listing_out, messages_out, options);
+  EXPECT_EQ(run.fault, "");
+  EXPECT_TRUE(run.stats.lost_items);
+  EXPECT_EQ(occurrences(messages,
+                        "/DECLIST: stored items cannot be read back; the rest of the unit "
                         "was not copied\n"),
             2u)
-      << "reported for each unit, and the run goes on to the end: " << c.err;
-  EXPECT_EQ(c.out.substr(c.out.size() - 13), "END OF INPUT\n");
+      << "reported for each unit, and the run goes on to the end: " << messages;
+  EXPECT_EQ(listing.substr(listing.size() - 13), "END OF INPUT\n");
   std::string punlist = read_file(dir.path() / "PUNLIST").value_or("");
   EXPECT_EQ(punlist.find("DECLARE"), std::string::npos) << "the declarations are not copied";
   EXPECT_EQ(punlist.find("PROCEDURE"), std::string::npos) << punlist;

@@ -25,18 +25,6 @@ std::string replaced(std::string text, const std::string& what, const std::strin
   return text;
 }
 
-// Everything in `dir`, each entry with what it is, to tell that nothing was made or changed.
-std::string inventory(const fs::path& dir) {
-  std::string seen;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    seen += e.path().filename().string();
-    if (e.is_symlink()) seen += " -> " + fs::read_symlink(e.path()).string();
-    else if (e.is_regular_file()) seen += " (" + read_file(e.path()).value_or("?") + ")";
-    seen += "; ";
-  }
-  return seen;
-}
-
 struct Case {
   const char* what;
   std::function<void(const fs::path&)> prepare;  // given the run's folder
@@ -59,30 +47,33 @@ TEST(FileIdentity, FilesThatAreOneAreFoundBeforeAnyIsOpened) {
        },
        "deck.f", nullptr, "listing", ""},
       {"the deck is DECLIST", [](const fs::path& d) { make_file(d / "DECLIST"); }, "DECLIST",
-       nullptr, nullptr, "the deck D/DECLIST and D/DECLIST are one file: the run would overwrite its own deck"},
+       nullptr, nullptr, "the deck D/DECLIST is the file D/DECLIST that the run writes; translating it would destroy it"},
       {"the deck is a hard link of PUNLIST",
        [](const fs::path& d) {
          make_file(d / "PUNLIST");
          fs::create_hard_link(d / "PUNLIST", d / "deck.f");
        },
        "deck.f", nullptr, nullptr,
-       "the deck D/deck.f and D/PUNLIST are one file: the run would overwrite its own deck"},
+       "the deck D/deck.f is the file D/PUNLIST that the run writes; translating it would "
+       "destroy it"},
       {"standard input is PRGLIST", [](const fs::path& d) { make_file(d / "PRGLIST"); }, nullptr,
        "PRGLIST", nullptr,
-       "standard input and D/PRGLIST are one file: the run would overwrite its own deck"},
+       "standard input is the file D/PRGLIST that the run writes; translating it would destroy "
+       "it"},
       {"standard input is PRGLIST but the deck is a file, so it is not read",
        [](const fs::path& d) { make_file(d / "PRGLIST"); make_file(d / "deck.f"); }, "deck.f",
        "PRGLIST", nullptr, ""},
       {"standard input is the deck before standard output is looked at",
        [](const fs::path& d) { make_file(d / "PUNLIST"); }, nullptr, "PUNLIST", "PUNLIST",
-       "standard input and D/PUNLIST are one file: the run would overwrite its own deck"},
+       "standard input is the file D/PUNLIST that the run writes; translating it would destroy "
+       "it"},
       {"standard output is DECLIST", [](const fs::path& d) { make_file(d / "DECLIST"); },
        nullptr, nullptr, "DECLIST",
-       "standard output and D/DECLIST are one file: the listing and DECLIST would overwrite "
-       "each other"},
+       "standard output is the file D/DECLIST that the run writes; the listing and DECLIST "
+       "would overwrite each other"},
       {"standard output is the deck", [](const fs::path& d) { make_file(d / "deck.f"); },
        "deck.f", nullptr, "deck.f",
-       "the deck D/deck.f and standard output are one file: the listing would overwrite the deck"},
+       "standard output is the deck D/deck.f; the listing would overwrite it"},
       {"DECLIST links to PRGLIST",
        [](const fs::path& d) { make_file(d / "PRGLIST"); link(d / "DECLIST", "PRGLIST"); },
        nullptr, nullptr, nullptr,
@@ -142,7 +133,7 @@ TEST(FileIdentity, FilesThatAreOneAreFoundBeforeAnyIsOpened) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     c.prepare(dir.path());
-    std::string before = inventory(dir.path());
+    std::string before = describe_dir(dir.path());
     auto open_in = [&](const char* name, int flags) {
       return name ? open((dir.path() / name).c_str(), flags | O_CLOEXEC) : -1;
     };
@@ -158,7 +149,7 @@ TEST(FileIdentity, FilesThatAreOneAreFoundBeforeAnyIsOpened) {
     files.input_fd = input;
     files.listing_fd = listing;
     EXPECT_EQ(find_clash(files), replaced(c.clash, "D/", dir.str() + "/"));
-    EXPECT_EQ(inventory(dir.path()), before) << "nothing created or changed";
+    EXPECT_EQ(describe_dir(dir.path()), before) << "nothing created or changed";
     close(input);
     if (listing != pipe_ends[1]) close(listing);
     close(pipe_ends[0]);
@@ -177,14 +168,37 @@ TEST(FileIdentity, ALinkToStandardOutputIsStandardOutput) {
   files.outputs = translation_outputs(dir.str());
   files.input_fd = -1;
   files.listing_fd = ends[1];
-  EXPECT_EQ(find_clash(files), "standard output and " + dir.str() +
-                                   "/PUNLIST are one file: the listing and PUNLIST would "
+  EXPECT_EQ(find_clash(files), "standard output is the file " + dir.str() +
+                                   "/PUNLIST that the run writes; the listing and PUNLIST would "
                                    "overwrite each other");
   int other[2];
   ASSERT_EQ(pipe(other), 0);
   files.listing_fd = other[1];
   EXPECT_EQ(find_clash(files), "") << "another pipe";
   for (int fd : {ends[0], ends[1], other[0], other[1]}) close(fd);
+}
+
+// In a batch no deck's run may write over another deck of the batch, whichever comes first.
+TEST(FileIdentity, ADeckOfTheBatchIsNoOutputOfAnother) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "a");
+  write_file(dir.path() / "a.f", "deck a");
+  write_file(dir.path() / "a" / "LISTING", "an earlier listing, now a deck");
+  fs::create_symlink("/dev/null", dir.path() / "a" / "PUNLIST");
+  std::vector<std::string> decks = {(dir.path() / "a.f").string(),
+                                    (dir.path() / "a" / "LISTING").string(), "/dev/null"};
+  DeckSet batch(decks);
+  RunFiles files;
+  files.outputs = translation_outputs((dir.path() / "a").string());
+  files.outputs.push_back({(dir.path() / "a" / "LISTING").string(), false});
+  files.deck = decks[0];
+  files.listing_fd = -1;
+  EXPECT_EQ(find_clash(files), "") << "alone, a.f may write a/LISTING";
+  files.batch_decks = &batch;
+  EXPECT_EQ(find_clash(files), "the deck " + decks[1] + " of the batch is the file " + decks[1] +
+                                   " that the run writes; writing it would destroy that deck");
+  fs::remove(dir.path() / "a" / "LISTING");
+  EXPECT_EQ(find_clash(files), "") << "/dev/null as a deck and as PUNLIST is no clash";
 }
 
 TEST(FileIdentity, TheOutputsOfARunAreNamedAsItsMessagesNameThem) {

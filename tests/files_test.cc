@@ -77,6 +77,26 @@ TEST(PrintFile, AnEmptyLineAfterAnAutomaticBreakIsNotCounted) {
   EXPECT_EQ(out, expected);
 }
 
+// Where the text given so far ends in the output (units are counted by it): the pending
+// current line adds what writing it out adds, across page breaks and long lines, empty lines
+// after a break included.
+TEST(PrintFile, ThePendingLineAddsWhatWritingItOutAdds) {
+  const std::size_t lengths[] = {0, 1, 50, 120, 121, 240, 250, 361};
+  for (int lines = 0; lines <= 125; ++lines) {
+    for (std::size_t length : lengths) {
+      std::string out;
+      Output sink(&out, "test");
+      PrintFile file(sink);
+      for (int i = 0; i < lines; ++i) file.new_line(i % 7 == 3 ? "" : std::string(i % 130, 'x'));
+      if (lines > 0 || length > 0) file.new_line(std::string(length, 'y'));
+      std::uint64_t ends_at = sink.size() + file.pending_size();
+      file.close();
+      sink.flush();
+      ASSERT_EQ(ends_at, out.size()) << lines << " lines, then one of " << length;
+    }
+  }
+}
+
 class WorkFileTest : public ::testing::Test {
  protected:
   std::vector<std::string> read_back(WorkFile& file) {

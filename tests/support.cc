@@ -8,8 +8,15 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace fort2pli::testing {
 
@@ -78,6 +85,24 @@ RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
   Translation run = run_translation(deck, listing, messages, options);
   if (!run.fault.empty()) throw EnvError(run.fault);  // a fault of the test's own folder
   return run.stats;
+}
+
+std::string describe_dir(const fs::path& dir) {
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string seen = e.path().filename().string();
+    if (e.is_symlink())
+      seen += " -> " + fs::read_symlink(e.path()).string();
+    else if (e.is_regular_file())
+      seen += " (" + read_file(e.path()).value_or("?") + ")";
+    else if (e.is_directory())
+      seen += "/ {" + describe_dir(e.path()) + "}";
+    entries.push_back(seen);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string all;
+  for (const std::string& entry : entries) all += entry + "; ";
+  return all;
 }
 
 Result translate(std::string_view deck) {
@@ -160,6 +185,109 @@ Command run_command(const std::string& dir, const std::string& args, std::string
   c.out = read_file(out).value_or("");
   c.err = read_file(err).value_or("");
   return c;
+}
+
+Command run_script(const std::string& dir, const std::string& script) {
+  TempDir io;
+  fs::path file = io.path() / "script", out = io.path() / "out", err = io.path() / "err";
+  write_file(file, script);
+  std::string cmd = "cd '" + dir + "' && FORT2PLI='" + binary() + "' sh '" + file.string() +
+                    "' < /dev/null > '" + out.string() + "' 2> '" + err.string() + "'";
+  int raw = std::system(cmd.c_str());
+  Command c;
+  c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  c.out = read_file(out).value_or("");
+  c.err = read_file(err).value_or("");
+  return c;
+}
+
+Child::Child(const std::string& dir, const std::vector<std::string>& args, const std::string& in,
+             const std::string& out, const std::string& err) {
+  std::string bin = binary();
+  std::vector<char*> argv{bin.data()};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto path_or_null = [](const std::string& p) { return p.empty() ? "/dev/null" : p.c_str(); };
+  const char* paths[3] = {path_or_null(in), path_or_null(out), path_or_null(err)};
+  pid_ = fork();
+  if (pid_ != 0) return;
+  // Only calls that are safe after fork, up to exec.
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  for (int fd = 0; fd < 3; ++fd) {
+    int opened = ::open(paths[fd], fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (opened < 0 || dup2(opened, fd) < 0) _exit(126);
+    if (opened != fd) ::close(opened);
+  }
+  execv(bin.c_str(), argv.data());
+  _exit(127);
+}
+
+Child::~Child() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+int Child::wait() {
+  int status = 0;
+  if (waitpid(pid_, &status, 0) != pid_) return -1000;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+Fifo::Fifo(fs::path path) : path_(std::move(path)) {
+  if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+Fifo::~Fifo() { close(); }
+
+void Fifo::open() {
+  signal(SIGPIPE, SIG_IGN);  // a reader that ended is seen in the test, not a death of it
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) throw std::runtime_error("cannot open the FIFO");
+}
+
+void Fifo::write(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd_, text.data(), text.size());
+    if (n <= 0) throw std::runtime_error("cannot write to the FIFO");
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Fifo::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+namespace {
+
+// Whether every thread of `pid` sleeps; false also when it has ended (a zombie's state is Z).
+bool all_asleep(pid_t pid) {
+  std::error_code ec;
+  bool any = false;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string stat = read_file(task.path() / "stat").value_or("");
+    std::size_t after_name = stat.rfind(") ");
+    if (after_name == std::string::npos || stat[after_name + 2] != 'S') return false;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+bool Fifo::wait_until_read(pid_t pid) {
+  for (;;) {
+    int unread = 0;
+    if (ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0 && all_asleep(pid)) return true;
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid)
+      return false;
+    // Only paces the looking: the outcome does not depend on how long this takes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace fort2pli::testing

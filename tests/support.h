@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,9 @@ std::string names_in(const std::filesystem::path& dir);
 // The contents of a file, or nothing when it does not exist.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view contents);
+// Every entry of `dir` with what it is (a link's target, a file's contents), in name order: two
+// descriptions differ when anything in the folder was made, removed or changed.
+std::string describe_dir(const std::filesystem::path& dir);
 
 // Runs `shell` (a command line with its own redirections) in `dir`; its exit status, or -1 when
 // it did not exit.
@@ -80,6 +84,44 @@ struct Command {
 };
 Command run_command(const std::string& dir, const std::string& args, std::string_view input,
                     const std::string& stdout_to = "");
+// Runs the shell commands `script` in `dir`, with $FORT2PLI naming the fort2pli command; what
+// they write on standard output and error is kept, standard input is /dev/null.
+Command run_script(const std::string& dir, const std::string& script);
+
+// The fort2pli command started in `dir` with `args`, its standard input, output and error
+// opened on the given paths (empty: /dev/null). Opening a FIFO, it waits for a writer.
+class Child {
+ public:
+  Child(const std::string& dir, const std::vector<std::string>& args, const std::string& in,
+        const std::string& out, const std::string& err);
+  ~Child();  // ends a child nobody waited for
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  pid_t pid() const { return pid_; }
+  // Its exit status, or minus the signal that ended it.
+  int wait();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A FIFO that a test feeds a deck into, a piece at a time: the reader waits for more until it
+// is closed.
+class Fifo {
+ public:
+  explicit Fifo(std::filesystem::path path);  // makes the FIFO
+  ~Fifo();
+  void open();  // for writing: waits until the reader has opened it
+  void write(std::string_view text);
+  void close();
+  // Waits until the process `pid` has read everything written and waits for more: the FIFO
+  // is empty and all its threads sleep. False when the process ended instead.
+  bool wait_until_read(pid_t pid);
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
 
 std::string source_dir();
 // The files below `folder` of the source tree (e.g. "tests/decks") that end in `extension`,

@@ -16,9 +16,12 @@
 #include <unordered_map>
 
 #include "app/dirlock.h"
+#include "app/file_identity.h"
 #include "app/large_stack_thread.h"
+#include "app/message_spool.h"
 #include "app/messages.h"
 #include "app/report.h"
+#include "app/stop_signals.h"
 #include "app/translation.h"
 
 namespace fort2pli {
@@ -29,10 +32,20 @@ using Clock = std::chrono::steady_clock;
 // What the translation of one deck left for the report. Written by one worker, read by the
 // reporting thread only after the worker has marked it done under the batch's mutex.
 struct DeckRun {
-  std::string messages;  // the deck's lines for standard error, in the order they came
+  explicit DeckRun(MessageSpool& spool) : messages(spool) {}
+  DeckMessages messages;  // the deck's lines for standard error, in the order they came
   RunStats stats;
   std::string fault;  // empty: none
   report::DeckTotals totals;  // of its page, when the batch writes them
+  bool begun = false;  // false: a stop came before the deck's turn
+};
+
+// What every deck's run shares.
+struct DeckSetting {
+  const StopFlag* stop;
+  const DeckSet* decks;                // every deck of the batch, none of which may be written
+  std::atomic<long>* cards_read;       // the worker's, for the progress line
+  bool html;                           // write the deck's report page
 };
 
 // The folders of the decks, in their order. Fails on a deck without a usable name or on two
@@ -78,30 +91,53 @@ void make_folder(const std::string& folder) {
   throw_env(folder, err == EEXIST ? ENOTDIR : err);
 }
 
+// Refuses a deck whose run would write over a deck, or one file twice, as a single run would.
+void check_files(const std::string& deck, const std::string& folder, const DeckSetting& setting) {
+  RunFiles files;
+  files.outputs = translation_outputs(folder);
+  files.outputs.push_back({path_in(folder, "LISTING"), false});
+  if (setting.html) files.outputs.push_back({path_in(folder, "report.html"), false});
+  files.deck = deck;
+  files.listing_fd = -1;  // the listing is LISTING
+  files.batch_decks = setting.decks;
+  if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
+}
+
 // Translates one deck exactly as its own run in `folder` would, the listing going to LISTING.
-void translate_deck(const std::string& deck, const std::string& folder, bool html, DeckRun& run) {
-  Output messages(&run.messages, "standard error");
+void translate_deck(const std::string& deck, const std::string& folder, const DeckSetting& setting,
+                    DeckRun& run) {
+  Output messages(run.messages, "standard error");
   try {
     DeckFile file(deck);
     make_folder(folder);
     DirLock lock(folder);  // as the deck's own run in that folder would take it
+    check_files(deck, folder, setting);
     DeckReader reader(file.fd(), deck);
     Output listing(path_in(folder, "LISTING"));
     Options options;
     options.dir = folder;
+    options.stop = setting.stop;
+    options.cards_read = setting.cards_read;
     Translation translation =
-        html ? report::run_translation_with_page(reader, listing, messages, options,
-                                                 path_in(folder, "report.html"), run.totals)
-             : run_translation(reader, listing, messages, options);
+        setting.html ? report::run_translation_with_page(reader, listing, messages, options,
+                                                         path_in(folder, "report.html"),
+                                                         run.totals)
+                     : run_translation(reader, listing, messages, options);
     run.stats = translation.stats;
     run.fault = translation.fault;
-    if (run.fault.empty() && run.stats.lost_items)
-      run.fault = "a work file could not be read back; lines were lost";
-    else if (!run.fault.empty())
-      run.messages += message_line(run.fault);
   } catch (const EnvError& e) {
     run.fault = e.what();
-    run.messages += message_line(run.fault);
+  }
+  try {
+    if (!run.fault.empty()) messages.write(message_line(run.fault));
+    // Told among the messages already, by the translation itself.
+    if (run.fault.empty() && run.stats.lost_items)
+      run.fault = "a work file could not be read back; lines were lost";
+    if (run.stats.stopped_by != 0)
+      messages.write(interrupted_line(path_in(folder, "PUNLIST"), run.stats.units));
+    messages.flush();
+  } catch (const EnvError&) {
+    // The messages cannot be kept: the fault is in run.fault, which the report prints.
   }
 }
 
@@ -151,25 +187,33 @@ class ProgressLine {
 class Batch {
  public:
   Batch(const BatchRequest& request, std::vector<std::string> folders)
-      : request_(request), folders_(std::move(folders)), runs_(folders_.size()),
-        done_(folders_.size(), false) {}
+      : request_(request), folders_(std::move(folders)), decks_(request.decks),
+        spool_(request.dir), done_(folders_.size(), false) {
+    runs_.reserve(folders_.size());
+    for (std::size_t i = 0; i < folders_.size(); ++i) runs_.emplace_back(spool_);
+  }
 
   // Translates every deck, printing each deck's messages in command-line order as soon as it
-  // and all decks before it are done.
-  void run(Output& err) {
+  // and all decks before it are done. False when not one worker could have its stack.
+  bool run(Output& err, std::string& problem) {
     std::size_t total = runs_.size();
     ProgressLine progress(err, request_.progress);
     {
       // Each worker's stack is large enough for the translations it runs, so that they need
       // no thread of their own (creating and dropping large stacks does not scale).
-      std::vector<std::unique_ptr<LargeStackThread>> workers;
       std::size_t n = std::min<std::size_t>(std::max(1u, request_.jobs), total);
+      live_cards_ = std::make_unique<LiveCards[]>(n);
+      std::vector<std::unique_ptr<LargeStackThread>> workers;
       try {
-        for (std::size_t i = 0; i < n; ++i)
-          workers.push_back(std::make_unique<LargeStackThread>([this] { work(); }));
-      } catch (const std::system_error&) {
-        if (workers.empty()) work();  // no thread to be had: this one translates every deck
+        for (std::size_t w = 0; w < n; ++w)
+          workers.push_back(std::make_unique<LargeStackThread>([this, w] { work(w); }));
+      } catch (const std::system_error& e) {
+        if (workers.empty()) {
+          problem = no_large_stack(e.code().value());
+          return false;
+        }
       }
+      workers_ = workers.size();
       try {
         report(err, progress);
       } catch (const EnvError&) {
@@ -178,19 +222,32 @@ class Batch {
       }
     }
     progress.wipe();
+    return true;
   }
 
   const std::vector<DeckRun>& runs() const { return runs_; }
+  const DeckSet& decks() const { return decks_; }
 
  private:
-  void work() {
+  // The cards a worker's deck in progress has read so far, each on a cache line of its own.
+  struct alignas(64) LiveCards {
+    std::atomic<long> n{0};
+  };
+
+  void work(std::size_t worker) {
+    DeckSetting setting{request_.stop, &decks_, &live_cards_[worker].n, request_.html};
     for (std::size_t i; (i = next_++) < runs_.size();) {
-      translate_deck(request_.decks[i], folders_[i], request_.html, runs_[i]);
+      bool stopped = request_.stop && request_.stop->load() != 0;
+      if (!stopped) {
+        runs_[i].begun = true;
+        translate_deck(request_.decks[i], folders_[i], setting, runs_[i]);
+      }
       {
         std::lock_guard lock(mutex_);
         done_[i] = true;
         ++finished_;
         cards_ += runs_[i].stats.cards;
+        live_cards_[worker].n.store(0, std::memory_order_relaxed);
       }
       changed_.notify_one();
     }
@@ -207,13 +264,15 @@ class Batch {
         while (ready_to < total && done_[ready_to]) ++ready_to;
         finished = finished_;
         cards = cards_;
+        for (std::size_t w = 0; w < workers_; ++w)
+          cards += live_cards_[w].n.load(std::memory_order_relaxed);
       }
+      if (request_.stop && request_.stop->load() != 0) wake_stopped_threads();
       for (; printed < ready_to; ++printed) {
-        std::string& messages = runs_[printed].messages;
+        DeckMessages& messages = runs_[printed].messages;
         if (messages.empty()) continue;
         progress.wipe();
-        err.write(messages);
-        std::string().swap(messages);  // printed: no need to hold it any longer
+        messages.print(err);  // and forgets them: no need to hold them any longer
       }
       err.flush();
       progress.show(finished, total, cards, start_);
@@ -222,48 +281,79 @@ class Batch {
 
   const BatchRequest& request_;
   std::vector<std::string> folders_;
+  DeckSet decks_;
+  MessageSpool spool_;
   std::vector<DeckRun> runs_;
+  std::unique_ptr<LiveCards[]> live_cards_;
+  std::size_t workers_ = 0;
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<bool> done_;  // guarded by mutex_, as are the two counters
   std::size_t finished_ = 0;
-  long cards_ = 0;
+  long cards_ = 0;  // of the decks done
   Clock::time_point start_ = Clock::now();
 };
 
-void write_report(const BatchRequest& request, const std::vector<DeckRun>& runs, double seconds,
-                  Output& err) {
+// One line for every deck with diagnostics, a fault or a stop, and the summary. Returns the
+// signal that stopped the batch, or 0.
+int write_report(const BatchRequest& request, const std::vector<DeckRun>& runs, double seconds,
+                 Output& err) {
   long units = 0, cards = 0, diagnostics = 0;
+  int stopped_by = 0;  // a stop that came after the last deck was done stopped nothing
+  std::size_t not_begun = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const DeckRun& r = runs[i];
+    if (!r.begun) {
+      ++not_begun;
+      stopped_by = request.stop->load();
+      err.write(message_line(request.decks[i] + ": not translated (interrupted)"));
+      continue;
+    }
+    if (r.stats.stopped_by != 0) stopped_by = r.stats.stopped_by;
     units += r.stats.units;
     cards += r.stats.cards;
     diagnostics += r.stats.diagnostics;
-    if (r.stats.diagnostics == 0 && r.fault.empty()) continue;
+    if (r.stats.diagnostics == 0 && r.fault.empty() && r.stats.stopped_by == 0) continue;
     std::string line = request.decks[i] + ": " + std::to_string(r.stats.units) + " units, " +
                        std::to_string(r.stats.diagnostics) + " diagnostics";
     if (!r.fault.empty()) line += ", fault: " + r.fault;
+    if (r.stats.stopped_by != 0) line += ", interrupted";
     err.write(message_line(line));
   }
+  std::string decks = std::to_string(runs.size()) + " decks";
+  if (stopped_by != 0)
+    decks = "interrupted: " + decks + " (" + std::to_string(not_begun) + " not translated)";
   char summary[160];
-  std::snprintf(summary, sizeof summary, "%zu decks, %ld units, %ld cards, %ld diagnostics, %.2f seconds",
-                runs.size(), units, cards, diagnostics, seconds);
-  err.write(message_line(summary));
+  std::snprintf(summary, sizeof summary, ", %ld units, %ld cards, %ld diagnostics, %.2f seconds",
+                units, cards, diagnostics, seconds);
+  err.write(message_line(decks + summary));
   err.flush();
+  return stopped_by;
 }
 
 // DIR/index.html: a row for every deck, linking to its page. False, with the fault told on
 // `err`, when it cannot be written.
 bool write_index_page(const BatchRequest& request, const std::vector<DeckRun>& runs,
-                      Output& err) {
+                      const DeckSet& decks, Output& err) {
   std::vector<report::IndexRow> rows(runs.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
     rows[i].name = deck_folder_name(request.decks[i]);
     rows[i].totals = runs[i].totals;
     rows[i].fault = runs[i].fault;
+    if (!runs[i].begun) rows[i].fault = "not translated (interrupted)";
+    else if (runs[i].stats.stopped_by != 0 && rows[i].fault.empty()) rows[i].fault = "interrupted";
   }
   std::string path = path_in(request.dir, "index.html");
+  RunFiles files;  // the index, too, may be no deck of the batch
+  files.outputs = {{path, false}};
+  files.input_fd = files.listing_fd = -1;
+  files.batch_decks = &decks;
+  if (std::string clash = find_clash(files); !clash.empty()) {
+    err.write(message_line(clash));
+    err.flush();
+    return false;
+  }
   try {
     Output out(path);
     report::write_index(out, std::to_string(runs.size()) + " decks translated to PL/I", rows);
@@ -279,9 +369,12 @@ bool write_index_page(const BatchRequest& request, const std::vector<DeckRun>& r
 }  // namespace
 
 std::string deck_folder_name(std::string_view deck) {
-  std::string name = std::filesystem::path(deck).filename().stem().string();
-  if (name == "." || name == "..") return {};
-  return name;
+  auto usable = [](const std::string& name) { return !name.empty() && name != "." && name != ".."; };
+  std::filesystem::path file = std::filesystem::path(deck).filename();
+  if (std::string stem = file.stem().string(); usable(stem)) return stem;
+  // "..f" has the stem ".": the whole file name is the folder's name then.
+  if (std::string whole = file.string(); usable(whole)) return whole;
+  return {};
 }
 
 BatchRequest batch_request(const CommandLine& command) {
@@ -292,6 +385,7 @@ BatchRequest batch_request(const CommandLine& command) {
   if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
   request.progress = ::isatty(2) == 1;
   request.html = command.html;
+  request.stop = &stop_flag();
   return request;
 }
 
@@ -319,10 +413,16 @@ int run_batch(const BatchRequest& request, Output& err) {
     return 1;
   }
   Batch batch(request, std::move(folders));
-  batch.run(err);
-  bool index_written = !request.html || write_index_page(request, batch.runs(), err);
-  write_report(request, batch.runs(), std::chrono::duration<double>(Clock::now() - start).count(),
-               err);
+  if (!batch.run(err, problem)) {
+    err.write(message_line(problem));
+    err.flush();
+    return 1;
+  }
+  bool index_written =
+      !request.html || write_index_page(request, batch.runs(), batch.decks(), err);
+  int stopped_by = write_report(
+      request, batch.runs(), std::chrono::duration<double>(Clock::now() - start).count(), err);
+  if (stopped_by != 0) return interrupted_status(stopped_by);
   for (const DeckRun& r : batch.runs())
     if (!r.fault.empty()) return 1;
   return index_written ? 0 : 1;

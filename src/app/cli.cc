@@ -1,8 +1,10 @@
 #include "app/cli.h"
 
 #include "app/dirlock.h"
+#include "app/file_identity.h"
 #include "app/messages.h"
 #include "app/report.h"
+#include "app/stop_signals.h"
 #include "app/translation.h"
 
 namespace fort2pli {
@@ -68,10 +70,12 @@ std::optional<CommandLine> settle(CommandLine c, bool jobs_given, std::string& e
     return std::nullopt;
   }
   for (const std::string& deck : c.decks) {
-    if (deck == "-") {
-      error = "standard input ('-') cannot be one of several decks";
-      return std::nullopt;
-    }
+    if (deck != "-") continue;
+    // A batch writes each deck's files into a folder named after the deck's file.
+    error = c.decks.size() == 1
+                ? "a batch (-j) reads its decks from files; standard input ('-') cannot be used"
+                : "standard input ('-') cannot be one of several decks";
+    return std::nullopt;
   }
   c.action = CommandLine::Action::kBatch;
   return c;
@@ -133,6 +137,14 @@ int translate_single(const CommandLine& command) {
   try {
     DirLock lock(command.dir);  // first of all: it also refuses a DIR that is not there
     bool from_stdin = command.decks.empty() || command.decks[0] == "-";
+    std::string page;  // the report page, if one is asked for
+    if (command.html)
+      page = command.html_file.empty() ? path_in(command.dir, "report.html") : command.html_file;
+    RunFiles files;
+    files.outputs = translation_outputs(command.dir);
+    if (!page.empty()) files.outputs.push_back({page, false});
+    if (!from_stdin) files.deck = command.decks[0];
+    if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
     std::optional<DeckFile> file;
     if (!from_stdin) file.emplace(command.decks[0]);
     DeckReader deck(from_stdin ? 0 : file->fd(),
@@ -140,21 +152,22 @@ int translate_single(const CommandLine& command) {
     Output listing(1, "standard output");
     Options options;
     options.dir = command.dir;
-    if (command.html) {
-      std::string page = command.html_file.empty() ? path_in(command.dir, "report.html")
-                                                   : command.html_file;
+    options.stop = &stop_flag();
+    if (page.empty()) {
+      run = run_translation(deck, listing, messages, options);
+    } else {
       report::DeckTotals totals;
       run = report::run_translation_with_page(deck, listing, messages, options, page, totals);
-    } else {
-      run = run_translation(deck, listing, messages, options);
     }
   } catch (const EnvError& e) {
     run.fault = e.what();
   }
-  if (!run.fault.empty()) {
-    write_all(2, message_line(run.fault));  // nowhere left to tell it if this fails
-    return 1;
+  if (!run.fault.empty()) write_all(2, message_line(run.fault));  // nowhere left if this fails
+  if (run.stats.stopped_by != 0) {
+    write_all(2, interrupted_line("PUNLIST", run.stats.units));
+    return interrupted_status(run.stats.stopped_by);
   }
+  if (!run.fault.empty()) return 1;
   try {
     if (run.stats.diagnostics > 0) {
       messages.write(message_line(std::to_string(run.stats.units) + " units translated, " +

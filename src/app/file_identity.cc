@@ -1,5 +1,6 @@
 #include "app/file_identity.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
@@ -133,6 +134,20 @@ std::optional<Identity> identify_deck(const RunFiles& files) {
 
 }  // namespace
 
+DeckSet::DeckSet(const std::vector<std::string>& decks) {
+  for (const std::string& deck : decks) {
+    struct stat st;
+    if (::stat(deck.c_str(), &st) == 0 && !is_sink(st))
+      entries_.push_back({st.st_dev, st.st_ino, &deck});
+  }
+  std::sort(entries_.begin(), entries_.end(), by_file);
+}
+
+const std::string* DeckSet::find(dev_t dev, ino_t ino) const {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), Entry{dev, ino, nullptr}, by_file);
+  return at != entries_.end() && at->dev == dev && at->ino == ino ? at->deck : nullptr;
+}
+
 std::vector<OutputFile> translation_outputs(const std::string& dir) {
   std::string prefix = dir.empty() ? "" : dir.back() == '/' ? dir : dir + "/";
   return {{prefix + "DECLIST", true}, {prefix + "PRGLIST", true}, {prefix + "PUNLIST", false}};
@@ -148,20 +163,31 @@ std::string find_clash(const RunFiles& files) {
   std::string deck = files.deck ? "the deck " + *files.deck : "standard input";
   std::optional<Identity> input = identify_deck(files);
   std::optional<Identity> listing = identify_open(files.listing_fd);
+  auto written_by_run = [&](std::size_t i) {
+    return " is the file " + files.outputs[i].path + " that the run writes; ";
+  };
   if (input) {
     for (std::size_t i = 0; i < outputs.size(); ++i)
       if (input->same_as(outputs[i]))
-        return deck + " and " + files.outputs[i].path +
-               " are one file: the run would overwrite its own deck";
+        return deck + written_by_run(i) + "translating it would destroy it";
     if (listing && input->same_as(*listing))
-      return deck + " and standard output are one file: the listing would overwrite the deck";
+      return "standard output is " + (files.deck ? deck : "the deck on standard input") +
+             "; the listing would overwrite it";
+  }
+  if (files.batch_decks) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      const Identity& out = outputs[i];
+      if (out.kind != Identity::kExisting || out.sink) continue;
+      if (const std::string* other = files.batch_decks->find(out.dev, out.ino))
+        return "the deck " + *other + " of the batch" + written_by_run(i) +
+               "writing it would destroy that deck";
+    }
   }
   if (listing) {
     for (std::size_t i = 0; i < outputs.size(); ++i)
       if (listing->same_as(outputs[i]))
-        return "standard output and " + files.outputs[i].path +
-               " are one file: the listing and " + base_of(files.outputs[i].path) +
-               " would overwrite each other";
+        return "standard output" + written_by_run(i) + "the listing and " +
+               base_of(files.outputs[i].path) + " would overwrite each other";
   }
   for (std::size_t i = 0; i < outputs.size(); ++i)
     for (std::size_t j = i + 1; j < outputs.size(); ++j)

@@ -6,9 +6,30 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace fort2pli {
+
+// The decks of a batch by their files, looked at once when the batch begins: no deck's run may
+// write over another deck.
+class DeckSet {
+ public:
+  explicit DeckSet(const std::vector<std::string>& decks);
+  // The deck that is the file with this device and inode, or nothing.
+  const std::string* find(dev_t dev, ino_t ino) const;
+
+ private:
+  struct Entry {
+    dev_t dev;
+    ino_t ino;
+    const std::string* deck;
+  };
+  static bool by_file(const Entry& a, const Entry& b) {
+    return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino;
+  }
+  std::vector<Entry> entries_;  // sorted by_file
+};
 
 // A file that a run writes.
 struct OutputFile {
@@ -22,6 +43,7 @@ struct RunFiles {
   std::optional<std::string> deck;  // the deck's path; nothing: the deck is on `input_fd`
   int input_fd = 0;                 // standard input, looked at only when there is no deck path
   int listing_fd = 1;               // standard output, where the listing goes; -1: none
+  const DeckSet* batch_decks = nullptr;  // in a batch: every deck, none of which may be written
 };
 
 // DECLIST, PRGLIST and PUNLIST in `dir` (empty: the working directory).

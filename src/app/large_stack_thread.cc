@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "app/stop_signals.h"
+
 namespace fort2pli {
 namespace {
 thread_local bool on_large_stack = false;
@@ -16,12 +18,38 @@ LargeStackThread::LargeStackThread(std::function<void()> body) : body_(std::move
   if (err != 0) throw std::system_error(err, std::generic_category(), "pthread_create");
 }
 
-LargeStackThread::~LargeStackThread() { pthread_join(thread_, nullptr); }
+LargeStackThread::~LargeStackThread() {
+  if (!joined_) pthread_join(thread_, nullptr);
+}
+
+bool LargeStackThread::join_for(std::chrono::milliseconds time) {
+  if (joined_) return true;
+  {
+    std::unique_lock lock(end_mutex_);
+    if (!end_.wait_for(lock, time, [this] { return ended_; })) return false;
+  }
+  pthread_join(thread_, nullptr);  // at most the last steps of start() are left to wait for
+  joined_ = true;
+  return true;
+}
 
 void* LargeStackThread::start(void* self) {
+  auto* thread = static_cast<LargeStackThread*>(self);
   on_large_stack = true;
-  static_cast<LargeStackThread*>(self)->body_();
+  {
+    WakeOnStop wake;
+    thread->body_();
+  }
+  std::lock_guard lock(thread->end_mutex_);
+  thread->ended_ = true;
+  thread->end_.notify_all();
   return nullptr;
+}
+
+std::string no_large_stack(int err) {
+  return "no stack of " + std::to_string(kTranslationStack >> 20) +
+         " MiB could be had for the translation (" + std::generic_category().message(err) +
+         "); deeply nested statements need it, so nothing was translated";
 }
 
 bool LargeStackThread::current_is_large() { return on_large_stack; }

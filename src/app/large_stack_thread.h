@@ -1,6 +1,10 @@
 // The thread every translation runs on: its stack is large enough for the deepest statement.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <functional>
 #include <pthread.h>
 
@@ -11,13 +15,17 @@ namespace fort2pli {
 inline constexpr std::size_t kTranslationStack = std::size_t{64} << 20;
 
 // A thread that runs `body` on a stack of kTranslationStack bytes; the destructor joins it.
+// While it runs, a stop signal wakes it from a blocking call (see WakeOnStop).
 class LargeStackThread {
  public:
-  // Throws std::system_error when no thread can be had.
+  // Throws std::system_error when no thread can be had, or no stack of that size.
   explicit LargeStackThread(std::function<void()> body);
   ~LargeStackThread();
   LargeStackThread(const LargeStackThread&) = delete;
   LargeStackThread& operator=(const LargeStackThread&) = delete;
+
+  // Waits at most `time` for the thread to end; whether it has.
+  bool join_for(std::chrono::milliseconds time);
 
   // Whether the calling thread is one of these.
   static bool current_is_large();
@@ -26,6 +34,13 @@ class LargeStackThread {
   static void* start(void* self);
   std::function<void()> body_;
   pthread_t thread_;
+  std::mutex end_mutex_;
+  std::condition_variable end_;
+  bool ended_ = false;  // the body has returned; guarded by end_mutex_
+  bool joined_ = false;
 };
+
+// The message for a translation that cannot have its stack: `err` is pthread_create's reason.
+std::string no_large_stack(int err);
 
 }  // namespace fort2pli

@@ -10,6 +10,7 @@
 
 #include "app/cli.h"
 #include "app/messages.h"
+#include "app/stop_signals.h"
 
 namespace {
 
@@ -54,9 +55,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       return print("fort2pli " FORT2PLI_VERSION "\n");
     case CommandLine::Action::kBatch:
-      return fort2pli::translate_batch(*command);
     case CommandLine::Action::kTranslate:
       break;
   }
+  // From here on SIGINT, SIGTERM and SIGHUP stop the translation between two cards, and what
+  // was completed is kept.
+  fort2pli::catch_stop_signals();
+  if (command->action == CommandLine::Action::kBatch) return fort2pli::translate_batch(*command);
   return fort2pli::translate_single(*command);
 }

@@ -48,7 +48,7 @@ class MessageSpool {
 
 // One deck's messages: appended to by the one thread that translates the deck, then printed
 // by the thread that reports, once the first has handed it over.
-class DeckMessages {
+class DeckMessages : public OutputSink {
  public:
   explicit DeckMessages(MessageSpool& spool) : spool_(&spool) {}
   ~DeckMessages() { forget(); }
@@ -59,6 +59,7 @@ class DeckMessages {
   // Throws EnvError naming the temporary file when it cannot be made or written; what was
   // appended before stays.
   void append(std::string_view text);
+  void take(std::string_view bytes) override { append(bytes); }  // as an Output's sink
   // Writes every message to `out`, in the order they came, then forgets them.
   void print(Output& out);
   bool empty() const { return size_ == 0; }

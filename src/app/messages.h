@@ -14,6 +14,10 @@ inline std::string message_line(std::string_view text) {
   return line;
 }
 
+// The line of a run that a stop signal ended: how many units `punlist` (the path of its
+// PUNLIST) holds.
+std::string interrupted_line(std::string_view punlist, long units);
+
 // Writes all of `text` to the descriptor `fd`, unbuffered; whether it all went out.
 bool write_all(int fd, std::string_view text);
 

@@ -4,13 +4,14 @@
 #include <system_error>
 
 #include "app/large_stack_thread.h"
+#include "app/stop_signals.h"
 
 namespace fort2pli {
 namespace {
 
 void translate_here(DeckReader& deck, Output& listing, Output& messages, const Options& options,
                     Translation& result) {
-  Translator translator(deck, listing, messages, options);
+  Translator translator(deck, listing, messages, options);  // opens no file
   try {
     result.stats = translator.run();
   } catch (const EnvError& e) {
@@ -26,7 +27,8 @@ void translate_here(DeckReader& deck, Output& listing, Output& messages, const O
 }
 
 // The translation recurses as deep as a statement nests: it runs on a large stack of its own
-// unless the caller already gives it one (the workers of a batch do).
+// unless the caller already gives it one (the workers of a batch do). Without one, nothing is
+// translated: the caller's stack would overflow on a deep statement.
 void translate_on_large_stack(DeckReader& deck, Output& listing, Output& messages,
                               const Options& options, Translation& result) {
   if (LargeStackThread::current_is_large()) return translate_here(deck, listing, messages, options, result);
@@ -39,8 +41,10 @@ void translate_on_large_stack(DeckReader& deck, Output& listing, Output& message
         failure = std::current_exception();
       }
     });
-  } catch (const std::system_error&) {
-    translate_here(deck, listing, messages, options, result);  // no thread: this stack must do
+    // A stop signal that came just before the thread began to wait for input did not wake it.
+    while (!thread.join_for(std::chrono::milliseconds(100))) wake_stopped_threads();
+  } catch (const std::system_error& e) {
+    result.fault = no_large_stack(e.code().value());
     return;
   }
   if (failure) std::rethrow_exception(failure);

@@ -38,7 +38,7 @@ void Translator::OUTPUT() {
   }
   DECLIST.close();
   PRGLIST.close();
-  ++stats_.units;
+  unit_written();
 }
 
 }  // namespace fort2pli

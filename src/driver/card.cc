@@ -10,17 +10,20 @@ static constexpr std::string_view BLANKS71 =
 static_assert(BLANKS71.size() == 71);
 
 void Translator::CARD() {
+  stop_if_asked(stop);
   std::string_view line;
   bool overlong = false;
   if (!SYSIN.next_line(line, overlong)) throw EndOfInput{};
   ++stats_.cards;
   if (observer) observer->card(SYSIN.line_number(), line);
+  if (cards_read) cards_read->store(stats_.cards, std::memory_order_relaxed);
   if (overlong) warn(SYSIN.line_number(), "line longer than 80 columns; columns 81 on ignored");
 
   char columns[80];
   std::memset(columns, ' ', sizeof columns);
   std::memcpy(columns, line.data(), line.size());
   card.blank = line.find_first_not_of(' ') == std::string_view::npos;
+  if (unit.first_line == 0 && !card.blank) unit.first_line = SYSIN.line_number();
 
   SYSPRINT.new_line(card.CARD_IMAGE);
   card.listed_line = card.image_line;

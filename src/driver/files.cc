@@ -49,7 +49,10 @@ DeckReader::DeckReader(std::string_view in_memory, std::string name)
 
 bool DeckReader::refill() {
   if (eof_) return false;
-  ssize_t n = retry_on_eintr([&] { return ::read(fd_, storage_.data(), storage_.size()); });
+  ssize_t n;
+  // A read that waits for input (a terminal, a pipe) is where a stop signal finds a run.
+  while ((n = ::read(fd_, storage_.data(), storage_.size())) < 0 && errno == EINTR)
+    stop_if_asked(stop_);
   if (n < 0) throw_env(name_, errno);
   if (n == 0) {
     eof_ = true;
@@ -98,19 +101,29 @@ Output::Output(std::string path) : owns_fd_(true), path_(path), name_(std::move(
 
 Output::Output(std::string* in_memory, std::string name) : name_(std::move(name)), memory_(in_memory) {}
 
+Output::Output(OutputSink& sink, std::string name) : name_(std::move(name)), sink_(&sink) {}
+
 Output::~Output() {
   if (owns_fd_ && fd_ >= 0) ::close(fd_);
 }
 
 void Output::open_now() {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A FIFO opens only when it has a reader: the wait may be interrupted.
+  fd_ = retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
   if (fd_ < 0) throw_env(name_, errno);
 }
 
 void Output::flush_buffer() {
-  if (memory_) {
-    memory_->append(buf_);
-    buf_.clear();
+  if (memory_ || sink_) {
+    struct ClearOnExit {  // also when the sink fails, as a file's buffer is cleared
+      std::string& buf;
+      ~ClearOnExit() { buf.clear(); }
+    } clear{buf_};
+    if (memory_)
+      memory_->append(buf_);
+    else
+      sink_->take(buf_);
+    written_ += buf_.size();
     return;
   }
   if (fd_ < 0) open_now();
@@ -125,6 +138,7 @@ void Output::flush_buffer() {
     }
     p += n;
     left -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
   }
   buf_.clear();
 }
@@ -180,6 +194,26 @@ void PrintFile::skip(int n, std::string_view text) {
   write_out(current_);
   for (int i = 1; i < n; ++i) write_out({});
   current_.assign(text);
+}
+
+std::size_t PrintFile::pending_size() const {
+  if (!used_) return 0;  // close() writes nothing then
+  // As write_out and write_physical would write the current line, counting instead of writing.
+  int counter = counter_;
+  std::size_t bytes = 0;
+  auto physical = [&](std::size_t length) {
+    if (counter + 1 > kPageLines) {
+      ++bytes;  // the form feed
+      counter = length > 0 ? 2 : 1;
+    } else {
+      ++counter;
+    }
+    bytes += length + 1;
+  };
+  std::size_t length = current_.size();
+  for (; length > kWidth; length -= kWidth) physical(kWidth);
+  physical(length);
+  return bytes;
 }
 
 void PrintFile::close() {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+
+#include "driver/stop.h"
 
 namespace fort2pli {
 
@@ -57,7 +60,9 @@ class DeckReader {
 
   // The next line without its terminator and one trailing carriage return, cut to 80 bytes.
   // False at the end of the input. `overlong` tells that the line had more than 80 bytes.
+  // Throws Interrupted when a read waiting for input is interrupted and `stop` is set.
   bool next_line(std::string_view& line, bool& overlong);
+  void stop_on(const StopFlag* stop) { stop_ = stop; }
   long line_number() const { return line_number_; }
   const std::string& name() const { return name_; }
 
@@ -72,15 +77,27 @@ class DeckReader {
   std::size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
   long line_number_ = 0;
+  const StopFlag* stop_ = nullptr;
   char line_[kLineKeep];
 };
 
-// A buffered byte stream into a file descriptor, a file opened at its first write, or a string.
+// What an Output hands its bytes to when it is neither a file nor a string.
+class OutputSink {
+ public:
+  virtual void take(std::string_view bytes) = 0;  // throws EnvError when they cannot be kept
+
+ protected:
+  ~OutputSink() = default;
+};
+
+// A buffered byte stream into a file descriptor, a file opened at its first write, a string or
+// a sink.
 class Output {
  public:
   Output(int fd, std::string name);            // an open descriptor (not closed here)
   explicit Output(std::string path);  // created (replacing any old file) at its first write
   Output(std::string* in_memory, std::string name);
+  Output(OutputSink& sink, std::string name);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output();
@@ -96,6 +113,11 @@ class Output {
   }
   void flush();
   void close();  // flushes and closes a descriptor this object opened
+  const std::string& name() const { return name_; }
+  // Bytes handed to this output so far, and of them those written out: a fault of the file
+  // loses the rest.
+  std::uint64_t size() const { return written_ + buf_.size(); }
+  std::uint64_t written() const { return written_; }
 
  private:
   void flush_buffer();
@@ -107,6 +129,8 @@ class Output {
   std::string path_;
   std::string name_;
   std::string* memory_ = nullptr;
+  OutputSink* sink_ = nullptr;
+  std::uint64_t written_ = 0;
   std::string buf_;
 };
 
@@ -120,6 +144,9 @@ class PrintFile {
   void new_page(std::string_view text);
   void skip(int n, std::string_view text = {});
   void close();  // writes out the pending current line
+  // The bytes that writing out the current line will add: where the text given so far ends
+  // in the output is its size and this.
+  std::size_t pending_size() const;
 
  private:
   void write_out(std::string_view line);

@@ -1,4 +1,7 @@
 // The run loop and the translation of one program unit.
+#include <algorithm>
+#include <sys/stat.h>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -12,7 +15,11 @@ Translator::Translator(DeckReader& deck, Output& listing, Output& messages, cons
       PUNLIST(punlist_out),
       DECLIST(path_in(options.dir, "DECLIST")),
       PRGLIST(path_in(options.dir, "PRGLIST")),
-      observer(options.observer) {}
+      stop(options.stop),
+      cards_read(options.cards_read),
+      observer(options.observer) {
+  SYSIN.stop_on(stop);
+}
 
 RunStats Translator::run() {
   try {
@@ -20,21 +27,55 @@ RunStats Translator::run() {
   } catch (const EndOfInput&) {
     report_lost_last_unit();
     if (observer) map_unit_end(false);
+    SYSPRINT.skip(3, "END OF INPUT");
+  } catch (const Interrupted& stopped) {
+    // Units reach PUNLIST whole, in OUTPUT, which reads no card: what it holds now is the
+    // units completed, and it is written out as it is.
+    stats_.stopped_by = stopped.cause;
+    if (observer) map_unit_end(false);
   }
-  SYSPRINT.skip(3, "END OF INPUT");
   SYSPRINT.close();
   listing_out.flush();
   PUNLIST.close();
   punlist_out.close();
   DECLIST.close();
   PRGLIST.close();
-  return stats_;
+  report_no_unit();
+  return stats();
 }
 
-// The input ended while the scanner looked for the continuation cards of an END statement, so
-// the unit it closes never reaches PUNLIST. The outputs stay as they are; only this says why.
+RunStats Translator::stats() const {
+  RunStats s = stats_;
+  s.units = units_written_out();
+  return s;
+}
+
+// A unit counts once its last byte has been written out to PUNLIST, not when it is assembled:
+// a full disk may still lose it.
+void Translator::unit_written() {
+  unit_ends.push_back(punlist_out.size() + PUNLIST.pending_size());
+  std::uint64_t written = punlist_out.written();
+  auto out = std::upper_bound(unit_ends.begin(), unit_ends.end(), written);
+  units_counted += out - unit_ends.begin();
+  unit_ends.erase(unit_ends.begin(), out);  // short: only the units of one buffer wait
+}
+
+long Translator::units_written_out() const {
+  std::uint64_t written = punlist_out.written();
+  return units_counted +
+         (std::upper_bound(unit_ends.begin(), unit_ends.end(), written) - unit_ends.begin());
+}
+
+// The input ended inside a unit, which therefore never reaches PUNLIST. The outputs stay as
+// they are; only this says why. A unit of blank cards only loses nothing and is not named.
 void Translator::report_lost_last_unit() {
-  if (pending_end_line == 0) return;
+  if (pending_end_line == 0) {
+    if (unit.first_line > 0)
+      warn(unit.first_line, "input ends inside the unit begun at line " +
+                                std::to_string(unit.first_line) +
+                                " (no END card); the unit is not written to PUNLIST");
+    return;
+  }
   if (pending_end_line == SYSIN.line_number())
     warn(pending_end_line,
          "END card is the last line; the unit is not written to PUNLIST; put a separator card "
@@ -42,6 +83,15 @@ void Translator::report_lost_last_unit() {
   else
     warn(pending_end_line,
          "input ends in the continuation cards of this END; the unit is not written to PUNLIST");
+}
+
+// A run that completed no unit never opens PUNLIST, so a PUNLIST left there by an earlier run
+// might be taken for this run's.
+void Translator::report_no_unit() {
+  struct stat st;
+  if (units_written_out() == 0 && ::stat(punlist_out.name().c_str(), &st) == 0)
+    warn(0, "no unit was completed; PUNLIST was not written (a PUNLIST of an earlier run is "
+            "left as it was)");
 }
 
 void Translator::reset_unit() {

@@ -7,6 +7,8 @@
 // statement and the unit.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,18 +20,21 @@
 
 namespace fort2pli {
 
-// Where a translation writes.
+// Where a translation writes, and what it tells while it runs.
 struct Options {
   std::string dir;  // folder of DECLIST, PRGLIST and PUNLIST; empty: the working directory
   TranslationObserver* observer = nullptr;  // told how the output maps to the input, if given
+  const StopFlag* stop = nullptr;  // looked at before every card: once set, the run stops
+  std::atomic<long>* cards_read = nullptr;  // kept equal to the cards read, for a progress line
 };
 
 // What a run has done.
 struct RunStats {
-  long units = 0;           // units written to PUNLIST
+  long units = 0;           // units whose text was written out to PUNLIST
   long diagnostics = 0;     // diagnostic lines in the listing
   long cards = 0;           // input lines read
   bool lost_items = false;  // a work file could not be read back: lines were not copied
+  int stopped_by = 0;       // the stop flag's value when the run stopped early; 0: it did not
 };
 
 class Translator {
@@ -41,10 +46,12 @@ class Translator {
   Translator& operator=(const Translator&) = delete;
 
   // Translates the whole deck on the caller's stack, which must be deep enough for the deepest
-  // statement, and closes the files it opened. Throws EnvError when a file fails.
+  // statement, and closes the files it opened. Throws EnvError when a file fails. When the stop
+  // flag is found set, the unit in progress is abandoned as at the end of the input (PUNLIST
+  // keeps the units completed before it) and the run ends with `stopped_by` set.
   RunStats run();
   // What the run has done so far: after a fault, what was done before it.
-  const RunStats& stats() const { return stats_; }
+  RunStats stats() const;
 
  private:
   // Thrown when the deck runs out while a card is read: it abandons the unit in progress.
@@ -55,6 +62,9 @@ class Translator {
   bool starts_subprogram() const;      // the current statement begins a SUBROUTINE or FUNCTION
   void reset_unit();                   // a fresh unit: its state, statement and look-ahead
   void report_lost_last_unit();        // why the unit the input ended in is not written
+  void report_no_unit();               // that an earlier run's PUNLIST is left as it was
+  void unit_written();                 // the unit's text is complete in PUNLIST's output
+  long units_written_out() const;      // units whose text has reached the file
   void CARD();                         // reads the next card into `card`, listing the one before
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
   void COMMENT();                      // a comment card as a PL/I comment line
@@ -144,6 +154,10 @@ class Translator {
   WorkFile DECLIST;                    // the unit's header and declarations
   WorkFile PRGLIST;                    // the unit's executable text
   RunStats stats_;                     // read through stats()
+  const StopFlag* stop;                // Options::stop
+  std::atomic<long>* cards_read;       // Options::cards_read
+  std::vector<std::uint64_t> unit_ends;  // where units end in PUNLIST, beyond what is written
+  long units_counted = 0;              // units known to be written out, and no longer in unit_ends
 
   // ---- Per card: written by the card reader only (CARD, begin_statement) ----
   struct Card {
@@ -187,6 +201,7 @@ class Translator {
     DoRecord DO_LABELS;                // the terminal statement numbers of its DOs
     SymbolTable SYMBOLS;               // every name to declare
     Text<30> INDENT = "    ";          // of executable lines: three more in every open DO
+    long first_line = 0;               // input line of its first card that is not blank
   };
   Unit unit;
 
