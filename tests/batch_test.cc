@@ -204,6 +204,27 @@ TEST(Batch, ADeckWhoseFilesAreOneIsSkippedAndNoDeckIsWritten) {
     EXPECT_EQ(read_file(dir.path() / "out" / good / "PUNLIST"), punlist_of(deck)) << good;
 }
 
+// With --html, the deck's page and the batch's index are files of the run like the others.
+TEST(Batch, TheReportPagesAreWrittenOverNoDeck) {
+  TempDir dir;
+  std::string deck = program({"STOP"});
+  fs::create_directories(dir.path() / "out" / "a");
+  write_file(dir.path() / "a.f", deck);
+  fs::create_symlink("../../a.f", dir.path() / "out" / "a" / "report.html");
+  write_file(dir.path() / "out" / "index.html", deck);  // given as a deck as well
+  Command c = run_command(dir.str(), "--html -j 1 -C out a.f out/index.html", "");
+  EXPECT_EQ(c.status, 1);
+  const char* expected =
+      "fort2pli: the deck a.f is the file out/a/report.html that the run writes; translating it "
+      "would destroy it\n"
+      "fort2pli: the deck out/index.html of the batch is the file out/index.html that the run "
+      "writes; writing it would destroy that deck\n";
+  EXPECT_EQ(c.err.substr(0, std::string(expected).size()), expected);
+  EXPECT_EQ(read_file(dir.path() / "a.f"), deck);
+  EXPECT_EQ(read_file(dir.path() / "out" / "index.html"), deck);
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "index" / "report.html")) << "the other deck's";
+}
+
 // A deck's fault line and the summary count the units whose text reached PUNLIST, not those
 // that were assembled: on a full disk, none.
 TEST(Batch, OnlyUnitsThatReachedPunlistAreCounted) {

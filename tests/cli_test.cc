@@ -337,6 +337,12 @@ TEST(CommandLine, FilesThatAreOneStopTheRunBeforeAnythingIsWritten) {
       {"\"$FORT2PLI\" deck.f > L", link("DECLIST", "PRGLIST"),
        "DECLIST and PRGLIST are one file: the run would write both into it, each overwriting "
        "the other"},
+      {"\"$FORT2PLI\" --html=deck.f deck.f > L", [](const fs::path&) {},
+       "the deck deck.f is the file deck.f that the run writes; translating it would destroy "
+       "it"},
+      {"\"$FORT2PLI\" --html=PUNLIST deck.f > L", [](const fs::path&) {},
+       "PUNLIST and PUNLIST are one file: the run would write both into it, each overwriting "
+       "the other"},
       {"\"$FORT2PLI\" deck.f > L", link("DECLIST", "/dev/null"),
        "DECLIST is a character device, not a regular file; a work file is read back, so it "
        "must be a regular file or be absent"},
@@ -353,6 +359,22 @@ TEST(CommandLine, FilesThatAreOneStopTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(run.err, "fort2pli: " + std::string(c.message) + "\n");
     EXPECT_EQ(describe_dir(dir.path()), before);
   }
+}
+
+// Standard error may be standard output, but no other file of the run: the message then goes
+// where standard error goes.
+TEST(CommandLine, StandardErrorOnAFileOfTheRunStopsTheRun) {
+  TempDir dir;
+  write_file(dir.path() / "deck.f", program({"STOP"}));
+  Command c = run_script(dir.str(), "\"$FORT2PLI\" deck.f > L 2> PRGLIST");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(read_file(dir.path() / "PRGLIST"),
+            "fort2pli: standard error is the file PRGLIST that the run writes; the messages and "
+            "PRGLIST would overwrite each other\n");
+  EXPECT_EQ(read_file(dir.path() / "L"), "");
+  EXPECT_FALSE(fs::exists(dir.path() / "PUNLIST"));
+  Command shared = run_script(dir.str(), "rm PRGLIST; \"$FORT2PLI\" deck.f > L 2>&1");
+  EXPECT_EQ(shared.status, 0) << read_file(dir.path() / "L").value_or("");
 }
 
 // PUNLIST may go to the device that discards everything: the listing is what it always is.

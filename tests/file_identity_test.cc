@@ -148,6 +148,7 @@ TEST(FileIdentity, FilesThatAreOneAreFoundBeforeAnyIsOpened) {
     if (c.deck) files.deck = (dir.path() / c.deck).string();
     files.input_fd = input;
     files.listing_fd = listing;
+    files.messages_fd = -1;
     EXPECT_EQ(find_clash(files), replaced(c.clash, "D/", dir.str() + "/"));
     EXPECT_EQ(describe_dir(dir.path()), before) << "nothing created or changed";
     close(input);
@@ -167,6 +168,7 @@ TEST(FileIdentity, ALinkToStandardOutputIsStandardOutput) {
   RunFiles files;
   files.outputs = translation_outputs(dir.str());
   files.input_fd = -1;
+  files.messages_fd = -1;
   files.listing_fd = ends[1];
   EXPECT_EQ(find_clash(files), "standard output is the file " + dir.str() +
                                    "/PUNLIST that the run writes; the listing and PUNLIST would "
@@ -192,7 +194,7 @@ TEST(FileIdentity, ADeckOfTheBatchIsNoOutputOfAnother) {
   files.outputs = translation_outputs((dir.path() / "a").string());
   files.outputs.push_back({(dir.path() / "a" / "LISTING").string(), false});
   files.deck = decks[0];
-  files.listing_fd = -1;
+  files.listing_fd = files.messages_fd = -1;
   EXPECT_EQ(find_clash(files), "") << "alone, a.f may write a/LISTING";
   files.batch_decks = &batch;
   EXPECT_EQ(find_clash(files), "the deck " + decks[1] + " of the batch is the file " + decks[1] +

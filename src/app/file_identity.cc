@@ -189,6 +189,16 @@ std::string find_clash(const RunFiles& files) {
         return "standard output" + written_by_run(i) + "the listing and " +
                base_of(files.outputs[i].path) + " would overwrite each other";
   }
+  // Standard error may well be standard output (2>&1), but no other file of the run.
+  if (std::optional<Identity> errors = identify_open(files.messages_fd)) {
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+      if (errors->same_as(outputs[i]))
+        return "standard error" + written_by_run(i) + "the messages and " +
+               base_of(files.outputs[i].path) + " would overwrite each other";
+    if (input && input->same_as(*errors))
+      return "standard error is " + (files.deck ? deck : "the deck on standard input") +
+             "; the messages would overwrite it";
+  }
   for (std::size_t i = 0; i < outputs.size(); ++i)
     for (std::size_t j = i + 1; j < outputs.size(); ++j)
       if (outputs[i].same_as(outputs[j]))

@@ -43,6 +43,7 @@ struct RunFiles {
   std::optional<std::string> deck;  // the deck's path; nothing: the deck is on `input_fd`
   int input_fd = 0;                 // standard input, looked at only when there is no deck path
   int listing_fd = 1;               // standard output, where the listing goes; -1: none
+  int messages_fd = 2;              // standard error, where the messages go; -1: none
   const DeckSet* batch_decks = nullptr;  // in a batch: every deck, none of which may be written
 };
 
