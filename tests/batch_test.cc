@@ -263,12 +263,6 @@ TEST(Batch, EachDeckTellsOfItsLostUnitAndOfAnEarlierPunlist) {
   EXPECT_EQ(read_file(dir.path() / "out" / "none" / "PUNLIST"), "earlier");
 }
 
-long status_kilobytes(const char* field) {
-  std::string status = read_file("/proc/self/status").value_or("");
-  std::size_t at = status.find(std::string(field) + ":");
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field) + 1);
-}
-
 // A deck's messages wait for their turn on disk, not in memory: a deck of a million blank
 // cards, each reported, takes no more memory in a batch than a small deck.
 TEST(Batch, ADecksMessagesWaitOnDiskNotInMemory) {

@@ -94,13 +94,6 @@ TEST(Environment, AClosedStandardDescriptorIsAFaultNotAFile) {
             "fort2pli: standard output: No space left on device\n");
 }
 
-// Reads a field of /proc/self/status in kilobytes, or -1.
-long status_kilobytes(std::string_view field) {
-  std::string status = read_file("/proc/self/status").value_or("");
-  std::size_t at = status.find(std::string(field) + ":");
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + field.size() + 1);
-}
-
 // Writes a deck to `path` a piece at a time: `pieces` times `piece`, between `head` and `tail`.
 // (This helper and the next are unused under the sanitizers.)
 [[maybe_unused]] void write_deck(const std::filesystem::path& path, std::string_view head,

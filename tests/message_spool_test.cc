@@ -96,12 +96,6 @@ TEST(MessageSpool, DecksFedAtOnceByTheirOwnThreads) {
   for (int d = 0; d < 8; ++d) EXPECT_EQ(printed(decks[d]), expected[d]) << "deck " << d;
 }
 
-long status_kilobytes(const char* field) {
-  std::string status = read_file("/proc/self/status").value_or("");
-  std::size_t at = status.find(std::string(field) + ":");
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field) + 1);
-}
-
 TEST(MessageSpool, MemoryStaysFlatHoweverMuchTheDecksReport) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' own memory hides the spool's; measured without them";

@@ -157,6 +157,12 @@ std::string program(const std::vector<std::string_view>& cards) {
   return deck;
 }
 
+long status_kilobytes(std::string_view field) {
+  std::string status = read_file("/proc/self/status").value_or("");
+  std::size_t at = status.find(std::string(field) + ":");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + field.size() + 1);
+}
+
 std::string source_dir() { return FORT2PLI_SOURCE_DIR; }
 
 std::vector<fs::path> source_files(const std::string& folder, std::string_view extension) {

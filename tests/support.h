@@ -123,6 +123,9 @@ class Fifo {
   int fd_ = -1;
 };
 
+// A field of /proc/self/status in kilobytes (VmRSS, VmHWM), or -1.
+long status_kilobytes(std::string_view field);
+
 std::string source_dir();
 // The files below `folder` of the source tree (e.g. "tests/decks") that end in `extension`,
 // sorted.

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "driver/files.h"
+
 namespace fort2pli {
 namespace {
 
@@ -132,6 +134,72 @@ std::optional<Identity> identify_deck(const RunFiles& files) {
   return Identity::existing(st);
 }
 
+// The run's outputs, identified, compared with each other and with what the run reads and
+// where its streams go. Each check returns the message of a clash, or nothing.
+class Comparison {
+ public:
+  Comparison(const RunFiles& files, std::vector<Identity> outputs)
+      : files_(files), outputs_(std::move(outputs)), input_(identify_deck(files)),
+        deck_(files.deck ? "the deck " + *files.deck : "standard input") {}
+
+  // The deck, as read, is one of the outputs, or the file a stream goes to.
+  std::string deck_written(const std::optional<Identity>& stream, const char* stream_name,
+                           const char* writer) const {
+    if (!input_) return {};
+    for (std::size_t i = 0; i < outputs_.size(); ++i)
+      if (input_->same_as(outputs_[i])) return deck_ + written_by_run(i) + "translating it would destroy it";
+    if (stream && input_->same_as(*stream))
+      return std::string(stream_name) + " is " +
+             (files_.deck ? deck_ : "the deck on standard input") + "; " + writer +
+             " would overwrite it";
+    return {};
+  }
+
+  // Another deck of the batch is one of the outputs.
+  std::string batch_deck_written() const {
+    if (!files_.batch_decks) return {};
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+      const Identity& out = outputs_[i];
+      if (out.kind != Identity::kExisting || out.sink) continue;
+      if (const std::string* other = files_.batch_decks->find(out.dev, out.ino))
+        return "the deck " + *other + " of the batch" + written_by_run(i) +
+               "writing it would destroy that deck";
+    }
+    return {};
+  }
+
+  // A stream of the run goes to one of the outputs.
+  std::string stream_written(const std::optional<Identity>& stream, const char* stream_name,
+                             const char* writer) const {
+    if (!stream) return {};
+    for (std::size_t i = 0; i < outputs_.size(); ++i)
+      if (stream->same_as(outputs_[i]))
+        return stream_name + written_by_run(i) + writer + " and " +
+               base_of(files_.outputs[i].path) + " would overwrite each other";
+    return {};
+  }
+
+  // Two outputs are one file.
+  std::string outputs_shared() const {
+    for (std::size_t i = 0; i < outputs_.size(); ++i)
+      for (std::size_t j = i + 1; j < outputs_.size(); ++j)
+        if (outputs_[i].same_as(outputs_[j]))
+          return files_.outputs[i].path + " and " + files_.outputs[j].path +
+                 " are one file: the run would write both into it, each overwriting the other";
+    return {};
+  }
+
+ private:
+  std::string written_by_run(std::size_t i) const {
+    return " is the file " + files_.outputs[i].path + " that the run writes; ";
+  }
+
+  const RunFiles& files_;
+  std::vector<Identity> outputs_;
+  std::optional<Identity> input_;
+  std::string deck_;
+};
+
 }  // namespace
 
 DeckSet::DeckSet(const std::vector<std::string>& decks) {
@@ -149,8 +217,9 @@ const std::string* DeckSet::find(dev_t dev, ino_t ino) const {
 }
 
 std::vector<OutputFile> translation_outputs(const std::string& dir) {
-  std::string prefix = dir.empty() ? "" : dir.back() == '/' ? dir : dir + "/";
-  return {{prefix + "DECLIST", true}, {prefix + "PRGLIST", true}, {prefix + "PUNLIST", false}};
+  return {{path_in(dir, "DECLIST"), true},
+          {path_in(dir, "PRGLIST"), true},
+          {path_in(dir, "PUNLIST"), false}};
 }
 
 std::string find_clash(const RunFiles& files) {
@@ -158,52 +227,18 @@ std::string find_clash(const RunFiles& files) {
   std::string problem;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (!identify_output(files.outputs[i].path, outputs[i], problem)) return problem;
-    if (std::string p = unusable(files.outputs[i], outputs[i]); !p.empty()) return p;
+    if (problem = unusable(files.outputs[i], outputs[i]); !problem.empty()) return problem;
   }
-  std::string deck = files.deck ? "the deck " + *files.deck : "standard input";
-  std::optional<Identity> input = identify_deck(files);
+  Comparison run(files, std::move(outputs));
   std::optional<Identity> listing = identify_open(files.listing_fd);
-  auto written_by_run = [&](std::size_t i) {
-    return " is the file " + files.outputs[i].path + " that the run writes; ";
-  };
-  if (input) {
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-      if (input->same_as(outputs[i]))
-        return deck + written_by_run(i) + "translating it would destroy it";
-    if (listing && input->same_as(*listing))
-      return "standard output is " + (files.deck ? deck : "the deck on standard input") +
-             "; the listing would overwrite it";
-  }
-  if (files.batch_decks) {
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-      const Identity& out = outputs[i];
-      if (out.kind != Identity::kExisting || out.sink) continue;
-      if (const std::string* other = files.batch_decks->find(out.dev, out.ino))
-        return "the deck " + *other + " of the batch" + written_by_run(i) +
-               "writing it would destroy that deck";
-    }
-  }
-  if (listing) {
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-      if (listing->same_as(outputs[i]))
-        return "standard output" + written_by_run(i) + "the listing and " +
-               base_of(files.outputs[i].path) + " would overwrite each other";
-  }
   // Standard error may well be standard output (2>&1), but no other file of the run.
-  if (std::optional<Identity> errors = identify_open(files.messages_fd)) {
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-      if (errors->same_as(outputs[i]))
-        return "standard error" + written_by_run(i) + "the messages and " +
-               base_of(files.outputs[i].path) + " would overwrite each other";
-    if (input && input->same_as(*errors))
-      return "standard error is " + (files.deck ? deck : "the deck on standard input") +
-             "; the messages would overwrite it";
-  }
-  for (std::size_t i = 0; i < outputs.size(); ++i)
-    for (std::size_t j = i + 1; j < outputs.size(); ++j)
-      if (outputs[i].same_as(outputs[j]))
-        return files.outputs[i].path + " and " + files.outputs[j].path +
-               " are one file: the run would write both into it, each overwriting the other";
+  std::optional<Identity> errors = identify_open(files.messages_fd);
+  for (std::string clash :
+       {run.deck_written(listing, "standard output", "the listing"),
+        run.deck_written(errors, "standard error", "the messages"), run.batch_deck_written(),
+        run.stream_written(listing, "standard output", "the listing"),
+        run.stream_written(errors, "standard error", "the messages"), run.outputs_shared()})
+    if (!clash.empty()) return clash;
   return {};
 }
 

@@ -15,7 +15,8 @@ struct Translation {
 
 // Translates `deck` on a stack deep enough for any statement, then closes `listing` and flushes
 // `messages` (also after a fault, so that nothing the run reported is held back). Faults of the
-// environment are returned, not thrown.
+// environment are returned, not thrown; so is a stack that cannot be had, before anything is
+// written. A stop (Options::stop) ends the run early with stats.stopped_by set.
 Translation run_translation(DeckReader& deck, Output& listing, Output& messages,
                             const Options& options);
 
