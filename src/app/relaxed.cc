@@ -1,0 +1,656 @@
+#include "app/relaxed.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/text.h"
+
+namespace fort2pli {
+namespace {
+
+constexpr std::size_t kLabelField = 6;  // columns 1-6: label and continuation mark
+constexpr std::size_t kFieldEnd = 72;   // the statement field ends at column 72
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_letter(char c) { return is_lower(c) || is_upper(c); }
+char to_upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_comment_marker(char c) {
+  return c == 'C' || c == 'c' || c == '*' || c == '!' || c == 'D' || c == 'd';
+}
+
+// Whether any byte of [p, p + n) is a lower-case letter: eight bytes at a time, so that the
+// common card without any costs a few operations. A byte's high bit in `found` is set when
+// 'a' <= byte <= 'z' (the test for a byte between two bounds, bytes of 0x80 and more excluded).
+bool has_lower(const char* p, std::size_t n) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255, kHigh = kOnes * 128;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    std::uint64_t low7 = x & (kOnes * 127);
+    std::uint64_t found = (kOnes * (127 + 'z' + 1) - low7) & ~x & (low7 + kOnes * (127 - ('a' - 1)));
+    if (found & kHigh) return true;
+  }
+  for (; i < n; ++i)
+    if (is_lower(p[i])) return true;
+  return false;
+}
+
+// Whether [p, p + n) may hold a lower-case letter: only bytes with bits 5 and 6 both set
+// (0x60-0x7F and 0xE0-0xFF) can be one, and upper-case FORTRAN has none of them. Eight bytes
+// at a time; the exact test is left for the rare card this lets through.
+bool may_have_lower(const char* p, std::size_t n) {
+  auto bits = [p](std::size_t at) {
+    std::uint64_t x;
+    std::memcpy(&x, p + at, 8);
+    return x & (x >> 1);
+  };
+  std::uint64_t any = 0;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) any |= bits(i);
+    any |= bits(n - 8);  // the last eight bytes, overlapping the ones before
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      auto b = static_cast<unsigned char>(p[i]);
+      any |= b & (b >> 1);
+    }
+  }
+  return (any & 0x2020202020202020) != 0;
+}
+
+bool only_blanks_and_tabs(const char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != ' ' && p[i] != '\t') return false;
+  return true;
+}
+
+// The index of the first non-blank of [from, to) in `text`, or `to` (also when from > to).
+std::size_t first_nonblank(const char* text, std::size_t from, std::size_t to) {
+  while (from < to && text[from] == ' ') ++from;
+  return std::min(from, to);
+}
+
+bool digits_and_blanks(const char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != ' ' && !is_digit(p[i])) return false;
+  return true;
+}
+
+// A statement number, a name, or "*": what the short input/output forms take as format.
+bool is_short_form_format(std::string_view f) {
+  if (f == "*") return true;
+  if (f.empty()) return false;
+  if (is_digit(f[0])) return std::all_of(f.begin(), f.end(), is_digit);
+  return is_upper(f[0]) &&
+         std::all_of(f.begin(), f.end(), [](char c) { return is_upper(c) || is_digit(c); });
+}
+
+// The short input/output statements and the long form each becomes.
+struct ShortForm {
+  std::string_view verb;
+  std::string_view control;  // the new verb and the unit, up to the format
+};
+constexpr ShortForm kShortForms[] = {
+    {"PRINT", "WRITE (6"}, {"TYPE", "WRITE (6"}, {"PUNCH", "WRITE (7"},
+    {"READ", "READ (5"},   {"ACCEPT", "READ (5"},
+};
+
+// Builds a text in a buffer whose size the caller has made large enough.
+class Builder {
+ public:
+  explicit Builder(char* out) : out_(out) {}
+  void add(std::string_view s) {
+    std::memcpy(out_ + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  void add_without_blanks(std::string_view s) {
+    for (char c : s)
+      if (c != ' ') out_[size_++] = c;
+  }
+  // One blank before the list, when there is one.
+  void add_list(std::string_view list) {
+    if (list.empty()) return;
+    add(" ");
+    add(list);
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* out_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+// ---- Strings and Hollerith constants ----
+
+bool RelaxedReader::LiteralTracker::literal(char c) {
+  switch (mode_) {
+    case Mode::kCode:
+      return code(c);
+    case Mode::kString:
+      if (c == '\'') mode_ = Mode::kStringQuote;
+      return c != '\'';
+    case Mode::kStringQuote:
+      if (c == '\'') {  // '' inside a string: one apostrophe, and the string goes on
+        mode_ = Mode::kString;
+        return false;
+      }
+      mode_ = Mode::kCode;
+      before_ = '\'';
+      return code(c);
+    case Mode::kHollerith:
+      if (--count_ == 0) mode_ = Mode::kCode;
+      if (c != ' ') before_ = c;
+      return true;
+  }
+  return false;
+}
+
+// A digit run counts a Hollerith constant when no letter, digit or period stands before it
+// (blanks skipped) and H follows it directly: so X1H and 2.5H do not, nor do the digits of 1 2H.
+bool RelaxedReader::LiteralTracker::code(char c) {
+  constexpr std::int64_t kCountLimit = std::int64_t{1} << 50;  // more than any deck holds
+  if (is_digit(c)) {
+    if (!in_digits_) {
+      in_digits_ = true;
+      digits_may_count_ = !(is_letter(before_) || is_digit(before_) || before_ == '.');
+      count_ = 0;
+    }
+    count_ = std::min(count_ * 10 + (c - '0'), kCountLimit);
+    before_ = c;
+    return false;
+  }
+  bool hollerith = (c == 'H' || c == 'h') && in_digits_ && digits_may_count_ && count_ > 0;
+  in_digits_ = false;
+  if (hollerith)
+    mode_ = Mode::kHollerith;  // count_ holds the number of its characters
+  else if (c == '\'')
+    mode_ = Mode::kString;
+  if (c != ' ') before_ = c;
+  return false;
+}
+
+void RelaxedReader::LiteralTracker::blanks(std::size_t n) {
+  if (n == 0) return;
+  literal(' ');
+  --n;
+  // After the first, a blank changes nothing but the count of a Hollerith constant.
+  if (mode_ == Mode::kHollerith) {
+    std::int64_t taken = std::min<std::int64_t>(static_cast<std::int64_t>(n), count_);
+    count_ -= taken;
+    if (count_ == 0) mode_ = Mode::kCode;
+  }
+}
+
+// ---- Reading ----
+
+bool RelaxedReader::changed() const {
+  const Card& c = card();
+  return c.inserted || c.size != c.original_size || std::memcmp(c.text, c.original, c.size) != 0;
+}
+
+const RelaxedReader::Card& RelaxedReader::card() const {
+  static const Card kBeforeFirst{};
+  return delivered_ > 0 ? cards_[delivered_ - 1] : kBeforeFirst;
+}
+
+bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
+  if (delivered_ == count_ && !fill()) return false;
+  const Card& c = cards_[delivered_++];
+  line = std::string_view(c.text, c.size);
+  overlong = c.overlong;
+  return true;
+}
+
+// Makes the next cards ready: a comment or separator card alone, a statement with its
+// continuation cards (rewritten as a whole), or the next card of a statement past the bound.
+// Leaves the cards delivered last as they are when the deck has ended.
+bool RelaxedReader::fill() {
+  if (!have_ahead_ && !read_card()) return false;
+  std::swap(cards_, ahead_);  // the card read ahead begins the next cards; no copy
+  delivered_ = 0;
+  count_ = 1;
+  have_ahead_ = false;
+  if (passing_long_statement_) {
+    if (cards_[0].kind == Kind::kContinuation) return true;
+    passing_long_statement_ = false;
+  }
+  if (cards_[0].kind != Kind::kFirst) return true;
+  while (read_card() && ahead_[0].kind == Kind::kContinuation) {
+    if (count_ == kMaxStatementCards) {
+      pass_long_statement();
+      return true;
+    }
+    cards_[count_++] = ahead_[0];
+    have_ahead_ = false;
+  }
+  if (count_ == 1 && cards_[0].end) {
+    if (!have_ahead_ || ahead_[0].kind != Kind::kSeparator) insert_separator();
+  } else {
+    apply_statement_rules();
+  }
+  return true;
+}
+
+// Reads the next card of the deck into ahead_[0] and applies the card rules to it.
+bool RelaxedReader::read_card() {
+  std::string_view line;
+  bool overlong = false;
+  if (at_end_ || !raw_.next_line(line, overlong)) {
+    at_end_ = true;
+    return false;
+  }
+  Card& c = ahead_[0];
+  std::memcpy(c.original, line.data(), line.size());
+  c.original_size = static_cast<std::uint8_t>(line.size());
+  c.overlong = overlong;
+  c.inserted = false;
+  c.end = false;
+  c.line = raw_.line_number();
+  rewrite_card(c);
+  last_was_statement_card_ = c.kind == Kind::kFirst || c.kind == Kind::kContinuation;
+  last_was_end_ = c.end;
+  have_ahead_ = true;
+  return true;
+}
+
+// The card rules: comment markers, blank cards, tab format, other tabs, lower case.
+void RelaxedReader::rewrite_card(Card& c) {
+  if (c.original_size > 0 && is_comment_marker(c.original[0])) {
+    std::memcpy(c.text, c.original, c.original_size);
+    c.size = c.original_size;
+    c.text[0] = 'C';
+    c.kind = Kind::kComment;
+    return;
+  }
+  // A statement in column 7, the common card, settles it at once.
+  bool blank = !(c.original_size > kLabelField && c.original[kLabelField] != ' ' &&
+                 c.original[kLabelField] != '\t') &&
+               only_blanks_and_tabs(c.original, c.original_size);
+  if (blank && !last_was_end_) {
+    c.text[0] = 'C';
+    c.size = 1;
+    c.kind = Kind::kComment;
+    return;
+  }
+  expand_tabs(c);
+  if (blank) {
+    c.kind = Kind::kSeparator;  // the separator of the END card before it
+    return;
+  }
+  bool continues = last_was_statement_card_ && c.size > 5 && c.text[5] != ' ' && c.text[5] != '0';
+  c.kind = continues ? Kind::kContinuation : Kind::kFirst;
+  raise_case(c);
+  c.end = c.kind == Kind::kFirst && holds_end_alone(c);
+}
+
+// Tab format: "10<tab>X=1" puts the label in columns 1-5 and X=1 in column 7 on, and
+// "<tab>1X" makes a continuation card. Every other tab is one blank. The card stays at most 80
+// columns: what the tab moves past column 80 lies beyond the statement field in any case.
+void RelaxedReader::expand_tabs(Card& c) {
+  const char* in = c.original;
+  std::size_t n = c.original_size, at = 0, out = 0;
+  const char* tab = static_cast<const char*>(std::memchr(in, '\t', n));
+  if (!tab) {  // the common card: a plain copy (of all 80 bytes, which is quicker)
+    std::memcpy(c.text, in, kColumns);
+    c.size = static_cast<std::uint8_t>(n);
+    return;
+  }
+  std::size_t t = static_cast<std::size_t>(tab - in);
+  if (t < kLabelField && digits_and_blanks(in, t)) {
+    std::memcpy(c.text, in, t);
+    std::memset(c.text + t, ' ', kLabelField - t);
+    at = t + 1;
+    if (at < n && in[at] >= '1' && in[at] <= '9') c.text[5] = in[at++];
+    out = kLabelField;
+  }
+  std::size_t rest = std::min(n - at, kColumns - out);
+  std::memcpy(c.text + out, in + at, rest);
+  out += rest;
+  for (char* p = c.text; (p = static_cast<char*>(std::memchr(p, '\t', c.text + out - p)));) *p = ' ';
+  c.size = static_cast<std::uint8_t>(out);
+}
+
+// Columns 1-6 hold no string; in the statement field the strings and Hollerith constants of
+// the statement so far decide, so the tracker is brought up to date, but only for a card that
+// has lower case at all: on the others the rule changes nothing.
+void RelaxedReader::raise_case(Card& c) {
+  if (c.kind == Kind::kFirst) {
+    tracker_ = LiteralTracker();
+    tracked_ = 0;
+  }
+  std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
+  bool lower = may_have_lower(c.text, end);
+  if (lower)
+    for (std::size_t i = 0; i < std::min(end, kLabelField); ++i) c.text[i] = to_upper(c.text[i]);
+  // Past the bound the earlier cards of the statement are gone: every card is tracked at once.
+  bool needed = passing_long_statement_ ||
+                (lower && end > kLabelField && has_lower(c.text + kLabelField, end - kLabelField));
+  if (!needed) return;
+  int position = c.kind == Kind::kFirst ? 0 : count_;  // where the card goes in cards_
+  if (!passing_long_statement_)
+    for (; tracked_ < position; ++tracked_) track(cards_[tracked_]);
+  track(c);
+  tracked_ = position + 1;
+}
+
+// Feeds the card's statement field, padded to 66 columns, to the tracker and raises the case
+// of its code.
+void RelaxedReader::track(Card& c) {
+  std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
+  for (std::size_t i = kLabelField; i < end; ++i)
+    if (!tracker_.literal(c.text[i])) c.text[i] = to_upper(c.text[i]);
+  tracker_.blanks(kFieldEnd - std::max(end, kLabelField));
+}
+
+bool RelaxedReader::holds_end_alone(const Card& c) {
+  std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
+  std::size_t word = first_nonblank(c.text, kLabelField, end);
+  return end - word >= 3 && std::memcmp(c.text + word, "END", 3) == 0 &&
+         first_nonblank(c.text, word + 3, end) == end;
+}
+
+// A statement longer than the bound: its cards so far go out with the card rules only, and so
+// do its further continuation cards, one at a time. The tracker is brought up to date first,
+// since from here on each card is tracked as it is read.
+void RelaxedReader::pass_long_statement() {
+  bool ahead_tracked = tracked_ > count_;
+  for (; tracked_ < count_; ++tracked_) track(cards_[tracked_]);
+  if (!ahead_tracked) track(ahead_[0]);
+  passing_long_statement_ = true;
+}
+
+void RelaxedReader::insert_separator() {
+  Card& s = cards_[count_++];
+  s.size = s.original_size = 0;
+  s.kind = Kind::kSeparator;
+  s.end = s.overlong = false;
+  s.inserted = true;
+  s.line = cards_[0].line;
+}
+
+// ---- Statement rules ----
+
+// Whether the statement whose first card is `text` may begin with a word that a statement
+// rule looks for: any other statement costs no more than this look at its first card.
+static bool may_begin_with_rule_word(const char* text, std::size_t size, bool continued) {
+  std::size_t end = std::min<std::size_t>(size, kFieldEnd);
+  std::size_t start = first_nonblank(text, kLabelField, end);
+  std::string_view rest(text + start, end - start);
+  constexpr std::size_t kLongestWord = 7;  // PROGRAM
+  if (continued && rest.size() < kLongestWord) return true;  // the word may go on on the next card
+  if (rest.empty()) return false;
+  auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
+  switch (rest[0]) {
+    case 'P':
+      return begins("PROGRAM") || begins("PRINT") || begins("PUNCH");
+    case 'I':
+      return begins("IF");
+    case 'G':
+      return begins("GOTO");
+    case 'R':
+      return begins("READ");
+    case 'W':
+      return begins("WRITE");
+    case 'T':
+      return begins("TYPE");
+    case 'A':
+      return begins("ACCEPT");
+    default:
+      return false;
+  }
+}
+
+void RelaxedReader::apply_statement_rules() {
+  if (!may_begin_with_rule_word(cards_[0].text, cards_[0].size, count_ > 1)) return;
+  join_statement();
+  std::size_t length = rewrite_statement();
+  if (length > 0) cut_anew(length);
+}
+
+// The statement fields of the cards, padded to 66 columns each. Which of their characters are
+// code (outside strings and Hollerith constants) is found out as far as it is asked.
+void RelaxedReader::join_statement() {
+  joined_size_ = static_cast<std::size_t>(count_) * kFieldWidth;
+  for (int i = 0; i < count_; ++i) {
+    const Card& c = cards_[i];
+    char* to = joined_ + static_cast<std::size_t>(i) * kFieldWidth;
+    std::size_t n = c.size > kLabelField ? std::min<std::size_t>(c.size, kFieldEnd) - kLabelField : 0;
+    std::memcpy(to, c.text + kLabelField, n);
+    std::memset(to + n, ' ', kFieldWidth - n);
+  }
+  code_tracker_ = LiteralTracker();
+  coded_ = 0;
+}
+
+bool RelaxedReader::is_code(std::size_t at) {
+  for (; coded_ <= at; ++coded_) code_[coded_] = !code_tracker_.literal(joined_[coded_]);
+  return code_[at];
+}
+
+std::size_t RelaxedReader::skip_blanks(std::size_t at) const {
+  while (at < joined_size_ && joined_[at] == ' ') ++at;
+  return at;
+}
+
+bool RelaxedReader::word_at(std::size_t at, std::string_view word) const {
+  return joined_size_ - at >= word.size() && std::memcmp(joined_ + at, word.data(), word.size()) == 0;
+}
+
+// What tells a statement from an assignment to a variable named like its keyword.
+bool RelaxedReader::equals_outside_parentheses() {
+  int depth = 0;
+  for (std::size_t i = 0; i < joined_size_; ++i) {
+    if (!is_code(i)) continue;
+    char c = joined_[i];
+    if (c == '(') ++depth;
+    else if (c == ')' && depth > 0) --depth;
+    else if (c == '=' && depth == 0) return true;
+  }
+  return false;
+}
+
+// The parenthesis that closes the one at `open`, or kNone. Only code before `open` is expected:
+// a keyword, blanks, or a logical IF's condition.
+std::size_t RelaxedReader::closing_parenthesis(std::size_t open) {
+  // Most parentheses enclose no string or Hollerith constant (no quote, no digit before an H):
+  // a plain scan finds the closing one without asking what is code.
+  int depth = 0;
+  for (std::size_t i = open; i < joined_size_; ++i) {
+    char c = joined_[i];
+    if (c == '\'' || ((c == 'H' || c == 'h') && is_digit(joined_[i - 1])))
+      return closing_code_parenthesis(open);
+    if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0) return i;
+  }
+  return kNone;
+}
+
+std::size_t RelaxedReader::closing_code_parenthesis(std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < joined_size_; ++i) {
+    if (!is_code(i)) continue;
+    if (joined_[i] == '(') ++depth;
+    else if (joined_[i] == ')' && --depth == 0) return i;
+  }
+  return kNone;
+}
+
+// The first comma in [from, to) outside parentheses, or `to`.
+std::size_t RelaxedReader::comma_between(std::size_t from, std::size_t to) {
+  int depth = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!is_code(i)) continue;
+    char c = joined_[i];
+    if (c == '(') ++depth;
+    else if (c == ')' && depth > 0) --depth;
+    else if (c == ',' && depth == 0) return i;
+  }
+  return to;
+}
+
+bool RelaxedReader::all_code(std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i)
+    if (!is_code(i) || joined_[i] == '\'') return false;
+  return true;
+}
+
+std::string_view RelaxedReader::joined(std::size_t from, std::size_t to) const {
+  return std::string_view(joined_ + from, to - from);
+}
+
+// PROGRAM, GOTO and the short input/output forms. Returns the length of the new statement text
+// in rewritten_ (trailing blanks dropped), or 0 when the statement stays as it is.
+std::size_t RelaxedReader::rewrite_statement() {
+  std::size_t start = skip_blanks(0);
+  if (start == joined_size_) return 0;
+  if (word_at(start, "PROGRAM")) {
+    std::size_t name = skip_blanks(start + 7);
+    if (name < joined_size_ && is_upper(joined_[name]) && !equals_outside_parentheses())
+      make_comment_cards();
+    return 0;
+  }
+  // GOTO and the input/output forms also stand after a logical IF's condition.
+  std::size_t at = start;
+  if (word_at(at, "IF")) {
+    std::size_t open = skip_blanks(at + 2);
+    if (open < joined_size_ && joined_[open] == '(') {
+      std::size_t close = closing_parenthesis(open);
+      if (close == kNone) return 0;
+      at = skip_blanks(close + 1);
+    }
+  }
+  std::size_t length = 0;
+  if (word_at(at, "GOTO"))
+    length = rewrite_goto(at);
+  else
+    length = rewrite_input_output(at);
+  while (length > 0 && rewritten_[length - 1] == ' ') --length;
+  // The new text is at most 6 characters longer, so one more card always holds it.
+  if (length > static_cast<std::size_t>(count_ + 1) * kFieldWidth) return 0;
+  return length;
+}
+
+std::size_t RelaxedReader::rewrite_goto(std::size_t at) {
+  std::size_t target = skip_blanks(at + 4);
+  if (target == joined_size_) return 0;
+  char c = joined_[target];
+  if (!(is_digit(c) || c == '(' || is_upper(c)) || equals_outside_parentheses()) return 0;
+  Builder out(rewritten_);
+  out.add(joined(0, at));
+  out.add("GO TO ");
+  out.add(joined(target, joined_size_));
+  return out.size();
+}
+
+std::size_t RelaxedReader::rewrite_input_output(std::size_t at) {
+  for (std::string_view verb : {std::string_view("READ"), std::string_view("WRITE")}) {
+    if (!word_at(at, verb)) continue;
+    std::size_t open = skip_blanks(at + verb.size());
+    if (open < joined_size_ && joined_[open] == '(') return rewrite_unit_star(at, verb, open);
+  }
+  for (const ShortForm& form : kShortForms)
+    if (word_at(at, form.verb)) return rewrite_short_form(at, form.verb, form.control);
+  return 0;
+}
+
+// READ (u,*) and WRITE (u,*) become READ (u) and WRITE (u).
+std::size_t RelaxedReader::rewrite_unit_star(std::size_t at, std::string_view verb,
+                                             std::size_t open) {
+  std::size_t close = closing_parenthesis(open);
+  if (close == kNone) return 0;
+  std::size_t comma = comma_between(open + 1, close);
+  if (comma == close || comma_between(comma + 1, close) != close) return 0;
+  std::string_view unit = joined(open + 1, comma), format = joined(comma + 1, close);
+  std::size_t star = format.find_first_not_of(' ');
+  if (star == kNone || format[star] != '*' || format.find_first_not_of(' ', star + 1) != kNone)
+    return 0;
+  if (unit.find_first_not_of(' ') == kNone || !all_code(open + 1, comma) ||
+      equals_outside_parentheses())
+    return 0;
+  Builder out(rewritten_);
+  out.add(joined(0, at));
+  out.add(verb);
+  out.add(" (");
+  out.add_without_blanks(unit);
+  out.add(")");
+  out.add_list(list_from(close + 1));
+  return out.size();
+}
+
+// PRINT f, list and the like: the verb, the control list without blanks, the list.
+std::size_t RelaxedReader::rewrite_short_form(std::size_t at, std::string_view verb,
+                                              std::string_view control) {
+  std::size_t from = at + verb.size();
+  std::size_t comma = comma_between(from, joined_size_);
+  if (!all_code(from, comma)) return 0;
+  char format[kMaxStatementCards * kFieldWidth];
+  Builder f(format);
+  f.add_without_blanks(joined(from, comma));
+  std::string_view f_text(format, f.size());
+  if (!is_short_form_format(f_text) || equals_outside_parentheses()) return 0;
+  Builder out(rewritten_);
+  out.add(joined(0, at));
+  out.add(control);
+  if (f_text != "*") {
+    out.add(",");
+    out.add(f_text);
+  }
+  out.add(")");
+  if (comma < joined_size_) out.add_list(list_from(comma + 1));
+  return out.size();
+}
+
+// The rest of the statement from `from` on, without its leading blanks.
+std::string_view RelaxedReader::list_from(std::size_t from) const {
+  return joined(skip_blanks(from), joined_size_);
+}
+
+void RelaxedReader::make_comment_cards() {
+  for (int i = 0; i < count_; ++i) {
+    cards_[i].text[0] = 'C';
+    cards_[i].kind = Kind::kComment;
+  }
+}
+
+// The new statement text, 66 columns to a card. The first card keeps its label field, every
+// card of the statement its columns 1-6 and 73-80; continuation cards "     1" are added when
+// the text needs more cards, and a card the text no longer reaches keeps an empty field.
+void RelaxedReader::cut_anew(std::size_t length) {
+  int pieces = static_cast<int>((length + kFieldWidth - 1) / kFieldWidth);
+  int total = std::max(pieces, count_);
+  for (int i = 0; i < total; ++i) {
+    Card& c = cards_[i];
+    if (i >= count_) {
+      std::memcpy(c.text, "     1", kLabelField);
+      c.size = kLabelField;
+      c.original_size = 0;
+      c.kind = Kind::kContinuation;
+      c.end = c.overlong = false;
+      c.inserted = true;
+      c.line = cards_[count_ - 1].line;
+    }
+    char sequence[kColumns - kFieldEnd];
+    std::size_t sequence_size = c.size > kFieldEnd ? c.size - kFieldEnd : 0;
+    std::memcpy(sequence, c.text + kFieldEnd, sequence_size);
+    if (c.size < kLabelField) std::memset(c.text + c.size, ' ', kLabelField - c.size);
+    std::size_t offset = static_cast<std::size_t>(i) * kFieldWidth;
+    std::size_t piece = offset < length ? std::min(length - offset, kFieldWidth) : 0;
+    std::memcpy(c.text + kLabelField, rewritten_ + offset, piece);
+    std::size_t size = kLabelField + piece;
+    if (sequence_size > 0) {
+      std::memset(c.text + size, ' ', kFieldEnd - size);
+      std::memcpy(c.text + kFieldEnd, sequence, sequence_size);
+      size = kFieldEnd + sequence_size;
+    } else {
+      while (size > kLabelField && c.text[size - 1] == ' ') --size;
+    }
+    c.size = static_cast<std::uint8_t>(size);
+  }
+  count_ = total;
+}
+
+}  // namespace fort2pli

@@ -1,0 +1,161 @@
+// The card reader of --relaxed: a stage between the deck and the translator that rewrites a deck
+// punched or typed for another system into the card form the translator reads. It applies nine
+// rules in this order (the manual page tells them in full):
+//
+//   card rules, one card at a time:
+//     1 comment markers c * ! D d in column 1 become C
+//     2 a card of blanks and tabs becomes the comment card "C", except right after an END card
+//     3 a tab in columns 1-6 after digits and blanks ends the label field (tab format)
+//     4 every other tab becomes one blank
+//     5 lower case becomes upper case in columns 1-72, outside strings and Hollerith constants
+//   statement rules, on a statement's first card and its continuation cards joined:
+//     6 PROGRAM name becomes comment cards
+//     7 GOTO becomes GO TO
+//     8 PRINT, TYPE, PUNCH, READ and ACCEPT f, list become the long forms; (u,*) becomes (u)
+//   and one card of look-ahead:
+//     9 a blank separator card follows every END card
+//
+// Memory stays flat: a statement is held only up to kMaxStatementCards cards, and no card
+// allocates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/files.h"
+
+namespace fort2pli {
+
+class RelaxedReader {
+ public:
+  explicit RelaxedReader(DeckReader& raw) : raw_(raw) {}
+  RelaxedReader(const RelaxedReader&) = delete;
+  RelaxedReader& operator=(const RelaxedReader&) = delete;
+
+  // The next rewritten card, at most 80 columns. False at the end of the deck. `overlong` is
+  // what the raw reader said of the original line (false for an inserted card).
+  bool next_line(std::string_view& line, bool& overlong);
+  // The line of the original deck that holds the card delivered last; for an inserted card
+  // (a separator, or a continuation card that a longer rewritten statement needs) the line of
+  // the card before it.
+  long line_number() const { return card().line; }
+  const std::string& name() const { return raw_.name(); }
+
+  // The original text of the card delivered last (empty for an inserted card), and whether the
+  // card delivered differs from it.
+  std::string_view original() const { return {card().original, card().original_size}; }
+  bool changed() const;
+  bool inserted() const { return card().inserted; }
+
+  // The statement rules look at statements of at most this many cards: the first card and 19
+  // continuation cards, as many as FORTRAN IV allows (the translator keeps the first 500
+  // characters of a statement, which 8 cards hold). A longer statement gets the card rules
+  // only: its cards are handed on as they come, so that no statement fills memory.
+  static constexpr int kMaxStatementCards = 20;
+
+  static constexpr std::size_t kColumns = 80;
+  static constexpr std::size_t kFieldWidth = 66;  // the statement field, columns 7-72
+
+ private:
+  // Which characters of a statement are literal text: inside an apostrophe string ('' stands
+  // for one apostrophe) or a Hollerith constant (nH and n characters). Fed the statement field
+  // of a first card and then of its continuation cards, padded to 66 columns each.
+  class LiteralTracker {
+   public:
+    // Takes the next character of the statement; true when it is literal text.
+    bool literal(char c);
+    // Takes n blanks, as n calls of literal(' ') would.
+    void blanks(std::size_t n);
+
+   private:
+    enum class Mode : std::uint8_t { kCode, kString, kStringQuote, kHollerith };
+    bool code(char c);
+
+    Mode mode_ = Mode::kCode;
+    bool in_digits_ = false;       // the character before was a digit of a run
+    bool digits_may_count_ = false;  // that run may be a Hollerith count
+    std::int64_t count_ = 0;       // the run's value, then the Hollerith characters left
+    char before_ = 0;              // the last non-blank character
+  };
+
+  enum class Kind : std::uint8_t { kComment, kSeparator, kFirst, kContinuation };
+
+  struct Card {
+    char text[kColumns];
+    char original[kColumns];
+    std::uint8_t size = 0;
+    std::uint8_t original_size = 0;
+    Kind kind = Kind::kComment;
+    bool end = false;  // a first card whose statement field holds END alone
+    bool overlong = false;
+    bool inserted = false;
+    long line = 0;
+  };
+
+  const Card& card() const;
+
+  // Card rules
+  bool fill();
+  bool read_card();
+  void rewrite_card(Card& c);
+  void expand_tabs(Card& c);
+  void raise_case(Card& c);
+  void track(Card& c);
+  static bool holds_end_alone(const Card& c);
+  void pass_long_statement();
+  void insert_separator();
+
+  // Statement rules
+  void apply_statement_rules();
+  void join_statement();
+  std::size_t rewrite_statement();
+  std::size_t rewrite_goto(std::size_t at);
+  std::size_t rewrite_input_output(std::size_t at);
+  std::size_t rewrite_unit_star(std::size_t at, std::string_view verb, std::size_t open);
+  std::size_t rewrite_short_form(std::size_t at, std::string_view verb, std::string_view control);
+  void make_comment_cards();
+  void cut_anew(std::size_t length);
+
+  // Looking at the joined statement
+  bool is_code(std::size_t at);
+  std::size_t skip_blanks(std::size_t at) const;
+  bool word_at(std::size_t at, std::string_view word) const;
+  bool equals_outside_parentheses();
+  std::size_t closing_parenthesis(std::size_t open);
+  std::size_t closing_code_parenthesis(std::size_t open);
+  std::size_t comma_between(std::size_t from, std::size_t to);
+  bool all_code(std::size_t from, std::size_t to);
+  std::string_view joined(std::size_t from, std::size_t to) const;
+  std::string_view list_from(std::size_t from) const;
+
+  DeckReader& raw_;
+  // The cards ready to be delivered (a statement, or one card), and the card read ahead in
+  // ahead_[0]. The two buffers change places when the card read ahead begins the next cards.
+  Card buffers_[2][kMaxStatementCards + 1];
+  Card* cards_ = buffers_[0];
+  Card* ahead_ = buffers_[1];
+  int count_ = 0, delivered_ = 0;
+  bool have_ahead_ = false;
+  bool at_end_ = false;
+  bool passing_long_statement_ = false;  // delivering the cards of a statement past the bound
+  bool last_was_statement_card_ = false;
+  bool last_was_end_ = false;
+
+  // Lower case is raised only on cards that have it, so the string state of a statement is
+  // brought up to date only then: the first `tracked_` cards of the statement have been fed to
+  // `tracker_`.
+  LiteralTracker tracker_;
+  int tracked_ = 0;
+
+  // The statement being rewritten: its fields joined, which characters are code (known for the
+  // first `coded_`), the new text.
+  char joined_[kMaxStatementCards * kFieldWidth];
+  std::size_t joined_size_ = 0;
+  bool code_[kMaxStatementCards * kFieldWidth];
+  std::size_t coded_ = 0;
+  LiteralTracker code_tracker_;
+  char rewritten_[kMaxStatementCards * kFieldWidth + 16];
+};
+
+}  // namespace fort2pli

@@ -1,0 +1,367 @@
+// The card reader of --relaxed: each rule on the cards before and after it, the exceptions of
+// each, the line numbers of inserted cards, statements past the bound, and golden pairs
+// (tests/decks/relaxed/NAME.f and its rewritten deck NAME.rewritten).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/relaxed.h"
+#include "support.h"
+
+namespace fort2pli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A card: columns 1-6, the statement field from column 7, and columns 73-80 when `sequence`
+// is given (the field then padded to 66).
+std::string card(std::string_view label, std::string_view field, std::string_view sequence = {}) {
+  std::string c(label);
+  c.resize(6, ' ');
+  c += field;
+  if (!sequence.empty()) {
+    c.resize(72, ' ');
+    c += sequence;
+  }
+  return c;
+}
+std::string stmt(std::string_view field) { return card("", field); }
+
+// A field of 66 columns that ends with `tail`.
+std::string ending_with(std::string_view tail) {
+  return std::string(66 - tail.size(), ' ') + std::string(tail);
+}
+
+std::string lines(const std::vector<std::string>& cards) {
+  std::string deck;
+  for (const std::string& c : cards) deck += c + "\n";
+  return deck;
+}
+
+struct Rewritten {
+  std::string deck;         // one card a line
+  std::vector<long> lines;  // the original line of each card
+};
+
+Rewritten rewrite(std::string_view deck) {
+  DeckReader raw(deck);
+  RelaxedReader relaxed(raw);
+  Rewritten r;
+  std::string_view line;
+  bool overlong = false;
+  while (relaxed.next_line(line, overlong)) {
+    EXPECT_LE(line.size(), 80u);
+    r.deck.append(line) += '\n';
+    r.lines.push_back(relaxed.line_number());
+  }
+  return r;
+}
+
+struct Case {
+  const char* what;
+  std::vector<std::string> before, after;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(rewrite(lines(c.before)).deck, lines(c.after)) << c.what;
+}
+
+TEST(Relaxed, CommentMarkersAndBlankCards) {
+  expect_cases({
+      {"c * ! D d in column 1 become C, the rest untouched",
+       {"c lower", "* star", "!\tbang 'x'", "D    debug", "d"},
+       {"C lower", "C star", "C\tbang 'x'", "C    debug", "C"}},
+      {"a C comment stays as it is, lower case and tabs included",
+       {"C\tsee x"},
+       {"C\tsee x"}},
+      {"blank cards and cards of blanks and tabs become C",
+       {stmt("X = 1"), "", "   \t ", "\t", stmt("Y = 2")},
+       {stmt("X = 1"), "C", "C", "C", stmt("Y = 2")}},
+      {"a blank card after END is its separator; the next one is a comment card",
+       {stmt("END"), "  \t", "", stmt("STOP")},
+       {stmt("END"), "      ", "C", stmt("STOP")}},
+  });
+}
+
+TEST(Relaxed, TabFormat) {
+  expect_cases({
+      {"a tab in column 1: the statement begins in column 7", {"\tx = 1"}, {stmt("X = 1")}},
+      {"the label before the tab is padded to five columns",
+       {"10\tx = 1", "1 2\tz=2", "12345\ty"},
+       {"10    X = 1", "1 2   Z=2", "12345 Y"}},
+      {"a digit 1-9 after the tab is the continuation mark in column 6",
+       {"\tx = 1", "\t1+ y", "\t9+ z"},
+       {stmt("X = 1"), "     1+ Y", "     9+ Z"}},
+      {"a 0 after the tab begins the statement", {"\t0x = 1"}, {stmt("0X = 1")}},
+      {"a tab after a letter, and every later tab, is one blank",
+       {"x\ty=3", "\tx\t=\t1", "10\t\ty"},
+       {"X Y=3", stmt("X = 1"), "10     Y"}},
+      {"a card stays at most 80 columns",
+       {"\t" + std::string(79, 'A')},
+       {"      " + std::string(74, 'A')}},
+  });
+}
+
+TEST(Relaxed, LowerCaseOutsideStringsAndHollerithConstants) {
+  expect_cases({
+      {"code is raised, strings keep their case, '' stands for one apostrophe",
+       {stmt("x = 'Ab c' // y"), stmt("c = 'it''s' // d")},
+       {stmt("X = 'Ab c' // Y"), stmt("C = 'it''s' // D")}},
+      {"nH keeps the n characters after it; the H is raised",
+       {card("  100", "format (5hAbCdE, 2x, 1h )")},
+       {card("  100", "FORMAT (5HAbCdE, 2X, 1H )")}},
+      {"no Hollerith count after a letter, a digit or a period, blanks skipped, nor 0H",
+       {stmt("x = a1hb + 2.5hc + 1 2hd + b 3hefg + 0hx")},
+       {stmt("X = A1HB + 2.5HC + 1 2HD + B 3HEFG + 0HX")}},
+      {"after a string or Hollerith constant the case is raised again",
+       {stmt("x = 'a'2hbcde")},
+       {stmt("X = 'a'2HbcDE")}},
+      {"the count goes on in column 7 of the continuation card",
+       {stmt(ending_with("x = 12hab")), card("     1", "cdefghijkl mn")},
+       {stmt(ending_with("X = 12Hab")), card("     1", "cdefghijkl MN")}},
+      {"the blanks that pad a short card to column 72 count",
+       {stmt("x = 62hab"), card("     1", "cd ef")},
+       {stmt("X = 62Hab"), card("     1", "cd EF")}},
+      {"a string goes on over a continuation card",
+       {stmt(ending_with("call f('abc")), card("     1", "def') + g")},
+       {stmt(ending_with("CALL F('abc")), card("     1", "def') + G")}},
+      {"a string opened on a card without lower case",
+       {stmt(ending_with("X = 'ABC")), card("     1", "def' + g")},
+       {stmt(ending_with("X = 'ABC")), card("     1", "def' + G")}},
+      {"a continuation card after a comment starts a statement of its own",
+       {stmt(ending_with("x = 'abc")), "C", card("     1", "def")},
+       {stmt(ending_with("X = 'abc")), "C", card("     1", "DEF")}},
+      {"columns 1-6 are raised, columns 73-80 stay",
+       {stmt("x = 1"), card("     a", "+ y", "seq 0010")},
+       {stmt("X = 1"), card("     A", "+ Y", "seq 0010")}},
+  });
+}
+
+TEST(Relaxed, ProgramStatementsBecomeComments) {
+  expect_cases({
+      {"PROGRAM and a name", {stmt("program main")}, {"C     PROGRAM MAIN"}},
+      {"every card of the statement",
+       {stmt("PROGRAM MAIN(INPUT,"), card("     1", "OUTPUT)")},
+       {"C     PROGRAM MAIN(INPUT,", "C    1OUTPUT)"}},
+      {"an assignment, or PROGRAM without a name, stays",
+       {stmt("PROGRAM = 3"), stmt("PROGRAM(1) = 3"), stmt("PROGRAM")},
+       {stmt("PROGRAM = 3"), stmt("PROGRAM(1) = 3"), stmt("PROGRAM")}},
+  });
+}
+
+TEST(Relaxed, GotoBecomesGoTo) {
+  expect_cases({
+      {"before a number, a parenthesis or a name; the blanks after it become one",
+       {stmt("goto 10"), stmt("GOTO   10"), stmt("GOTO(10,20), I"), card("   20", "GOTO K")},
+       {stmt("GO TO 10"), stmt("GO TO 10"), stmt("GO TO (10,20), I"), card("   20", "GO TO K")}},
+      {"after a logical IF's condition",
+       {stmt("if (x .gt. f(1)) goto 10")},
+       {stmt("IF (X .GT. F(1)) GO TO 10")}},
+      {"assignments to variables named GOTO stay, and so does GOTO with nothing after it",
+       {stmt("GOTO = 1"), stmt("GOTO(1) = 2"), stmt("IF (X) GOTO = 1"), stmt("GOTO"),
+        stmt("GOTO ,1"), stmt("GO TO 10")},
+       {stmt("GOTO = 1"), stmt("GOTO(1) = 2"), stmt("IF (X) GOTO = 1"), stmt("GOTO"),
+        stmt("GOTO ,1"), stmt("GO TO 10")}},
+  });
+}
+
+TEST(Relaxed, ShortInputOutputFormsBecomeLongForms) {
+  expect_cases({
+      {"each verb with a statement number",
+       {stmt("print 10, x, y"), stmt("TYPE 10, X"), stmt("PUNCH 10, X"), stmt("READ 10, X"),
+        stmt("ACCEPT 10, X")},
+       {stmt("WRITE (6,10) X, Y"), stmt("WRITE (6,10) X"), stmt("WRITE (7,10) X"),
+        stmt("READ (5,10) X"), stmt("READ (5,10) X")}},
+      {"without a list; a name as format; blanks of f dropped, of the list kept",
+       {stmt("PRINT 10"), stmt("PRINT FMT, X"), stmt("PRINT 1 0 ,   X,  Y")},
+       {stmt("WRITE (6,10)"), stmt("WRITE (6,FMT) X"), stmt("WRITE (6,10) X,  Y")}},
+      {"with * the control list is the unit alone",
+       {stmt("PRINT *, X"), stmt("READ *, X"), stmt("PRINT *")},
+       {stmt("WRITE (6) X"), stmt("READ (5) X"), stmt("WRITE (6)")}},
+      {"the long forms with * lose it; other long forms stay",
+       {stmt("write (6, *) x"), stmt("READ(IN,*)X"), stmt("READ (5,10) X"),
+        stmt("WRITE (6,*,ERR=9) X"), stmt("READ (5,*")},
+       {stmt("WRITE (6) X"), stmt("READ (IN) X"), stmt("READ (5,10) X"),
+        stmt("WRITE (6,*,ERR=9) X"), stmt("READ (5,*")}},
+      {"after a logical IF's condition",
+       {card("   30", "IF (X .EQ. 'A)') PRINT 10, X")},
+       {card("   30", "IF (X .EQ. 'A)') WRITE (6,10) X")}},
+      {"an = in parentheses, a string or a Hollerith constant does not make an assignment",
+       {stmt("PRINT 10, (A(I), I=1,N)"), stmt("PRINT *, 'X = ', X"), stmt("PRINT 10, 2H= , X")},
+       {stmt("WRITE (6,10) (A(I), I=1,N)"), stmt("WRITE (6) 'X = ', X"),
+        stmt("WRITE (6,10) 2H= , X")}},
+      {"assignments to variables named like the verbs stay, and so does a bad format",
+       {stmt("PRINT(1) = 2"), stmt("PRINT = 1"), stmt("READ = 1"), stmt("TYPE(3) = 4"),
+        stmt("PRINT (10), X"), stmt("PRINT 1A, X"), stmt("PRINT"), stmt("PRINT , X")},
+       {stmt("PRINT(1) = 2"), stmt("PRINT = 1"), stmt("READ = 1"), stmt("TYPE(3) = 4"),
+        stmt("PRINT (10), X"), stmt("PRINT 1A, X"), stmt("PRINT"), stmt("PRINT , X")}},
+  });
+}
+
+TEST(Relaxed, RewrittenStatementsAreCutAnew) {
+  std::string list = "A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, UU";  // 62
+  expect_cases({
+      {"a longer text gets a continuation card; the first card keeps columns 1-6 and 73-80",
+       {card("   10", "PRINT 100, " + list.substr(0, 55), "SEQ00010")},
+       {card("   10", "WRITE (6,100) " + list.substr(0, 52), "SEQ00010"),
+        card("     1", list.substr(52, 3))}},
+      {"continuation cards keep their columns 1-6 and 73-80",
+       {card("", "TYPE 100, " + list.substr(0, 56), "AB000010"), card("     2", "V, W", "AB000020")},
+       {card("", "WRITE (6,100) " + list.substr(0, 52), "AB000010"),
+        card("     2", list.substr(52, 4) + "V, W", "AB000020")}},
+      {"a shorter text leaves a card with an empty field",
+       {stmt("WRITE (6, *) A,"), card("     1", "B")},
+       {stmt("WRITE (6) A," + std::string(51, ' ') + "B"), card("     1", "")}},
+      {"a first card with a label alone",
+       {"   10", card("     1", "PRINT 10, X")},
+       {"   10 ", card("     1", "WRITE (6,10) X")}},
+      {"the text is cut at 66 columns, wherever that falls",
+       {stmt(ending_with("IF (X) GOTO")), card("     1", "10")},
+       {stmt(std::string(55, ' ') + "IF (X) GO T"), card("     1", "O 10")}},
+  });
+}
+
+TEST(Relaxed, SeparatorAfterEveryEndCard) {
+  struct LineCase {
+    const char* what;
+    std::vector<std::string> before, after;
+    std::vector<long> lines;
+  };
+  const LineCase cases[] = {
+      {"after END, with the line of the END card; the lines after it go on",
+       {stmt("END"), stmt("SUBROUTINE S"), stmt("END")},
+       {stmt("END"), "", stmt("SUBROUTINE S"), stmt("END"), ""},
+       {1, 1, 2, 3, 3}},
+      {"not when a blank card follows", {stmt("END"), "", stmt("X = 1")},
+       {stmt("END"), "", stmt("X = 1")}, {1, 2, 3}},
+      {"labelled, lower case, through a tab, blanks around it",
+       {"  99  end  ", "\tEnd", "C"},
+       {"  99  END  ", "", stmt("END"), "", "C"},
+       {1, 1, 2, 2, 3}},
+      {"not after END with a continuation card, nor after other text",
+       {stmt("END"), card("     1", "X"), stmt("END X"), stmt("ENDFILE 3"), stmt("E N D")},
+       {stmt("END"), card("     1", "X"), stmt("END X"), stmt("ENDFILE 3"), stmt("E N D")},
+       {1, 2, 3, 4, 5}},
+      {"a continuation card that a rewrite adds has the line of the card before it",
+       {stmt("PRINT 100, " + std::string(55, 'A')), stmt("END")},
+       {stmt("WRITE (6,100) " + std::string(52, 'A')), card("     1", "AAA"), stmt("END"), ""},
+       {1, 1, 2, 2}},
+  };
+  for (const LineCase& c : cases) {
+    Rewritten r = rewrite(lines(c.before));
+    EXPECT_EQ(r.deck, lines(c.after)) << c.what;
+    EXPECT_EQ(r.lines, c.lines) << c.what;
+  }
+}
+
+TEST(Relaxed, TellsTheOriginalOfEachCard) {
+  std::string deck = "\tprint 10, x\n      END\n";
+  DeckReader raw(deck, "deck.f");
+  RelaxedReader relaxed(raw);
+  EXPECT_EQ(relaxed.name(), "deck.f");
+  std::string_view line;
+  bool overlong = true;
+  ASSERT_TRUE(relaxed.next_line(line, overlong));
+  EXPECT_EQ(relaxed.original(), "\tprint 10, x");
+  EXPECT_TRUE(relaxed.changed());
+  EXPECT_FALSE(relaxed.inserted() || overlong);
+  ASSERT_TRUE(relaxed.next_line(line, overlong));
+  EXPECT_EQ(relaxed.original(), "      END");
+  EXPECT_FALSE(relaxed.changed());
+  ASSERT_TRUE(relaxed.next_line(line, overlong));
+  EXPECT_EQ(relaxed.original(), "");
+  EXPECT_TRUE(relaxed.changed() && relaxed.inserted());
+  EXPECT_EQ(relaxed.line_number(), 2);
+  EXPECT_FALSE(relaxed.next_line(line, overlong));
+  EXPECT_EQ(relaxed.line_number(), 2) << "the line of the card delivered last stays";
+}
+
+TEST(Relaxed, OverlongIsWhatTheDeckSaid) {
+  std::string deck = stmt("X = 1" + std::string(80, ' ') + "9") + "\n";
+  DeckReader raw(deck);
+  RelaxedReader relaxed(raw);
+  std::string_view line;
+  bool overlong = false;
+  ASSERT_TRUE(relaxed.next_line(line, overlong));
+  EXPECT_TRUE(overlong);
+  EXPECT_EQ(line.size(), 80u);
+}
+
+// A PRINT statement whose string opens at the end of card `open` (a card without lower case)
+// and closes two cards later, on the last card; lower case before, inside and after it.
+std::vector<std::string> long_print(int open) {
+  std::vector<std::string> deck = {stmt("print 10, x")};
+  for (int i = 1; i <= open + 2; ++i) {
+    std::string field = i == open ? ending_with(", 'AB") : i == open + 2 ? "cd', y" : ", a";
+    deck.push_back(card(std::string(5, ' ') + static_cast<char>('1' + i % 9), field));
+  }
+  return deck;
+}
+
+TEST(Relaxed, StatementsPastTheBoundGetTheCardRulesOnly) {
+  constexpr int kBound = RelaxedReader::kMaxStatementCards;
+  Rewritten r = rewrite(lines(long_print(kBound - 3)));
+  EXPECT_EQ(r.deck.substr(0, 21), stmt("WRITE (6,10) X") + "\n") << "rewritten at the bound";
+  EXPECT_NE(r.deck.find("cd', Y"), std::string::npos);
+
+  // The string opens on the first card past the bound.
+  std::vector<std::string> past = long_print(kBound);
+  r = rewrite(lines(past));
+  std::vector<std::string> expected;
+  for (std::string c : past) {
+    for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    expected.push_back(c);
+  }
+  expected[kBound + 1] = past[kBound + 1];  // , a inside the string
+  expected[kBound + 2] = card(past[kBound + 2].substr(0, 6), "cd', Y");
+  EXPECT_EQ(r.deck, lines(expected)) << "past the bound, the string is still followed";
+  EXPECT_EQ(r.lines.size(), past.size());
+}
+
+TEST(Relaxed, AnyNumberOfContinuationCardsPassesThrough) {
+  std::string deck = stmt("x = 'a") + "\n";
+  for (int i = 0; i < 100000; ++i) deck += card("     1", "b") + "\n";
+  deck += card("     1", "' + y") + "\n" + stmt("end") + "\n";
+  Rewritten r = rewrite(deck);
+  ASSERT_EQ(r.lines.size(), 100004u);
+  EXPECT_EQ(r.lines.back(), 100003);
+  std::string tail = card("     1", "b") + "\n" + card("     1", "' + Y") + "\n" + stmt("END") + "\n\n";
+  EXPECT_EQ(r.deck.substr(r.deck.size() - tail.size()), tail) << "the string is followed to its end";
+}
+
+TEST(Relaxed, EveryCardOfAnyInputFitsAndKeepsItsLineOrder) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const std::string alphabet = " \t'hH0123456789(),=*.aAbCdDeEnNgGoOtTpPrRiIfF!c\r";
+  for (int round = 0; round < 200; ++round) {
+    std::string deck;
+    for (int i = static_cast<int>(next() % 60); i > 0; --i) {
+      for (int n = static_cast<int>(next() % 90); n > 0; --n) deck += alphabet[next() % alphabet.size()];
+      deck += '\n';
+    }
+    Rewritten r = rewrite(deck);  // every card at most 80 columns, checked in rewrite()
+    for (std::size_t i = 1; i < r.lines.size(); ++i) ASSERT_LE(r.lines[i - 1], r.lines[i]);
+  }
+}
+
+// ---- Golden pairs ----
+
+class RelaxedGolden : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(RelaxedGolden, RewritesTheDeckAsExpected) {
+  fs::path expected = GetParam();
+  expected.replace_extension(".rewritten");
+  EXPECT_EQ(rewrite(read_file(GetParam()).value()).deck, read_file(expected).value());
+}
+
+std::string pair_name(const ::testing::TestParamInfo<fs::path>& info) {
+  return info.param.stem().string();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RelaxedGolden,
+                         ::testing::ValuesIn(source_files("tests/decks/relaxed", ".f")), pair_name);
+
+}  // namespace
+}  // namespace fort2pli::testing
