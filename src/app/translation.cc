@@ -9,7 +9,7 @@
 namespace fort2pli {
 namespace {
 
-void translate_here(DeckReader& deck, Output& listing, Output& messages, const Options& options,
+void translate_here(LineSource& deck, Output& listing, Output& messages, const Options& options,
                     Translation& result) {
   Translator translator(deck, listing, messages, options);  // opens no file
   try {
@@ -29,7 +29,7 @@ void translate_here(DeckReader& deck, Output& listing, Output& messages, const O
 // The translation recurses as deep as a statement nests: it runs on a large stack of its own
 // unless the caller already gives it one (the workers of a batch do). Without one, nothing is
 // translated: the caller's stack would overflow on a deep statement.
-void translate_on_large_stack(DeckReader& deck, Output& listing, Output& messages,
+void translate_on_large_stack(LineSource& deck, Output& listing, Output& messages,
                               const Options& options, Translation& result) {
   if (LargeStackThread::current_is_large()) return translate_here(deck, listing, messages, options, result);
   std::exception_ptr failure;
@@ -52,7 +52,7 @@ void translate_on_large_stack(DeckReader& deck, Output& listing, Output& message
 
 }  // namespace
 
-Translation run_translation(DeckReader& deck, Output& listing, Output& messages,
+Translation run_translation(LineSource& deck, Output& listing, Output& messages,
                             const Options& options) {
   Translation result;
   translate_on_large_stack(deck, listing, messages, options, result);

@@ -17,7 +17,7 @@ struct Translation {
 // `messages` (also after a fault, so that nothing the run reported is held back). Faults of the
 // environment are returned, not thrown; so is a stack that cannot be had, before anything is
 // written. A stop (Options::stop) ends the run early with stats.stopped_by set.
-Translation run_translation(DeckReader& deck, Output& listing, Output& messages,
+Translation run_translation(LineSource& deck, Output& listing, Output& messages,
                             const Options& options);
 
 }  // namespace fort2pli

@@ -50,8 +50,24 @@ class DeckFile {
   int fd_ = -1;
 };
 
+// Where the translator's cards come from: the deck itself, or a stage that rewrites it.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next card, at most 80 bytes. False at the end of the input. `overlong` tells that the
+  // deck's line had more than 80 bytes.
+  virtual bool next_line(std::string_view& line, bool& overlong) = 0;
+  // The line of the deck that holds the card read last: what messages name.
+  virtual long line_number() const = 0;
+  // The deck's name in messages.
+  virtual const std::string& name() const = 0;
+  // From now on a read waiting for input that a signal interrupts throws Interrupted when
+  // `stop` is set.
+  virtual void stop_on(const StopFlag* stop) = 0;
+};
+
 // Reads the deck line by line in constant memory, whatever the length of a line.
-class DeckReader {
+class DeckReader final : public LineSource {
  public:
   // Reads the file descriptor (not closed here); `name` names the deck in every message.
   DeckReader(int fd, std::string name);
@@ -61,10 +77,10 @@ class DeckReader {
   // The next line without its terminator and one trailing carriage return, cut to 80 bytes.
   // False at the end of the input. `overlong` tells that the line had more than 80 bytes.
   // Throws Interrupted when a read waiting for input is interrupted and `stop` is set.
-  bool next_line(std::string_view& line, bool& overlong);
-  void stop_on(const StopFlag* stop) { stop_ = stop; }
-  long line_number() const { return line_number_; }
-  const std::string& name() const { return name_; }
+  bool next_line(std::string_view& line, bool& overlong) override;
+  void stop_on(const StopFlag* stop) override { stop_ = stop; }
+  long line_number() const override { return line_number_; }
+  const std::string& name() const override { return name_; }
 
  private:
   bool refill();

@@ -6,7 +6,7 @@
 
 namespace fort2pli {
 
-Translator::Translator(DeckReader& deck, Output& listing, Output& messages, const Options& options)
+Translator::Translator(LineSource& deck, Output& listing, Output& messages, const Options& options)
     : SYSIN(deck),
       listing_out(listing),
       messages(messages),

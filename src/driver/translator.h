@@ -41,7 +41,7 @@ class Translator {
  public:
   // `deck` is read to its end; the listing goes to `listing`, messages about the input and the
   // diagnostics (as DECK:LINE: MESSAGE, DECK the deck reader's name) to `messages`.
-  Translator(DeckReader& deck, Output& listing, Output& messages, const Options& options);
+  Translator(LineSource& deck, Output& listing, Output& messages, const Options& options);
   Translator(const Translator&) = delete;
   Translator& operator=(const Translator&) = delete;
 
@@ -145,7 +145,7 @@ class Translator {
   void BACKSPACE();                    // BACKSPACE u: reported
 
   // ---- Per run: the files and what the run has done ----
-  DeckReader& SYSIN;                   // the deck
+  LineSource& SYSIN;                   // the deck
   Output& listing_out;                 // under SYSPRINT
   Output& messages;                    // messages about the input, diagnostics among them
   Output punlist_out;                  // under PUNLIST
