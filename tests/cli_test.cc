@@ -428,7 +428,8 @@ TEST(CommandLine, AMistakeChangesNoFile) {
   write_file(dir.path() / "PUNLIST", "old");
   write_file(dir.path() / "a.f", program({"STOP"}));
   for (const char* args : {"--frobnicate", "-C", "-C out -j 0 a.f a.f", "-j x a.f", "a.f -",
-                           "-C out -q a.f"}) {
+                           "-C out -q a.f", "-C out --print-deck a.f",
+                           "--relaxed --print-deck -C out a.f"}) {
     Command c = run_command(dir.str(), args, program({"STOP"}));
     EXPECT_EQ(c.status, 2) << args;
     EXPECT_EQ(lines_of(c.err).size(), 1u) << c.err;
@@ -444,7 +445,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
   Command help = run_command(dir.str(), "--help", "");
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"usage: fort2pli [-C DIR] [--html[=FILE]] [DECK]", "-j N", "LISTING",
-                           "--html", "--version"})
+                           "--html", "--version", "--relaxed", "--print-deck"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -1,12 +1,15 @@
 // The card reader of --relaxed: each rule on the cards before and after it, the exceptions of
-// each, the line numbers of inserted cards, statements past the bound, and golden pairs
-// (tests/decks/relaxed/NAME.f and its rewritten deck NAME.rewritten).
+// each, the line numbers of inserted cards, statements past the bound, golden pairs
+// (tests/decks/relaxed/NAME.f and its rewritten deck NAME.rewritten), and the command line:
+// --relaxed runs and batches, --print-deck, and the messages on standard error.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/cli.h"
+#include "app/dirlock.h"
 #include "app/relaxed.h"
 #include "support.h"
 
@@ -346,7 +349,9 @@ TEST(Relaxed, EveryCardOfAnyInputFitsAndKeepsItsLineOrder) {
   }
 }
 
-// ---- Golden pairs ----
+// ---- Golden pairs and the command line ----
+
+std::vector<fs::path> golden_pairs() { return source_files("tests/decks/relaxed", ".f"); }
 
 class RelaxedGolden : public ::testing::TestWithParam<fs::path> {};
 
@@ -360,8 +365,165 @@ std::string pair_name(const ::testing::TestParamInfo<fs::path>& info) {
   return info.param.stem().string();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, RelaxedGolden,
-                         ::testing::ValuesIn(source_files("tests/decks/relaxed", ".f")), pair_name);
+INSTANTIATE_TEST_SUITE_P(Pairs, RelaxedGolden, ::testing::ValuesIn(golden_pairs()), pair_name);
+
+// What a run left in its folder: the listing (standard output) and the three files.
+struct Files {
+  std::string listing;
+  std::optional<std::string> punlist, declist, prglist;
+  bool operator==(const Files&) const = default;
+};
+
+Files files_of(const TempDir& dir, const Command& run) {
+  return {run.out, read_file(dir.path() / "PUNLIST"), read_file(dir.path() / "DECLIST"),
+          read_file(dir.path() / "PRGLIST")};
+}
+
+// The rewritten deck that --print-deck prints, translated by a default run, gives exactly the
+// files and listing of the --relaxed run on the original deck.
+void expect_print_deck_translates_as_relaxed(const std::string& deck, const std::string& what) {
+  SCOPED_TRACE(what);
+  TempDir printing, relaxed, plain;
+  Command printed = run_command(printing.str(), "--relaxed --print-deck", deck);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_TRUE(fs::is_empty(printing.path())) << "--print-deck writes no file";
+  Command relaxed_run = run_command(relaxed.str(), "--relaxed", deck);
+  Command plain_run = run_command(plain.str(), "", printed.out);
+  EXPECT_EQ(relaxed_run.status, 0);
+  EXPECT_EQ(files_of(relaxed, relaxed_run), files_of(plain, plain_run));
+  EXPECT_TRUE(read_file(relaxed.path() / "PUNLIST").has_value());
+}
+
+TEST(RelaxedCommand, PrintedDecksTranslateAsTheRelaxedRun) {
+  for (const fs::path& deck : golden_pairs()) {
+    fs::path rewritten = deck;
+    rewritten.replace_extension(".rewritten");
+    TempDir dir;
+    Command printed =
+        run_command(dir.str(), "--relaxed --print-deck '" + deck.string() + "'", "");
+    EXPECT_EQ(printed.out, read_file(rewritten).value()) << deck.filename();
+    expect_print_deck_translates_as_relaxed(read_file(deck).value(), deck.filename().string());
+  }
+  expect_print_deck_translates_as_relaxed(
+      stmt("X = 1\r") + "\r\n" + stmt(std::string(73, 'Y') + "\r") + "\r\n" + stmt("END"),
+      "cards that end with a carriage return");
+}
+
+// The examples need no rewrite: with --relaxed they translate to their checked-in files, and so
+// does their printed deck.
+TEST(RelaxedCommand, LeavesDecksInCardFormAsTheyAre) {
+  for (const fs::path& deck : source_files("examples", ".f")) {
+    SCOPED_TRACE(deck.filename().string());
+    std::string text = read_file(deck).value();
+    TempDir dir;
+    EXPECT_EQ(run_command(dir.str(), "--relaxed --print-deck", text).out, text);
+    Command run = run_command(dir.str(), "--relaxed", text);
+    fs::path punlist = deck, listing = deck;
+    EXPECT_EQ(run.out, read_file(listing.replace_extension(".listing")));
+    EXPECT_EQ(read_file(dir.path() / "PUNLIST"), read_file(punlist.replace_extension(".punlist")));
+  }
+}
+
+TEST(RelaxedCommand, MessagesNameTheLinesOfTheOriginalDeck) {
+  std::string deck = "\tprint 10, " + std::string(60, 'a') + "\n" +  // a card is added
+                     "10\tformat (f5.1)\n" +
+                     stmt("END") + "\n" +                 // a separator is inserted
+                     stmt("SUBROUTINE S") + "\n" +
+                     "\tbad stuff\n" +                    // line 5
+                     "\tx = 1" + std::string(80, ' ') + "2\n" +  // line 6, longer than 80
+                     stmt("END");                          // the last line
+  TempDir dir;
+  write_file(dir.path() / "old.f", deck);
+  // The card after a statement is read before its diagnostic is written.
+  const char* overlong = "old.f:6: line longer than 80 columns; columns 81 on ignored\n";
+  Command relaxed = run_command(dir.str(), "--relaxed old.f", "");
+  EXPECT_EQ(relaxed.err, std::string(overlong) +
+                             "old.f:5: UNRECOGNIZABLE FORTRAN STATEMENT\n"
+                             "fort2pli: 2 units translated, 1 diagnostics\n");
+  EXPECT_EQ(run_command(dir.str(), "--relaxed --print-deck old.f", "").err, overlong);
+  // Read as it stands, the same deck loses the card after END and its last unit.
+  Command plain = run_command(dir.str(), "old.f", "");
+  EXPECT_NE(plain.err.find("old.f:4: card after END discarded"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("old.f:7: END card is the last line"), std::string::npos) << plain.err;
+}
+
+TEST(RelaxedCommand, BatchesReadEveryDeckThroughTheStage) {
+  TempDir dir, single;
+  std::vector<fs::path> decks = golden_pairs();
+  std::string args = "--relaxed -j 2 -C out";
+  for (const fs::path& deck : decks) args += " '" + deck.string() + "'";
+  Command batch = run_command(dir.str(), args, "");
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  for (const fs::path& deck : decks) {
+    SCOPED_TRACE(deck.filename().string());
+    Command run = run_command(single.str(), "--relaxed '" + deck.string() + "'", "");
+    fs::path folder = dir.path() / "out" / deck.stem();
+    EXPECT_EQ(read_file(folder / "LISTING"), run.out);
+    EXPECT_EQ(read_file(folder / "PUNLIST"), read_file(single.path() / "PUNLIST"));
+  }
+}
+
+TEST(RelaxedCommand, PrintDeckTakesNoLockAndReportsFaults) {
+  TempDir dir;
+  DirLock held(dir.str());  // a run here would be refused
+  Command printed = run_command(dir.str(), "--relaxed --print-deck", "\tend\n");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.out, stmt("END") + "\n\n");
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  Command missing = run_command(dir.str(), "--relaxed --print-deck missing.f", "");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "fort2pli: missing.f: No such file or directory\n");
+  Command full = run_command(dir.str(), "--relaxed --print-deck", "\tend\n", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "fort2pli: standard output: No space left on device\n");
+}
+
+TEST(RelaxedCommand, OptionsAndTheirMistakes) {
+  using A = CommandLine::Action;
+  const std::pair<std::vector<std::string_view>, A> good[] = {
+      {{"--relaxed"}, A::kTranslate},
+      {{"--relaxed", "a.f", "b.f"}, A::kBatch},
+      {{"-C", "out", "--relaxed", "-j", "2", "a.f"}, A::kBatch},
+      {{"--print-deck", "--relaxed", "a.f"}, A::kPrintDeck},
+      {{"--relaxed", "--print-deck", "-"}, A::kPrintDeck},
+  };
+  for (const auto& [args, action] : good) {
+    std::string error;
+    std::optional<CommandLine> c = parse_command_line(args, error);
+    ASSERT_TRUE(c.has_value()) << error;
+    EXPECT_EQ(c->action, action);
+    EXPECT_TRUE(c->relaxed);
+  }
+  const std::pair<std::vector<std::string_view>, const char*> bad[] = {
+      {{"--print-deck", "a.f"}, "give --relaxed too"},
+      {{"--relaxed", "--print-deck", "a.f", "b.f"}, "--print-deck prints one deck"},
+      {{"--relaxed", "--print-deck", "-C", "out"}, "-C and -j have no use with it"},
+      {{"--relaxed", "--print-deck", "-j", "2", "a.f"}, "-C and -j have no use with it"},
+  };
+  for (const auto& [args, message] : bad) {
+    std::string error;
+    EXPECT_FALSE(parse_command_line(args, error).has_value()) << message;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(parse_command_line({"a.f"}, error)->relaxed) << "a default run reads the deck as it is";
+}
+
+// The translation report of a --relaxed run shows each card it changed with its original.
+TEST(RelaxedCommand, TheReportShowsTheOriginalOfEveryChangedCard) {
+  TempDir dir;
+  std::string deck = stmt("print 10, x") + "\n" + card("   10", "FORMAT (F5.1)") + "\n" +
+                     stmt("END") + "\n";
+  ASSERT_EQ(run_command(dir.str(), "--relaxed --html", deck).status, 0);
+  std::string page = read_file(dir.path() / "report.html").value();
+  EXPECT_NE(page.find("WRITE (6,10) X<span class=o title=\"the card before it was rewritten\">"
+                      "<i>before</i>      print 10, x</span>"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(page, "<i>before</i>"), 2u) << "the WRITE card and the separator";
+  ASSERT_EQ(run_command(dir.str(), "--html", deck).status, 0);
+  EXPECT_EQ(occurrences(read_file(dir.path() / "report.html").value(), "<i>before</i>"), 0u);
+}
 
 }  // namespace
 }  // namespace fort2pli::testing

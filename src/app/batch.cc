@@ -20,6 +20,7 @@
 #include "app/large_stack_thread.h"
 #include "app/message_spool.h"
 #include "app/messages.h"
+#include "app/relaxed.h"
 #include "app/report.h"
 #include "app/stop_signals.h"
 #include "app/translation.h"
@@ -46,6 +47,7 @@ struct DeckSetting {
   const DeckSet* decks;                // every deck of the batch, none of which may be written
   std::atomic<long>* cards_read;       // the worker's, for the progress line
   bool html;                           // write the deck's report page
+  bool relaxed;                        // read the deck through the relaxed card reader
 };
 
 // The folders of the decks, in their order. Fails on a deck without a usable name or on two
@@ -113,16 +115,19 @@ void translate_deck(const std::string& deck, const std::string& folder, const De
     DirLock lock(folder);  // as the deck's own run in that folder would take it
     check_files(deck, folder, setting);
     DeckReader reader(file.fd(), deck);
+    std::optional<RelaxedReader> relaxed;
+    if (setting.relaxed) relaxed.emplace(reader);
     Output listing(path_in(folder, "LISTING"));
     Options options;
     options.dir = folder;
     options.stop = setting.stop;
     options.cards_read = setting.cards_read;
+    LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : reader;
     Translation translation =
-        setting.html ? report::run_translation_with_page(reader, listing, messages, options,
+        setting.html ? report::run_translation_with_page(cards, listing, messages, options,
                                                          path_in(folder, "report.html"),
                                                          run.totals)
-                     : run_translation(reader, listing, messages, options);
+                     : run_translation(cards, listing, messages, options);
     run.stats = translation.stats;
     run.fault = translation.fault;
   } catch (const EnvError& e) {
@@ -235,7 +240,8 @@ class Batch {
   };
 
   void work(std::size_t worker) {
-    DeckSetting setting{request_.stop, &decks_, &live_cards_[worker].n, request_.html};
+    DeckSetting setting{request_.stop, &decks_, &live_cards_[worker].n, request_.html,
+                        request_.relaxed};
     for (std::size_t i; (i = next_++) < runs_.size();) {
       bool stopped = request_.stop && request_.stop->load() != 0;
       if (!stopped) {
@@ -382,6 +388,7 @@ BatchRequest batch_request(const CommandLine& command) {
   request.dir = command.dir;
   request.decks = command.decks;
   request.jobs = command.jobs;
+  request.relaxed = command.relaxed;
   if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
   request.progress = ::isatty(2) == 1;
   request.html = command.html;

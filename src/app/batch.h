@@ -16,6 +16,7 @@ struct BatchRequest {
   std::string dir;                 // where the deck folders go; empty: the working directory
   std::vector<std::string> decks;  // in command-line order
   unsigned jobs = 1;               // decks translated at a time
+  bool relaxed = false;            // each deck read through the relaxed card reader
   bool progress = false;           // keep a progress line on `err`, rewritten in place
   bool html = false;               // write NAME/report.html for every deck and DIR/index.html
   const StopFlag* stop = nullptr;  // once set, decks in progress stop and no other deck begins
@@ -26,10 +27,11 @@ struct BatchRequest {
 std::string deck_folder_name(std::string_view deck);
 
 // Translates every deck of `request` into DIR/NAME, which receives DECLIST, PRGLIST, PUNLIST
-// and the listing as LISTING (and report.html with `html`, when DIR also receives index.html). Each deck's messages, then the faults and a summary, go to `err`
-// in command-line order. Returns the exit status: 2 when two decks share a folder name (before
-// anything is written), 128 + the signal when the stop flag was set, 1 when a deck failed or
-// DIR cannot be made, else 0.
+// and the listing as LISTING (and report.html with `html`, when DIR also receives index.html),
+// as a single run with the same options would. Each deck's messages, then the faults and a
+// summary, go to `err` in command-line order. Returns the exit status: 2 when two decks share a
+// folder name (before anything is written), 128 + the signal when the stop flag was set, 1 when
+// a deck failed or DIR cannot be made, else 0.
 int run_batch(const BatchRequest& request, Output& err);
 
 // The batch a command line asks for: its decks on a progress line when standard error is a

@@ -3,6 +3,7 @@
 #include "app/dirlock.h"
 #include "app/file_identity.h"
 #include "app/messages.h"
+#include "app/relaxed.h"
 #include "app/report.h"
 #include "app/stop_signals.h"
 #include "app/translation.h"
@@ -12,6 +13,8 @@ namespace fort2pli {
 const std::string_view kUsage =
     "usage: fort2pli [-C DIR] [--html[=FILE]] [DECK]\n"
     "       fort2pli [-C DIR] [-j N] [--html] DECK DECK...\n"
+    "       fort2pli --relaxed [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
+    "       fort2pli --relaxed --print-deck [DECK]\n"
     "\n"
     "Translates a FORTRAN deck to PL/I. The deck is read from DECK, or from standard input\n"
     "when DECK is missing or '-'. The procedures go to PUNLIST and the work files DECLIST and\n"
@@ -22,13 +25,31 @@ const std::string_view kUsage =
     "DIR/NAME (NAME: the deck's file name without its extension), which receives DECLIST,\n"
     "PRGLIST, PUNLIST and the listing as LISTING; N decks at a time.\n"
     "\n"
-    "  -C DIR     write the files in DIR instead of the working directory\n"
-    "  -j N       translate N decks at a time (default: one per hardware thread)\n"
-    "  --html     also write the translation report, report.html beside PUNLIST: every card\n"
-    "             beside the PL/I it became; in a batch also DIR/index.html of all decks\n"
-    "  --html=FILE  write the report of a single deck to FILE\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "With --relaxed, a deck punched or typed for another system is first rewritten into the\n"
+    "card form, by these rules in this order (the manual page gives them in full):\n"
+    "  1 c, *, !, D or d in column 1 becomes C\n"
+    "  2 a card of blanks and tabs becomes a comment card, but for the separator after END\n"
+    "  3 a tab in columns 1-6 after a label ends the label field; a digit 1-9 after it is\n"
+    "    the continuation mark\n"
+    "  4 every other tab becomes a blank\n"
+    "  5 lower case becomes upper case, outside strings and Hollerith constants\n"
+    "  6 PROGRAM name becomes comment cards\n"
+    "  7 GOTO becomes GO TO\n"
+    "  8 PRINT f, list and TYPE f, list become WRITE (6,f) list; PUNCH f, list becomes\n"
+    "    WRITE (7,f) list; READ f, list and ACCEPT f, list become READ (5,f) list; (u,*)\n"
+    "    becomes (u)\n"
+    "  9 a blank separator card follows every END card\n"
+    "The listing shows the rewritten cards; messages name the lines of the original deck.\n"
+    "\n"
+    "  -C DIR        write the files in DIR instead of the working directory\n"
+    "  -j N          translate N decks at a time (default: one per hardware thread)\n"
+    "  --html        also write the translation report, report.html beside PUNLIST: every\n"
+    "                card beside the PL/I it became; in a batch also DIR/index.html of all decks\n"
+    "  --html=FILE   write the report of a single deck to FILE\n"
+    "  --relaxed     read the decks through the relaxed card reader\n"
+    "  --print-deck  with --relaxed: print the rewritten deck, translate nothing\n"
+    "  --help        print this help and exit\n"
+    "  --version     print the version and exit\n";
 
 namespace {
 
@@ -58,8 +79,27 @@ bool parse_jobs(std::string_view text, unsigned& jobs) {
   return true;
 }
 
+// Printing the rewritten deck writes no file: a folder or jobs would mean nothing.
+std::optional<CommandLine> settle_print_deck(CommandLine c, bool dir_given, bool jobs_given,
+                                             std::string& error) {
+  if (!c.relaxed)
+    error = "--print-deck prints the deck as --relaxed rewrites it; give --relaxed too";
+  else if (c.decks.size() > 1)
+    error = "--print-deck prints one deck";
+  else if (dir_given || jobs_given)
+    error = "--print-deck writes no files; -C and -j have no use with it";
+  else
+    return c;
+  return std::nullopt;
+}
+
 // Settles single deck or batch once every argument is known.
-std::optional<CommandLine> settle(CommandLine c, bool jobs_given, std::string& error) {
+std::optional<CommandLine> settle(CommandLine c, bool dir_given, bool jobs_given,
+                                  bool print_deck, std::string& error) {
+  if (print_deck) {
+    c.action = CommandLine::Action::kPrintDeck;
+    return settle_print_deck(std::move(c), dir_given, jobs_given, error);
+  }
   if (c.decks.size() < 2 && !jobs_given) return c;
   if (!c.html_file.empty()) {
     error = "--html=FILE names the report of a single deck; a batch writes DIR/NAME/report.html";
@@ -86,7 +126,7 @@ std::optional<CommandLine> settle(CommandLine c, bool jobs_given, std::string& e
 std::optional<CommandLine> parse_command_line(const std::vector<std::string_view>& args,
                                               std::string& error) {
   CommandLine c;
-  bool jobs_given = false, options_end = false;
+  bool dir_given = false, jobs_given = false, print_deck = false, options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -111,12 +151,17 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
       }
       c.html = true;
       c.html_file = arg.substr(7);
+    } else if (arg == "--relaxed") {
+      c.relaxed = true;
+    } else if (arg == "--print-deck") {
+      print_deck = true;
     } else if (arg.substr(0, 2) == "-C") {
       if (!option_value(args, i, value) || value.empty()) {
         error = "option -C needs a directory";
         return std::nullopt;
       }
       c.dir = value;
+      dir_given = true;
     } else if (arg.substr(0, 2) == "-j") {
       if (!option_value(args, i, value) || !parse_jobs(value, c.jobs)) {
         error = "option -j needs a number of decks from 1 to 4096";
@@ -128,7 +173,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
       return std::nullopt;
     }
   }
-  return settle(std::move(c), jobs_given, error);
+  return settle(std::move(c), dir_given, jobs_given, print_deck, error);
 }
 
 int translate_single(const CommandLine& command) {
@@ -149,15 +194,18 @@ int translate_single(const CommandLine& command) {
     if (!from_stdin) file.emplace(command.decks[0]);
     DeckReader deck(from_stdin ? 0 : file->fd(),
                     from_stdin ? DeckReader::kStandardInput : command.decks[0]);
+    std::optional<RelaxedReader> relaxed;
+    if (command.relaxed) relaxed.emplace(deck);
     Output listing(1, "standard output");
     Options options;
     options.dir = command.dir;
     options.stop = &stop_flag();
+    LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : deck;
     if (page.empty()) {
-      run = run_translation(deck, listing, messages, options);
+      run = run_translation(cards, listing, messages, options);
     } else {
       report::DeckTotals totals;
-      run = report::run_translation_with_page(deck, listing, messages, options, page, totals);
+      run = report::run_translation_with_page(cards, listing, messages, options, page, totals);
     }
   } catch (const EnvError& e) {
     run.fault = e.what();
@@ -178,6 +226,30 @@ int translate_single(const CommandLine& command) {
     return 1;  // standard error itself failed: nothing left to tell it on
   }
   return run.stats.lost_items ? 1 : 0;
+}
+
+int print_rewritten_deck(const CommandLine& command) {
+  Output messages(2, "standard error");
+  try {
+    bool from_stdin = command.decks.empty() || command.decks[0] == "-";
+    std::optional<DeckFile> file;
+    if (!from_stdin) file.emplace(command.decks[0]);
+    DeckReader deck(from_stdin ? 0 : file->fd(),
+                    from_stdin ? DeckReader::kStandardInput : command.decks[0]);
+    RelaxedReader relaxed(deck);
+    Output out(1, "standard output");
+    print_deck(relaxed, out, messages);
+    out.flush();
+    messages.flush();
+  } catch (const EnvError& e) {
+    try {
+      messages.flush();  // what was found before the fault comes first
+    } catch (const EnvError&) {
+    }
+    write_all(2, message_line(e.what()));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace fort2pli

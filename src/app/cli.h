@@ -9,13 +9,14 @@
 namespace fort2pli {
 
 struct CommandLine {
-  enum class Action { kTranslate, kBatch, kHelp, kVersion };
+  enum class Action { kTranslate, kBatch, kPrintDeck, kHelp, kVersion };
   Action action = Action::kTranslate;
   std::string dir;                 // -C DIR; empty: the working directory
-  std::vector<std::string> decks;  // kTranslate: none or one ("-" is standard input)
+  std::vector<std::string> decks;  // kTranslate, kPrintDeck: none or one ("-": standard input)
   unsigned jobs = 0;               // -j N; 0: one for every hardware thread
   bool html = false;               // --html: write the translation report
   std::string html_file;           // --html=FILE: its file; empty: report.html beside PUNLIST
+  bool relaxed = false;            // --relaxed: decks read through the relaxed card reader
 };
 
 extern const std::string_view kUsage;
@@ -32,5 +33,9 @@ int translate_single(const CommandLine& command);
 // Translates every deck of a batch, each into a folder of its own (see batch.cc). Returns the
 // exit status.
 int translate_batch(const CommandLine& command);
+
+// Writes the deck as the relaxed card reader rewrites it to standard output, and translates
+// nothing. Returns the exit status.
+int print_rewritten_deck(const CommandLine& command);
 
 }  // namespace fort2pli

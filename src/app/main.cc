@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
       return print(fort2pli::kUsage);
     case CommandLine::Action::kVersion:
       return print("fort2pli " FORT2PLI_VERSION "\n");
+    case CommandLine::Action::kPrintDeck:
+      return fort2pli::print_rewritten_deck(*command);  // writes no file: a signal may end it
     case CommandLine::Action::kBatch:
     case CommandLine::Action::kTranslate:
       break;

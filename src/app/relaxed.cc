@@ -653,4 +653,18 @@ void RelaxedReader::cut_anew(std::size_t length) {
   count_ = total;
 }
 
+// ---- Printing the rewritten deck ----
+
+void print_deck(RelaxedReader& deck, Output& out, Output& messages) {
+  std::string_view card;
+  bool overlong = false;
+  while (deck.next_line(card, overlong)) {
+    if (overlong)
+      messages.write(deck.name() + ":" + std::to_string(deck.line_number()) +
+                     ": line longer than 80 columns; columns 81 on ignored\n");
+    out.write(card);
+    out.write(!card.empty() && card.back() == '\r' ? "\r\n" : "\n");
+  }
+}
+
 }  // namespace fort2pli

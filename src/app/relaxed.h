@@ -27,7 +27,7 @@
 
 namespace fort2pli {
 
-class RelaxedReader {
+class RelaxedReader final : public LineSource {
  public:
   explicit RelaxedReader(DeckReader& raw) : raw_(raw) {}
   RelaxedReader(const RelaxedReader&) = delete;
@@ -35,12 +35,13 @@ class RelaxedReader {
 
   // The next rewritten card, at most 80 columns. False at the end of the deck. `overlong` is
   // what the raw reader said of the original line (false for an inserted card).
-  bool next_line(std::string_view& line, bool& overlong);
+  bool next_line(std::string_view& line, bool& overlong) override;
   // The line of the original deck that holds the card delivered last; for an inserted card
   // (a separator, or a continuation card that a longer rewritten statement needs) the line of
   // the card before it.
-  long line_number() const { return card().line; }
-  const std::string& name() const { return raw_.name(); }
+  long line_number() const override { return card().line; }
+  const std::string& name() const override { return raw_.name(); }
+  void stop_on(const StopFlag* stop) override { raw_.stop_on(stop); }
 
   // The original text of the card delivered last (empty for an inserted card), and whether the
   // card delivered differs from it.
@@ -157,5 +158,10 @@ class RelaxedReader {
   LiteralTracker code_tracker_;
   char rewritten_[kMaxStatementCards * kFieldWidth + 16];
 };
+
+// Writes every card of `deck` to `out`, one a line: the deck the translator reads. A card that
+// ends with a carriage return gets one more, which the card reader takes off again. A line of
+// the deck longer than 80 columns is reported on `messages` as a translation reports it.
+void print_deck(RelaxedReader& deck, Output& out, Output& messages);
 
 }  // namespace fort2pli

@@ -1,6 +1,8 @@
 // The report page and the batch index: plain HTML with a small inline style sheet and script.
 #include "app/report.h"
 
+#include "app/relaxed.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace fort2pli::report {
 
@@ -615,7 +618,31 @@ void PageRecorder::unit_end(std::string_view name, bool written) {
   unit_has_text_ = false;
 }
 
-Translation run_translation_with_page(DeckReader& deck, Output& listing, Output& messages,
+namespace {
+
+// The cards of the relaxed card reader, each changed one told to the recorder with its original
+// just before the translator reads it (and tells the recorder of it in turn).
+class ChangedCardsTold final : public LineSource {
+ public:
+  ChangedCardsTold(RelaxedReader& cards, PageRecorder& recorder)
+      : cards_(cards), recorder_(recorder) {}
+  bool next_line(std::string_view& line, bool& overlong) override {
+    if (!cards_.next_line(line, overlong)) return false;
+    if (cards_.changed()) recorder_.card_rewritten(cards_.line_number(), cards_.original());
+    return true;
+  }
+  long line_number() const override { return cards_.line_number(); }
+  const std::string& name() const override { return cards_.name(); }
+  void stop_on(const StopFlag* stop) override { cards_.stop_on(stop); }
+
+ private:
+  RelaxedReader& cards_;
+  PageRecorder& recorder_;
+};
+
+}  // namespace
+
+Translation run_translation_with_page(LineSource& deck, Output& listing, Output& messages,
                                       const Options& options, const std::string& page_path,
                                       DeckTotals& totals) {
   Translation result;
@@ -626,7 +653,10 @@ Translation run_translation_with_page(DeckReader& deck, Output& listing, Output&
     PageRecorder recorder(page);
     Options recorded = options;
     recorded.observer = &recorder;
-    result = run_translation(deck, listing, messages, recorded);
+    std::optional<ChangedCardsTold> told;
+    if (auto* relaxed = dynamic_cast<RelaxedReader*>(&deck)) told.emplace(*relaxed, recorder);
+    result = run_translation(told ? static_cast<LineSource&>(*told) : deck, listing, messages,
+                             recorded);
     if (!result.fault.empty()) return result;
     totals = page.finish();
     page_out.close();
