@@ -4,7 +4,10 @@
 // complete units and the listing's PL/I, no printed line is wider than 120 columns, the work
 // files are stored in lines of 120 and read back. Translated again with the translation report,
 // the run must write the same listing, messages and PUNLIST, and a page with a row for every
-// card.
+// card. The same bytes also go through the relaxed card reader: no rewritten card is longer
+// than 80 columns, the --relaxed run keeps the promises of every run, and the deck
+// --print-deck prints translates, read as it stands, to the files and listing of the
+// --relaxed run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/relaxed.h"
 #include "app/report.h"
 #include "app/translation.h"
 #include "checks.h"
@@ -61,6 +65,45 @@ fort2pli::testing::Result translate_with_page(std::string_view text, const std::
   return r;
 }
 
+// The deck as --print-deck prints it, every card checked to fit 80 columns on the way.
+std::string printed_deck(std::string_view bytes) {
+  using namespace fort2pli;
+  {
+    DeckReader raw(bytes);
+    RelaxedReader relaxed(raw);
+    std::string_view card;
+    bool overlong = false;
+    while (relaxed.next_line(card, overlong))
+      require(card.size() <= 80, "rewritten cards fit 80 columns");
+  }
+  std::string printed, messages;
+  DeckReader raw(bytes);
+  RelaxedReader relaxed(raw);
+  Output out(&printed, "standard output");
+  Output err(&messages, "standard error");
+  print_deck(relaxed, out, err);
+  out.flush();
+  return printed;
+}
+
+bool same_files(const fort2pli::testing::Result& a, const fort2pli::testing::Result& b) {
+  return a.listing == b.listing && a.punlist == b.punlist && a.declist == b.declist &&
+         a.prglist == b.prglist;
+}
+
+void check_relaxed(std::string_view deck, const std::filesystem::path& dir) {
+  using namespace fort2pli;
+  using namespace fort2pli::testing;
+  std::string printed = printed_deck(deck);
+  DeckReader raw(deck);
+  RelaxedReader relaxed(raw);
+  Result run = translate(relaxed, dir);
+  std::string broken = broken_promise(run);
+  require(broken.empty(), "with --relaxed: " + broken);
+  require(same_files(translate(printed, dir), run),
+          "the printed deck translates as the relaxed run");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,5 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a page row for every card");
   require(page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0,
           "the page is complete");
+
+  check_relaxed(deck, dir.path());
   return 0;
 }

@@ -51,7 +51,7 @@ cmake --build "$build" -j"$(nproc)"
 # The corpus grows in the build folder; the seeds are copied afresh every time.
 rm -rf "$build/seeds"
 mkdir -p "$build/corpus" "$build/seeds"
-for deck in tests/decks/*/*.deck examples/*.f; do
+for deck in tests/decks/*/*.deck tests/decks/relaxed/*.f examples/*.f; do
   cp "$deck" "$build/seeds/$(basename "$(dirname "$deck")")-$(basename "$deck")"
 done
 

@@ -78,7 +78,7 @@ void write_file(const fs::path& path, std::string_view contents) {
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
-RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
+RunStats run_translator(LineSource& deck, Output& listing, Output& messages,
                         const std::string& dir) {
   Options options;
   options.dir = dir;
@@ -111,12 +111,16 @@ Result translate(std::string_view deck) {
 }
 
 Result translate(std::string_view deck, const fs::path& dir) {
+  DeckReader reader(deck);
+  return translate(reader, dir);
+}
+
+Result translate(LineSource& source, const fs::path& dir) {
   for (const char* file : {"DECLIST", "PRGLIST", "PUNLIST"}) fs::remove(dir / file);
   Result r;
-  DeckReader reader(deck);
   Output listing(&r.listing, "standard output");
   Output messages(&r.messages, "standard error");
-  r.stats = run_translator(reader, listing, messages, dir.string());
+  r.stats = run_translator(source, listing, messages, dir.string());
   r.punlist = read_file(dir / "PUNLIST");
   r.declist = read_file(dir / "DECLIST");
   r.prglist = read_file(dir / "PRGLIST");

@@ -38,13 +38,15 @@ struct Result {
 
 // Translates the deck `deck` reads, with DECLIST, PRGLIST and PUNLIST in `dir`, and flushes both
 // outputs: the one place where the tests set a translation up.
-RunStats run_translator(DeckReader& deck, Output& listing, Output& messages,
+RunStats run_translator(LineSource& deck, Output& listing, Output& messages,
                         const std::string& dir);
 // Translates `deck` in-process, in memory; the files are written in a fresh directory.
 Result translate(std::string_view deck);
 // The same with the files in the folder `dir`, where those of an earlier run are removed first
 // (the fuzz target runs every input in one folder).
 Result translate(std::string_view deck, const std::filesystem::path& dir);
+// The same for the cards `source` hands out (a deck read through the relaxed card reader).
+Result translate(LineSource& source, const std::filesystem::path& dir);
 // The PUNLIST of `deck`, or "<no PUNLIST>".
 std::string punlist_of(std::string_view deck);
 // The lines of the unit's executable text as PUNLIST holds them, one "\n" after each, for the
