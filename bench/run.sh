@@ -10,7 +10,8 @@
 #   LISTING=/dev/null bench/run.sh  # the listing to /dev/null instead of a file
 #
 # The realistic decks of 100,000 and 1,000,000 cards are also translated with --html, and the
-# report page of the first opened in headless Chromium when there is one.
+# report page of the first opened in headless Chromium when there is one; realistic_1m is also
+# read through the relaxed card reader (--relaxed).
 #
 # Each run has a fresh working directory of its own; the listing goes to a file there (the batch
 # writes one listing per deck in any case). Figures are wall-clock: other work on the machine
@@ -44,7 +45,7 @@ row() {  # name, then the bench_run line
   mbs=$(sed -E 's/.*mb_per_s=([0-9.]+).*/\1/' <<<"$line")
   rss=$(sed -E 's/.*rss_kb=([0-9.]+).*/\1/' <<<"$line")
   result[$name]="$cps $mbs $rss"
-  printf '%-20s %9s %8.1f %12.0f %9.1f %9.1f\n' "$name" "$3" "$(awk "BEGIN { print $4 / 1e6 }")" \
+  printf '%-22s %9s %8.1f %12.0f %9.1f %9.1f\n' "$name" "$3" "$(awk "BEGIN { print $4 / 1e6 }")" \
     "$cps" "$mbs" "$(awk "BEGIN { print $rss / 1024 }")"
 }
 
@@ -55,7 +56,7 @@ printf '\n%s, %s cores, load average %s\n' "$bin" "$cores" "$(cut -d' ' -f1-3 /p
 printf 'median of %s runs each (%s for decks under 50,000 cards); listing to %s; PUNLIST,\n' \
   "$runs" "$((runs * 4))" "${listing:-a file}"
 printf 'DECLIST and PRGLIST written\n'
-printf '%-20s %9s %8s %12s %9s %9s\n' deck cards MB cards/s MB/s 'RSS MiB'
+printf '%-22s %9s %8s %12s %9s %9s\n' deck cards MB cards/s MB/s 'RSS MiB'
 batch_cards=0 batch_bytes=0
 while IFS=$'\t' read -r name cards bytes path; do
   if [[ $name == batch_* ]]; then
@@ -65,6 +66,9 @@ while IFS=$'\t' read -r name cards bytes path; do
   line=$("$work/tools/bench_run" --runs "$(runs_for "$cards")" --stdin "$decks/$path" \
     ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin")
   row "$name" "$line" "$cards" "$bytes"
+  if [[ $name == realistic_1m ]]; then
+    big_cards=$cards big_bytes=$bytes big_path=$path
+  fi
 done <"$decks/manifest.tsv"
 
 # The translation report (--html) of the realistic decks: the same translation and the page.
@@ -86,7 +90,7 @@ while IFS=$'\t' read -r name cards bytes path; do
   row "$name --html" "$line" "$cards" "$bytes"
   [[ $name == realistic_100k ]] && html_cost=$(awk "BEGIN { printf \"%.0f\", ($html_s / $plain_s - 1) * 100 }")
 done <"$decks/manifest.tsv"
-printf '%-20s %s%% more time than without it (the medians of three turns each)\n' \
+printf '%-22s %s%% more time than without it (the medians of three turns each)\n' \
   "--html on 100k" "$html_cost"
 
 # How long the report page of realistic_100k takes to open in headless Chromium, when there is
@@ -98,7 +102,29 @@ if command -v chromium >/dev/null && command -v node >/dev/null; then
   page_ms=$(node "$root/tests/browser/check.js" "$(command -v chromium)" "$pages" --time report.html |
     sed -E 's/.*first frame after ([0-9]+) ms.*/\1/')
   rm -rf "$pages"
-  printf '%-20s %s ms to open in headless Chromium (first frame)\n' "report page 100k" "$page_ms"
+  printf '%-22s %s ms to open in headless Chromium (first frame)\n' "report page 100k" "$page_ms"
+fi
+
+# The same realistic_1m read through the relaxed card reader, which passes a deck in card form
+# through unchanged: what the stage costs. Measured in turns with runs without it, as --html is.
+relaxed_cost=
+if "$bin" --relaxed --print-deck </dev/null >/dev/null 2>&1; then
+  plain_s=0 relaxed_s=0
+  for turn in 1 2 3; do
+    for option in "" --relaxed; do
+      line=$("$work/tools/bench_run" --runs "$runs" --stdin "$decks/$big_path" \
+        ${listing:+--listing "$listing"} --cards "$big_cards" --bytes "$big_bytes" -- "$bin" $option)
+      wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
+      if [[ -z $option ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
+      else relaxed_s=$(awk "BEGIN { print $relaxed_s + $wall }"); fi
+    done
+  done
+  row "realistic_1m --relaxed" "$line" "$big_cards" "$big_bytes"
+  relaxed_cost=$(awk "BEGIN { printf \"%.1f\", ($relaxed_s / $plain_s - 1) * 100 }")
+  printf '%-22s %s%% more time than without it (the medians of three turns each)\n' \
+    "--relaxed on 1m" "$relaxed_cost"
+else
+  echo "realistic_1m --relaxed  skipped: this fort2pli has no --relaxed"
 fi
 
 # The batch: 1,000 decks in one command, one translation per deck.
@@ -136,6 +162,7 @@ check "realistic cards/s within 20% from 10k to 1m cards (slowest >= 0.8 x faste
   "$slow >= 0.8 * $fast"
 get large_unit
 check "large_unit no slower per card than realistic_1m by more than 2x" "$cps * 2 >= $big_cps"
+
 while IFS= read -r name; do
   [[ $name == *"-j $cores" && $cores != 1 ]] && continue  # parallel translations add up
   get "$name"
@@ -150,5 +177,8 @@ check "peak RSS of --html flat from realistic_100k to realistic_1m (within 1 MiB
   "$html_big_rss - $html_small_rss <= 1024"
 if [[ -n $page_ms ]]; then
   check "the report page of realistic_100k opens in about 2 s (within 2.5 s)" "$page_ms <= 2500"
+fi
+if [[ -n $relaxed_cost ]]; then
+  check "--relaxed costs at most 10% over the run without it on realistic_1m" "$relaxed_cost <= 10"
 fi
 exit $missed
