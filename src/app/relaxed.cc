@@ -20,23 +20,7 @@ bool is_comment_marker(char c) {
   return c == 'C' || c == 'c' || c == '*' || c == '!' || c == 'D' || c == 'd';
 }
 
-// Whether any byte of [p, p + n) is a lower-case letter: eight bytes at a time, so that the
-// common card without any costs a few operations. A byte's high bit in `found` is set when
-// 'a' <= byte <= 'z' (the test for a byte between two bounds, bytes of 0x80 and more excluded).
-bool has_lower(const char* p, std::size_t n) {
-  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255, kHigh = kOnes * 128;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    std::uint64_t low7 = x & (kOnes * 127);
-    std::uint64_t found = (kOnes * (127 + 'z' + 1) - low7) & ~x & (low7 + kOnes * (127 - ('a' - 1)));
-    if (found & kHigh) return true;
-  }
-  for (; i < n; ++i)
-    if (is_lower(p[i])) return true;
-  return false;
-}
+bool has_lower(const char* p, std::size_t n) { return std::any_of(p, p + n, is_lower); }
 
 // Whether [p, p + n) may hold a lower-case letter: only bytes with bits 5 and 6 both set
 // (0x60-0x7F and 0xE0-0xFF) can be one, and upper-case FORTRAN has none of them. Eight bytes
