@@ -25,22 +25,27 @@ struct ParseCase {
   std::string dir;
   std::vector<std::string> decks;
   unsigned jobs;
+  bool relaxed;
 };
 
 TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
   using A = CommandLine::Action;
   const ParseCase cases[] = {
-      {{}, A::kTranslate, "", {}, 0},
-      {{"deck.f"}, A::kTranslate, "", {"deck.f"}, 0},
-      {{"-"}, A::kTranslate, "", {"-"}, 0},
-      {{"-C", "out", "deck.f"}, A::kTranslate, "out", {"deck.f"}, 0},
-      {{"-Cout"}, A::kTranslate, "out", {}, 0},
-      {{"--", "-C"}, A::kTranslate, "", {"-C"}, 0},
-      {{"a.f", "b.f"}, A::kBatch, "", {"a.f", "b.f"}, 0},
-      {{"-j", "3", "a.f"}, A::kBatch, "", {"a.f"}, 3},
-      {{"-C", "out", "-j8", "a.f", "b.f"}, A::kBatch, "out", {"a.f", "b.f"}, 8},
-      {{"deck.f", "--help"}, A::kHelp, "", {"deck.f"}, 0},
-      {{"--version"}, A::kVersion, "", {}, 0},
+      {{}, A::kTranslate, "", {}, 0, false},
+      {{"deck.f"}, A::kTranslate, "", {"deck.f"}, 0, false},
+      {{"-"}, A::kTranslate, "", {"-"}, 0, false},
+      {{"-C", "out", "deck.f"}, A::kTranslate, "out", {"deck.f"}, 0, false},
+      {{"-Cout"}, A::kTranslate, "out", {}, 0, false},
+      {{"--", "-C"}, A::kTranslate, "", {"-C"}, 0, false},
+      {{"a.f", "b.f"}, A::kBatch, "", {"a.f", "b.f"}, 0, false},
+      {{"-j", "3", "a.f"}, A::kBatch, "", {"a.f"}, 3, false},
+      {{"-C", "out", "-j8", "a.f", "b.f"}, A::kBatch, "out", {"a.f", "b.f"}, 8, false},
+      {{"deck.f", "--help"}, A::kHelp, "", {"deck.f"}, 0, false},
+      {{"--version"}, A::kVersion, "", {}, 0, false},
+      {{"--relaxed"}, A::kTranslate, "", {}, 0, true},
+      {{"-C", "out", "--relaxed", "-j", "2", "a.f"}, A::kBatch, "out", {"a.f"}, 2, true},
+      {{"--print-deck", "--relaxed", "a.f"}, A::kPrintDeck, "", {"a.f"}, 0, true},
+      {{"--relaxed", "--print-deck", "-"}, A::kPrintDeck, "", {"-"}, 0, true},
   };
   for (const ParseCase& c : cases) {
     std::string error;
@@ -51,6 +56,7 @@ TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
     EXPECT_EQ(got->dir, c.dir);
     EXPECT_EQ(got->decks, c.decks);
     EXPECT_EQ(got->jobs, c.jobs);
+    EXPECT_EQ(got->relaxed, c.relaxed);
   }
 }
 
@@ -70,6 +76,10 @@ TEST(CommandLineParsing, MistakesAreExplained) {
       {{"--html=r.html", "a.f", "b.f"}, "--html=FILE names the report of a single deck"},
       {{"-j", "2", "-"},
        "a batch (-j) reads its decks from files; standard input ('-') cannot be used"},
+      {{"--print-deck", "a.f"}, "give --relaxed too"},
+      {{"--relaxed", "--print-deck", "a.f", "b.f"}, "--print-deck prints one deck"},
+      {{"--relaxed", "--print-deck", "-C", "out"}, "-C and -j have no use with it"},
+      {{"--relaxed", "--print-deck", "-j", "2", "a.f"}, "-C and -j have no use with it"},
   };
   for (const auto& [args, message] : cases) {
     std::string error;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/cli.h"
 #include "app/dirlock.h"
 #include "app/relaxed.h"
 #include "support.h"
@@ -477,37 +476,6 @@ TEST(RelaxedCommand, PrintDeckTakesNoLockAndReportsFaults) {
   Command full = run_command(dir.str(), "--relaxed --print-deck", "\tend\n", "/dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "fort2pli: standard output: No space left on device\n");
-}
-
-TEST(RelaxedCommand, OptionsAndTheirMistakes) {
-  using A = CommandLine::Action;
-  const std::pair<std::vector<std::string_view>, A> good[] = {
-      {{"--relaxed"}, A::kTranslate},
-      {{"--relaxed", "a.f", "b.f"}, A::kBatch},
-      {{"-C", "out", "--relaxed", "-j", "2", "a.f"}, A::kBatch},
-      {{"--print-deck", "--relaxed", "a.f"}, A::kPrintDeck},
-      {{"--relaxed", "--print-deck", "-"}, A::kPrintDeck},
-  };
-  for (const auto& [args, action] : good) {
-    std::string error;
-    std::optional<CommandLine> c = parse_command_line(args, error);
-    ASSERT_TRUE(c.has_value()) << error;
-    EXPECT_EQ(c->action, action);
-    EXPECT_TRUE(c->relaxed);
-  }
-  const std::pair<std::vector<std::string_view>, const char*> bad[] = {
-      {{"--print-deck", "a.f"}, "give --relaxed too"},
-      {{"--relaxed", "--print-deck", "a.f", "b.f"}, "--print-deck prints one deck"},
-      {{"--relaxed", "--print-deck", "-C", "out"}, "-C and -j have no use with it"},
-      {{"--relaxed", "--print-deck", "-j", "2", "a.f"}, "-C and -j have no use with it"},
-  };
-  for (const auto& [args, message] : bad) {
-    std::string error;
-    EXPECT_FALSE(parse_command_line(args, error).has_value()) << message;
-    EXPECT_NE(error.find(message), std::string::npos) << error;
-  }
-  std::string error;
-  EXPECT_FALSE(parse_command_line({"a.f"}, error)->relaxed) << "a default run reads the deck as it is";
 }
 
 // The translation report of a --relaxed run shows each card it changed with its original.
