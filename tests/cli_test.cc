@@ -78,8 +78,9 @@ TEST(CommandLineParsing, MistakesAreExplained) {
        "a batch (-j) reads its decks from files; standard input ('-') cannot be used"},
       {{"--print-deck", "a.f"}, "give --relaxed too"},
       {{"--relaxed", "--print-deck", "a.f", "b.f"}, "--print-deck prints one deck"},
-      {{"--relaxed", "--print-deck", "-C", "out"}, "-C and -j have no use with it"},
-      {{"--relaxed", "--print-deck", "-j", "2", "a.f"}, "-C and -j have no use with it"},
+      {{"--relaxed", "--print-deck", "-C", "out"}, "-C, -j and --html have no use with it"},
+      {{"--relaxed", "--print-deck", "-j", "2", "a.f"}, "-C, -j and --html have no use with it"},
+      {{"--relaxed", "--print-deck", "--html"}, "-C, -j and --html have no use with it"},
   };
   for (const auto& [args, message] : cases) {
     std::string error;

@@ -79,15 +79,15 @@ bool parse_jobs(std::string_view text, unsigned& jobs) {
   return true;
 }
 
-// Printing the rewritten deck writes no file: a folder or jobs would mean nothing.
+// Printing the rewritten deck writes no file: a folder, jobs or a report would mean nothing.
 std::optional<CommandLine> settle_print_deck(CommandLine c, bool dir_given, bool jobs_given,
                                              std::string& error) {
   if (!c.relaxed)
     error = "--print-deck prints the deck as --relaxed rewrites it; give --relaxed too";
   else if (c.decks.size() > 1)
     error = "--print-deck prints one deck";
-  else if (dir_given || jobs_given)
-    error = "--print-deck writes no files; -C and -j have no use with it";
+  else if (dir_given || jobs_given || c.html)
+    error = "--print-deck writes no files; -C, -j and --html have no use with it";
   else
     return c;
   return std::nullopt;
