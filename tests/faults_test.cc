@@ -1,5 +1,5 @@
-// Faults met while a run goes on: a work file changed behind the translator's back, input too
-// large to hold, and the regression tests of faults the sanitizers found.
+// Faults met while a run goes on: work files that cannot be written, input too large to hold,
+// and the regression tests of faults the sanitizers found.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,31 +15,46 @@
 namespace fort2pli::testing {
 namespace {
 
-std::size_t occurrences(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;
-  return n;
-}
-
-TEST(Environment, AWorkFileChangedBehindTheTranslatorsBackEndsTheCopyingOfItsUnit) {
-  // DECLIST is a link to PRGLIST: the executable text overwrites the stored declarations
-  // between their writing and their reading, and what DECLIST holds is no sequence of items.
-  TempDir dir;
-  std::filesystem::create_symlink("PRGLIST", dir.path() / "DECLIST");
+TEST(Environment, TheWorkFilesAreWrittenAtTheEndOfTheRunOrWhenAUnitOutgrowsTheMemory) {
   std::string deck =
       "      INTEGER A, B, C, D, E, F, G, H\n      X = 1\n      END\n\n"
       "      Y = 2\n      END\n\n";
-  Command c = run_command(dir.str(), "", deck);
-  EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(occurrences(c.err,
-                        "DECLIST: stored items cannot be read back; the rest of the unit "
-                        "was not copied\n"),
-            2u)
-      << "reported for each unit, and the run goes on to the end: " << c.err;
-  EXPECT_EQ(c.out.substr(c.out.size() - 13), "END OF INPUT\n");
-  std::string punlist = read_file(dir.path() / "PUNLIST").value_or("");
-  EXPECT_EQ(punlist.find("DECLARE"), std::string::npos) << "the declarations are not copied";
-  EXPECT_EQ(punlist.find("PROCEDURE"), std::string::npos) << punlist;
+  TempDir plain;
+  Command clean = run_command(plain.str(), "", deck);
+  ASSERT_EQ(clean.status, 0);
+
+  // DECLIST is a link to PRGLIST: the units read their items back from memory, untouched.
+  TempDir linked;
+  std::filesystem::create_symlink("PRGLIST", linked.path() / "DECLIST");
+  Command l = run_command(linked.str(), "", deck);
+  EXPECT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(read_file(linked.path() / "PUNLIST"), read_file(plain.path() / "PUNLIST"));
+
+  // A full disk under a work file shows when its items are written: at the end of the run...
+  TempDir full;
+  std::filesystem::create_symlink("/dev/full", full.path() / "DECLIST");
+  Command f = run_command(full.str(), "", deck);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err, "fort2pli: DECLIST: No space left on device\n");
+  EXPECT_EQ(f.out, clean.out) << "the whole deck was translated before";
+
+  // ... or while a unit whose items outgrow the memory goes on.
+  std::string large;
+  for (int i = 0; i < 100'000; ++i) large += "      X = 1\n";
+  large += "      END\n\n";
+  TempDir spilled;
+  std::filesystem::create_symlink("/dev/full", spilled.path() / "PRGLIST");
+  Command s = run_command(spilled.str(), "", large);
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.err, "fort2pli: PRGLIST: No space left on device\n");
+  EXPECT_EQ(s.out.find("END OF INPUT"), std::string::npos) << "the run ended at the fault";
+
+  // A fault of another file does not lose the work files' last items.
+  TempDir punlist_full;
+  std::filesystem::create_symlink("/dev/full", punlist_full.path() / "PUNLIST");
+  EXPECT_EQ(run_command(punlist_full.str(), "", deck).status, 1);
+  for (const char* file : {"DECLIST", "PRGLIST"})
+    EXPECT_EQ(read_file(punlist_full.path() / file), read_file(plain.path() / file)) << file;
 }
 
 // Reads a field of /proc/self/status in kilobytes, or -1.

@@ -194,6 +194,87 @@ WorkFile::~WorkFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void WorkFile::write_item(std::string_view text) {
+  if (!writing_) begin_unit();
+  if (!spilled_ && held_.size() + sizeof(Length) + text.size() > kHoldAtMost) spill();
+  if (spilled_)
+    store(text);
+  else
+    hold(text);
+}
+
+// The file is opened at the run's first write, when it used to be created: a file that cannot
+// be is reported at the same point of the run.
+void WorkFile::begin_unit() {
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw_env(path_, errno);
+    disk_size_ = 0;
+    held_.reserve(kHoldAtMost);  // once: growing by doubling would overshoot the bound
+  }
+  writing_ = true;
+  spilled_ = false;
+  unsaved_ = false;
+  held_.clear();  // keeps its memory for the next unit
+}
+
+void WorkFile::hold(std::string_view text) {
+  auto n = static_cast<Length>(text.size());
+  held_.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
+  unsaved_ = true;
+}
+
+// The unit outgrew the memory: what it holds so far goes to the file, and the rest follows.
+void WorkFile::spill() {
+  begin_stream();
+  each_held([this](std::string_view item) { store(item); });
+  held_.clear();
+  spilled_ = true;
+  unsaved_ = false;
+}
+
+void WorkFile::close() {
+  if (!writing_) return;
+  writing_ = false;
+  if (spilled_) end_stream();
+}
+
+void WorkFile::finish() {
+  close();
+  if (unsaved_ && !failed_) {
+    begin_stream();
+    each_held([this](std::string_view item) { store(item); });
+    end_stream();
+    unsaved_ = false;
+  }
+  if (fd_ >= 0) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && !failed_) throw_env(path_, errno);
+  }
+}
+
+void WorkFile::begin_stream() {
+  flushed_ = 0;
+  column_ = 0;
+  first_item_ = true;
+  buf_.clear();
+}
+
+void WorkFile::store(std::string_view text) {
+  // The item is quoted in a buffer first and stored with one put, not one for every piece.
+  quoted_.clear();
+  if (!first_item_) quoted_ += ' ';
+  first_item_ = false;
+  quoted_ += '\'';
+  for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
+    quoted_.append(text.substr(0, at + 1)) += '\'';
+    text.remove_prefix(at + 1);
+  }
+  quoted_.append(text) += '\'';
+  put(quoted_);
+}
+
 void WorkFile::put(std::string_view stored) {
   // The stream is cut into lines of exactly 120 characters, wherever the cut falls.
   while (!stored.empty()) {
@@ -210,30 +291,16 @@ void WorkFile::put(std::string_view stored) {
   if (buf_.size() >= kFlushAt) flush();
 }
 
-void WorkFile::write_item(std::string_view text) {
-  if (!writing_) {
-    if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd_ < 0) throw_env(path_, errno);
-      disk_size_ = 0;
-    }
-    writing_ = true;
-    flushed_ = 0;
-    column_ = 0;
-    first_item_ = true;
-    buf_.clear();
+// The file then holds exactly the stored stream: a longer one left before is cut.
+void WorkFile::end_stream() {
+  if (column_ > 0) buf_ += '\n';  // the last stored line ends with a terminator too
+  column_ = 0;
+  flush();
+  if (flushed_ < disk_size_ && ::ftruncate(fd_, flushed_) != 0) {
+    failed_ = true;
+    throw_env(path_, errno);
   }
-  // The item is quoted in a buffer first and stored with one put, not one for every piece.
-  quoted_.clear();
-  if (!first_item_) quoted_ += ' ';
-  first_item_ = false;
-  quoted_ += '\'';
-  for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
-    quoted_.append(text.substr(0, at + 1)) += '\'';
-    text.remove_prefix(at + 1);
-  }
-  quoted_.append(text) += '\'';
-  put(quoted_);
+  disk_size_ = flushed_;
 }
 
 void WorkFile::flush() {
@@ -241,27 +308,24 @@ void WorkFile::flush() {
   std::size_t left = buf_.size();
   while (left > 0) {
     ssize_t n = retry_on_eintr([&] { return ::pwrite(fd_, p, left, flushed_); });
-    if (n < 0) throw_env(path_, errno);
+    if (n < 0) {
+      failed_ = true;
+      throw_env(path_, errno);
+    }
     p += n;
     left -= static_cast<std::size_t>(n);
     flushed_ += n;
   }
   buf_.clear();
-}
-
-void WorkFile::close() {
-  if (!writing_) return;
-  writing_ = false;
-  if (column_ > 0) buf_ += '\n';  // the last stored line ends with a terminator too
-  column_ = 0;
-  flush();
-  if (flushed_ < disk_size_ && ::ftruncate(fd_, flushed_) != 0) throw_env(path_, errno);
-  disk_size_ = flushed_;
+  disk_size_ = std::max(disk_size_, flushed_);
 }
 
 std::size_t WorkFile::read_chunk(off_t at, char* into, std::size_t size) {
   ssize_t n = retry_on_eintr([&] { return ::pread(fd_, into, size, at); });
-  if (n < 0) throw_env(path_, errno);
+  if (n < 0) {
+    failed_ = true;
+    throw_env(path_, errno);
+  }
   return static_cast<std::size_t>(n);
 }
 

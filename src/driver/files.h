@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -134,9 +135,11 @@ class PrintFile {
 };
 
 // A work file: text items stored quoted in apostrophes, separated by one blank, the stream cut
-// into 120-character lines. The file is re-created at the first write of every unit; it is
-// kept open and rewritten in place, which leaves the same bytes on disk for a fraction of the
-// cost of creating it anew.
+// into 120-character lines. A unit's items are held in memory and read back from there, so a
+// unit costs no system call; the file receives them only when it must show them: at the end of
+// the run, or when a unit's items outgrow kHoldAtMost, in which case that unit goes on in the
+// file (and is read back from it), so memory stays flat for any unit. The file is created,
+// replacing an old one, at the run's first write: a run that never writes it leaves it as it is.
 class WorkFile {
  public:
   explicit WorkFile(std::string path) : path_(std::move(path)) {}
@@ -144,28 +147,49 @@ class WorkFile {
   WorkFile& operator=(const WorkFile&) = delete;
   ~WorkFile();
 
+  // The first write of a unit starts it afresh: the items of the unit before are dropped.
   void write_item(std::string_view text);
-  // Ends the writing: the file holds exactly what was written since it was re-created.
+  // Ends the writing of a unit: its items can be read back.
   void close();
-  // Reads the items back from the file, each cut to `limit` characters, and hands them to
-  // `each`. False when the stored stream is not a sequence of items (changed by someone else).
+  // Ends the run: the file holds the items of the last unit that wrote any, and is closed.
+  // A file whose write failed is left as the failure left it (its fault was reported then).
+  void finish();
+  // Hands the items of the last unit to `each`, each cut to `limit` characters. False when
+  // items that went to the file no longer read back as a sequence of items.
   template <typename Each>
   bool read_items(std::size_t limit, Each&& each);
   const std::string& path() const { return path_; }
 
  private:
+  void begin_unit();
+  void hold(std::string_view text);
+  void spill();
+  template <typename Each>
+  void each_held(Each&& each) const;
+  // The stored stream: quoted items written to the file from its start.
+  void begin_stream();
+  void store(std::string_view text);
   void put(std::string_view stored);
+  void end_stream();
   void flush();
+  template <typename Each>
+  bool read_stored(std::size_t limit, Each&& each);
   std::size_t read_chunk(off_t at, char* into, std::size_t size);
   // The index of the first `c` in chunk[from, to), or `to`.
   static std::size_t find_in(const char* chunk, char c, std::size_t from, std::size_t to);
 
+  using Length = std::uint32_t;  // held before each item; items are far shorter than kHoldAtMost
+  static constexpr std::size_t kHoldAtMost = 1 << 20;
   static constexpr std::size_t kLine = 120;
   static constexpr std::size_t kFlushAt = 1 << 16;
   std::string path_;
   int fd_ = -1;
-  bool writing_ = false;     // re-created and not yet closed
-  off_t flushed_ = 0;        // bytes of this unit already on disk
+  bool failed_ = false;      // a write or read of the file failed: it is not written again
+  bool writing_ = false;     // a unit has begun and not yet been closed
+  bool spilled_ = false;     // the last unit's items went to the file
+  bool unsaved_ = false;     // the held items are not in the file
+  std::string held_;         // the last unit's items, each as its Length and its characters
+  off_t flushed_ = 0;        // bytes of the stored stream already in the file
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
   bool first_item_ = true;
@@ -179,8 +203,25 @@ inline std::size_t WorkFile::find_in(const char* chunk, char c, std::size_t from
 }
 
 template <typename Each>
+void WorkFile::each_held(Each&& each) const {
+  for (std::size_t at = 0; at < held_.size();) {
+    Length n;
+    std::memcpy(&n, held_.data() + at, sizeof n);
+    at += sizeof n;
+    each(std::string_view(held_.data() + at, n));
+    at += n;
+  }
+}
+
+template <typename Each>
 bool WorkFile::read_items(std::size_t limit, Each&& each) {
-  if (fd_ < 0) return true;
+  if (spilled_) return read_stored(limit, each);
+  each_held([&](std::string_view item) { each(item.substr(0, limit)); });
+  return true;
+}
+
+template <typename Each>
+bool WorkFile::read_stored(std::size_t limit, Each&& each) {
   enum { kFirst, kInItem, kQuote, kAfterBlank } state = kFirst;
   std::string item;
   char chunk[1 << 16];

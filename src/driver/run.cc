@@ -15,18 +15,35 @@ Translator::Translator(DeckReader& deck, Output& listing, Output& messages, cons
 
 RunStats Translator::run() {
   try {
-    for (;;) PROGRAM();
-  } catch (const EndOfInput&) {
-    report_lost_last_unit();
+    try {
+      for (;;) PROGRAM();
+    } catch (const EndOfInput&) {
+      report_lost_last_unit();
+    }
+    SYSPRINT.skip(3, "END OF INPUT");
+    SYSPRINT.close();
+    listing_out.flush();
+    PUNLIST.close();
+    punlist_out.close();
+    DECLIST.finish();
+    PRGLIST.finish();
+  } catch (const EnvError&) {
+    save_work_files_after_fault();
+    throw;
   }
-  SYSPRINT.skip(3, "END OF INPUT");
-  SYSPRINT.close();
-  listing_out.flush();
-  PUNLIST.close();
-  punlist_out.close();
-  DECLIST.close();
-  PRGLIST.close();
   return stats_;
+}
+
+// The work files hold their last items in memory: a fault of another file must not take them
+// along. A fault in saving them is reported beside the first one.
+void Translator::save_work_files_after_fault() {
+  for (WorkFile* file : {&DECLIST, &PRGLIST}) {
+    try {
+      file->finish();
+    } catch (const EnvError& e) {
+      messages.write("fort2pli: " + std::string(e.what()) + "\n");
+    }
+  }
 }
 
 // The input ended while the scanner looked for the continuation cards of an END statement, so

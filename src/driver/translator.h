@@ -52,6 +52,7 @@ class Translator {
   bool starts_subprogram() const;      // the current statement begins a SUBROUTINE or FUNCTION
   void reset_unit();                   // a fresh unit: its state, statement and look-ahead
   void report_lost_last_unit();        // why the unit the input ended in is not written
+  void save_work_files_after_fault();  // the work files' last items, after another file failed
   void CARD();                         // reads the next card into `card`, listing the one before
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
   void COMMENT();                      // a comment card as a PL/I comment line
