@@ -33,11 +33,10 @@ void Translator::GO() {
     SCAN(false);
     FORTIDEN();
     std::string array = label_array_name(++unit.LAB_COUNT);
-    Symbol& s = unit.SYMBOLS.append(array);
-    s.dims = join<20>("(", std::to_string(labels), ")");
-    s.type = " LABEL ";
-    s.attrs = " INITIAL ";
-    s.attrs += PLI_TEXT;
+    SymbolTable::Entry s = unit.SYMBOLS.append(array);
+    s.set_dims(join<20>("(", std::to_string(labels), ")"));
+    s.set_type(" LABEL ");
+    s.set_attrs(" INITIAL ", PLI_TEXT);
     DISK(join<200>(LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");"));
   } else {
     TYPEARGS(" LABEL ");

@@ -8,7 +8,8 @@ void Translator::OUTPUT() {
   SYSPRINT.new_page("PL/1 VERSION OF FORTRAN PROGRAM");
   SYSPRINT.skip(3);
   std::string line;
-  for (const Symbol& s : unit.SYMBOLS) {
+  for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
+    Symbol s = unit.SYMBOLS[i];
     line.assign("    DECLARE ");
     line.append(s.name).append(s.dims).append(s.type).append(s.attrs).append(";");
     DECLIST.write_item(line);

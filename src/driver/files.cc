@@ -210,8 +210,9 @@ void WorkFile::begin_unit() {
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) throw_env(path_, errno);
     disk_size_ = 0;
-    held_.reserve(kHoldAtMost);  // once: growing by doubling would overshoot the bound
   }
+  // All at once: growing by doubling would overshoot the bound. Untouched, it costs nothing.
+  if (held_.capacity() < kHoldAtMost) held_.reserve(kHoldAtMost);
   writing_ = true;
   spilled_ = false;
   unsaved_ = false;
@@ -228,7 +229,7 @@ void WorkFile::hold(std::string_view text) {
 void WorkFile::spill() {
   begin_stream();
   each_held([this](std::string_view item) { store(item); });
-  held_.clear();
+  std::string().swap(held_);  // the memory goes back while the unit goes on in the file
   spilled_ = true;
   unsaved_ = false;
 }

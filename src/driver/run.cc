@@ -1,4 +1,6 @@
 // The run loop and the translation of one program unit.
+#include <utility>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -63,7 +65,14 @@ void Translator::reset_unit() {
   discard_look_ahead();
   STMT_TEXT.clear();
   END_COUNT = 0;
+  // Every field of the unit fresh, but the tables only emptied: they keep their memory.
+  DoRecord loops = std::move(unit.DO_LABELS);
+  SymbolTable symbols = std::move(unit.SYMBOLS);
   unit = Unit{};
+  unit.DO_LABELS = std::move(loops);
+  unit.SYMBOLS = std::move(symbols);
+  unit.DO_LABELS.clear();
+  unit.SYMBOLS.clear();
 }
 
 // Whether the statement whose first token is current begins a subprogram. Looks ahead in the
