@@ -3,36 +3,40 @@
 
 namespace fort2pli {
 
-// The length of the token at the front of `text`, which begins with a non-blank character.
+// The length of the token at the front of `text`, which begins with a non-blank character: a
+// run of digits, a run of letters, or one other character.
 static std::size_t token_length(std::string_view text) {
-  bool digits = is_digit(text[0]);
-  if (!digits && !is_upper(text[0])) return 1;
+  unsigned char run = char_class(text[0]);
+  if (run != kDigit && run != kUpper) return 1;
   std::size_t n = 1;
-  while (n < text.size() && (digits ? is_digit(text[n]) : is_upper(text[n]))) ++n;
+  while (n < text.size() && char_class(text[n]) == run) ++n;
+  return n;
+}
+
+// The number of blanks at the front of `text`.
+static std::size_t blanks_before(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && char_class(text[n]) == kBlank) ++n;
   return n;
 }
 
 std::string_view peek_token(std::string_view& rest) {
-  std::size_t start = rest.find_first_not_of(' ');
-  if (start == std::string_view::npos) {
-    rest = {};
-    return {};
-  }
-  rest.remove_prefix(start);
+  rest.remove_prefix(blanks_before(rest));
+  if (rest.empty()) return {};
   std::string_view token = rest.substr(0, token_length(rest));
   rest.remove_prefix(token.size());
-  return token.substr(0, 72);
+  return token.substr(0, Token::kMax);
 }
 
 void Translator::next_token() {
   std::string_view text = STMT_TEXT;
-  std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) {
+  std::size_t start = blanks_before(text);
+  if (start == text.size()) {
     STMT_TEXT.clear();
     return;
   }
   std::size_t n = token_length(text.substr(start));
-  TOKEN = text.substr(start, n);  // a run longer than 72 is cut, the rest dropped
+  TOKEN.take(text.substr(start, n));  // a run longer than 72 is cut, the rest dropped
   STMT_TEXT.remove_prefix(start + n);
 }
 
@@ -74,7 +78,8 @@ void Translator::begin_statement() {
 }
 
 void Translator::GIVE_BACK() {
-  STMT_TEXT.prepend(TOKEN);
+  Text<Token::kMax> given = TOKEN;  // the token may stand where the statement text grows into
+  STMT_TEXT.prepend(given);
   TOKEN = ".";
 }
 

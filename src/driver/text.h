@@ -8,6 +8,8 @@
 
 namespace fort2pli {
 
+class Token;
+
 // Blank-padded comparison: the shorter text is compared as if padded with blanks, so the
 // empty text equals a text of blanks.
 inline bool same(std::string_view a, std::string_view b) {
@@ -45,6 +47,9 @@ class Text {
   Text& operator=(const Text<M>& other) {
     return assign(other.view());
   }
+  // A copy of the current token, kept past the next one.
+  Text(const Token& token);  // NOLINT
+  Text& operator=(const Token& token);
 
   Text& assign(std::string_view s) {
     len_ = std::min(s.size(), N);
@@ -101,6 +106,75 @@ Text<N> join(const Pieces&... pieces) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The classes of characters the scanner tells apart, one table lookup a character.
+enum CharClass : unsigned char { kOther = 0, kBlank = 1, kDigit = 2, kUpper = 4 };
+inline constexpr struct CharClasses {
+  unsigned char of[256] = {};
+  constexpr CharClasses() {
+    of[static_cast<unsigned char>(' ')] = kBlank;
+    for (char c = '0'; c <= '9'; ++c) of[static_cast<unsigned char>(c)] = kDigit;
+    for (char c = 'A'; c <= 'Z'; ++c) of[static_cast<unsigned char>(c)] = kUpper;
+  }
+} kCharClasses;
+inline unsigned char char_class(char c) { return kCharClasses.of[static_cast<unsigned char>(c)]; }
+
+// The current token: at most 72 characters, seen where the scanner found them in the statement
+// text, so that handing out a token copies nothing. Text added to it that does not follow it
+// there (a "#", or letters after a token cut at 72) makes it a copy of its own.
+class Token {
+ public:
+  static constexpr std::size_t kMax = 72;
+
+  // The token is `s`, cut to 72 characters, where `s` stands.
+  void take(std::string_view s) { view_ = s.substr(0, kMax); }
+  Token& operator=(std::string_view s) {  // a copy: `s` may not outlive the token
+    own_ = s;
+    view_ = own_.view();
+    return *this;
+  }
+  Token& operator+=(std::string_view s) {
+    if (s.empty()) return *this;
+    if (view_.data() + view_.size() == s.data() && view_.data() != own_.view().data()) {
+      view_ = std::string_view(view_.data(), std::min(view_.size() + s.size(), kMax));
+    } else {
+      own_ = view_;
+      own_ += s;
+      view_ = own_.view();
+    }
+    return *this;
+  }
+  void clear() { view_ = {}; }
+
+  std::string_view view() const { return view_; }
+  operator std::string_view() const { return view_; }  // NOLINT
+  std::size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  char operator[](std::size_t i) const { return view_[i]; }
+
+ private:
+  std::string_view view_;
+  Text<kMax> own_;
+};
+
+template <std::size_t N>
+Text<N>::Text(const Token& token) {
+  assign(token.view());
+}
+template <std::size_t N>
+Text<N>& Text<N>::operator=(const Token& token) {
+  return assign(token.view());
+}
+
+// A token holds no blank, so comparing it blank-padded with a word that holds none is comparing
+// length and bytes.
+inline bool same(const Token& token, std::string_view word) {
+  std::string_view t = token.view();
+  if (t.size() != word.size()) return false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] != word[i]) return false;
+  return true;
+}
 
 }  // namespace fort2pli
 

@@ -151,7 +151,7 @@ class Translator {
 
   // ---- Per statement: the texts a statement is translated with ----
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
-  Text<72> TOKEN;                      // the current token
+  Token TOKEN;                         // the current token, seen in STMT_TEXT where it stood
   Text<10> LABEL_PREFIX;               // "#n: " for a statement numbered n, else empty
   Text<10> LABEL_DIGITS;               // the statement number without its blanks
   int END_COUNT = 0;                   // loops to close before the next statement

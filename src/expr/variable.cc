@@ -41,7 +41,7 @@ std::string_view pli_function_name(std::string_view name) {
 void Translator::FORTIDEN() {
   std::string_view rest = STMT_TEXT;
   std::size_t n = 0;
-  while (n < rest.size() && (is_upper(rest[n]) || is_digit(rest[n]))) ++n;
+  while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
   TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
   STMT_TEXT.remove_prefix(n);
 }
