@@ -7,7 +7,8 @@ namespace fort2pli {
 // IF (e) n1, n2, n3 and IF (e) statement
 void Translator::IF() {
   SCAN(false);
-  PLI_TEXT = EXPRESSION();
+  PLI_TEXT.clear();
+  EXPRESSION(PLI_TEXT);
   if (TOKEN.empty() || !is_digit(TOKEN[0])) {
     DISK(join<200>(LABEL_PREFIX, "IF ", PLI_TEXT, " THEN "));
     LABEL_PREFIX.clear();  // the label belongs to the IF line only

@@ -1,4 +1,7 @@
 // The scanner: assembles statements from their cards and hands out their tokens.
+#include <cstdint>
+#include <cstring>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -13,11 +16,22 @@ static std::size_t token_length(std::string_view text) {
   return n;
 }
 
+// The first character of [at, end) that is not a blank, or `end`. The blanks that fill a card
+// to column 72 are passed eight at a time.
+static const char* skip_blanks(const char* at, const char* end) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  for (std::uint64_t eight; end - at >= 8; at += 8) {
+    std::memcpy(&eight, at, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
+  while (at < end && char_class(*at) == kBlank) ++at;
+  return at;
+}
+
 // The number of blanks at the front of `text`.
 static std::size_t blanks_before(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && char_class(text[n]) == kBlank) ++n;
-  return n;
+  const char* begin = text.data();
+  return static_cast<std::size_t>(skip_blanks(begin, begin + text.size()) - begin);
 }
 
 std::string_view peek_token(std::string_view& rest) {
@@ -30,14 +44,20 @@ std::string_view peek_token(std::string_view& rest) {
 
 void Translator::next_token() {
   std::string_view text = STMT_TEXT;
-  std::size_t start = blanks_before(text);
-  if (start == text.size()) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  at = skip_blanks(at, end);
+  if (at == end) {
     STMT_TEXT.clear();
     return;
   }
-  std::size_t n = token_length(text.substr(start));
-  TOKEN.take(text.substr(start, n));  // a run longer than 72 is cut, the rest dropped
-  STMT_TEXT.remove_prefix(start + n);
+  // A run of digits, a run of letters, or one other character.
+  const char* past = at + 1;
+  unsigned char run = char_class(*at);
+  if (run == kDigit || run == kUpper)
+    while (past < end && char_class(*past) == run) ++past;
+  TOKEN.take(std::string_view(at, static_cast<std::size_t>(past - at)));  // cut to 72
+  STMT_TEXT.remove_prefix(static_cast<std::size_t>(past - text.data()));
 }
 
 // Most calls only hand out the next token: beginning a statement is a function of its own, so

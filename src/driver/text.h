@@ -92,8 +92,62 @@ class Text {
   }
 
  private:
+  friend class PliOut;
   std::size_t len_ = 0;
   char buf_[N];
+};
+
+// Where an expression level writes its PL/I text: the end of a text of its caller's, which all
+// the levels of one expression append to in turn instead of each returning a text of its own.
+// Every level cuts what it writes at 200 characters from where it began, as the text it used
+// to return was cut: a level's limit is its start plus 200, or its caller's limit when that
+// comes first, and the text's own limit above all.
+class PliOut {
+ public:
+  static constexpr std::size_t kLevelCut = 200;
+
+  // Writes at the end of `text`.
+  template <std::size_t N>
+  PliOut(Text<N>& text)  // NOLINT
+      : buf_(text.buf_), len_(&text.len_), start_(text.len_), limit_(N) {}
+
+  // A level that begins where the text now ends.
+  PliOut level() const { return PliOut(buf_, len_, *len_, std::min(limit_, *len_ + kLevelCut)); }
+  // A handle: writing changes the text, not the handle, so a level's `out` can be const.
+  const PliOut& operator+=(std::string_view s) const {
+    std::size_t end = *len_;
+    std::size_t n = std::min(s.size(), end < limit_ ? limit_ - end : 0);
+    // Most pieces are a token or an operator of a few characters: copied in line, not by a call.
+    if (n <= 16) {
+      for (std::size_t i = 0; i < n; ++i) buf_[end + i] = s[i];
+    } else {
+      std::memcpy(buf_ + end, s.data(), n);
+    }
+    *len_ = end + n;
+    return *this;
+  }
+  template <typename... Pieces>
+  const PliOut& append(const Pieces&... pieces) const {
+    ((*this += std::string_view(pieces)), ...);
+    return *this;
+  }
+  // Puts `s` in front of what this level wrote; what then lies past the limit is lost.
+  void prepend(std::string_view s) const {
+    std::size_t n = std::min(s.size(), limit_ - start_);
+    std::size_t keep = std::min(*len_ - start_, limit_ - start_ - n);
+    std::memmove(buf_ + start_ + n, buf_ + start_, keep);
+    std::memcpy(buf_ + start_, s.data(), n);
+    *len_ = start_ + n + keep;
+  }
+
+ private:
+  PliOut(char* buf, std::size_t* len, std::size_t start, std::size_t limit)
+      : buf_(buf), len_(len), start_(start), limit_(limit) {}
+
+  char* buf_;          // the caller's text
+  std::size_t* len_;   // its length, which every level moves on
+  std::size_t start_;  // where this level began
+  std::size_t limit_;  // where its text is cut
 };
 
 // Builds a text of at most N characters from pieces.

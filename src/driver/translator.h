@@ -67,17 +67,17 @@ class Translator {
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
   // ---- Expressions ----
-  // Each level returns the PL/I text of what it consumed, cut to 200 characters.
-  Text<200> EXPRESSION();              // operands joined by .OR.
-  Text<200> logical_chain(std::string_view word, Text<200> (Translator::*operand)());
-  Text<200> LOGFAC();                  // operands joined by .AND.
-  Text<200> LOGNEG();                  // an operand with or without .NOT.
-  Text<200> LOGPRIM();                 // arithmetic operands joined by relational operators
-  Text<200> ARITHEXPR();               // terms joined by + and -, with a leading sign
-  Text<200> TERM();                    // factors joined by * and /
-  Text<200> FACTOR();                  // primaries joined by **
-  Text<200> PRIMARY();                 // a parenthesised expression, name, number or constant
-  Text<200> NUMBER();                  // an integer, real or exponent constant
+  // Each level appends the PL/I text of what it consumed to `out`, cut to 200 characters.
+  void EXPRESSION(const PliOut& out);         // operands joined by .OR.
+  void logical_chain(const PliOut& out, std::string_view word, void (Translator::*operand)(const PliOut&));
+  void LOGFAC(const PliOut& out);             // operands joined by .AND.
+  void LOGNEG(const PliOut& out);             // an operand with or without .NOT.
+  void LOGPRIM(const PliOut& out);            // arithmetic operands joined by relational operators
+  void ARITHEXPR(const PliOut& out);          // terms joined by + and -, with a leading sign
+  void TERM(const PliOut& out);               // factors joined by * and /
+  void FACTOR(const PliOut& out);             // primaries joined by **
+  void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
+  void NUMBER(const PliOut& out);             // an integer, real or exponent constant
   void FORTIDEN();                     // completes TOKEN with the letters and digits after it
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
   void statement_function(std::string_view name);  // a statement function definition

@@ -18,7 +18,8 @@ void Translator::ASSIGNMENT() {
     return;
   }
   SCAN(false);
-  PLI_TEXT.append("= ", EXPRESSION());
+  PLI_TEXT += "= ";
+  EXPRESSION(PLI_TEXT);
   DISK(join<200>(LABEL_PREFIX, PLI_TEXT, ";"));
   SCAN(true);  // whatever follows the expression is dropped
 }

@@ -64,7 +64,7 @@ void Translator::VARIABLE(bool TARGET) {
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
-    r += EXPRESSION();
+    EXPRESSION(r);
   }
   SCAN(false);
   VAR_TEXT = r;
@@ -80,7 +80,8 @@ void Translator::statement_function(std::string_view name) {
   unit.INDENT += "   ";
   SCAN(false);  // the "=", not checked
   SCAN(false);
-  PLI_TEXT = EXPRESSION();
+  PLI_TEXT.clear();
+  EXPRESSION(PLI_TEXT);
   DISK(join<200>("RETURN (", PLI_TEXT, ");"));
   DISK("END;");
   unit.INDENT.remove_prefix(3);

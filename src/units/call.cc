@@ -14,7 +14,7 @@ void Translator::CALL() {
     has_list = true;
     PLI_TEXT += TOKEN;  // "(" the first time, the separator after that
     SCAN(false);
-    PLI_TEXT += EXPRESSION();
+    EXPRESSION(PLI_TEXT);
   }
   Text<500> text;
   if (PLI_TEXT.view() == "EXIT")
