@@ -107,34 +107,40 @@ void Output::open_now() {
   if (fd_ < 0) throw_env(name_, errno);
 }
 
+// `s` does not fit behind what the buffer holds: the buffer goes out first, and `s` after it
+// unless it fits in the buffer then.
+void Output::write_past_buffer(std::string_view s) {
+  flush_buffer();
+  if (s.size() <= kFlushAt) return write(s);
+  send(s.data(), s.size());
+}
+
 void Output::flush_buffer() {
+  std::size_t n = used_;
+  used_ = 0;  // dropped on a fault too: the fault ends the run
+  send(buf_.get(), n);
+}
+
+void Output::send(const char* p, std::size_t left) {
   if (memory_) {
-    memory_->append(buf_);
-    buf_.clear();
+    memory_->append(p, left);
     return;
   }
   if (fd_ < 0) open_now();
-  const char* p = buf_.data();
-  std::size_t left = buf_.size();
   while (left > 0) {
     ssize_t n = retry_on_eintr([&] { return ::write(fd_, p, left); });
-    if (n < 0) {
-      int err = errno;
-      buf_.clear();
-      throw_env(name_, err);
-    }
+    if (n < 0) throw_env(name_, errno);
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  buf_.clear();
 }
 
 void Output::flush() {
-  if (!buf_.empty()) flush_buffer();
+  if (used_ > 0) flush_buffer();
 }
 
 void Output::close() {
-  if (!buf_.empty()) flush_buffer();
+  if (used_ > 0) flush_buffer();
   if (owns_fd_ && fd_ >= 0) {
     int fd = fd_;
     fd_ = -1;

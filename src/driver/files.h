@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -87,19 +88,27 @@ class Output {
   ~Output();
 
   void write(std::string_view s) {
-    if (buf_.size() + s.size() > kFlushAt) flush_buffer();
-    buf_.append(s);
+    if (used_ + s.size() > kFlushAt) return write_past_buffer(s);
+    std::memcpy(buf_.get() + used_, s.data(), s.size());
+    used_ += s.size();
   }
   // `s` and a line end: the print files write every line this way.
   void write_line(std::string_view s) {
-    if (buf_.size() + s.size() + 1 > kFlushAt) flush_buffer();
-    buf_.append(s) += '\n';
+    if (used_ + s.size() + 1 > kFlushAt) {
+      write_past_buffer(s);
+      return write("\n");
+    }
+    std::memcpy(buf_.get() + used_, s.data(), s.size());
+    buf_[used_ + s.size()] = '\n';
+    used_ += s.size() + 1;
   }
   void flush();
   void close();  // flushes and closes a descriptor this object opened
 
  private:
+  void write_past_buffer(std::string_view s);
   void flush_buffer();
+  void send(const char* p, std::size_t n);
   void open_now();
 
   static constexpr std::size_t kFlushAt = 1 << 16;
@@ -108,7 +117,8 @@ class Output {
   std::string path_;
   std::string name_;
   std::string* memory_ = nullptr;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_{new char[kFlushAt]};  // one buffer: a write is one copy
+  std::size_t used_ = 0;
 };
 
 // A print file: output goes through a current line, written out when a later operation moves
