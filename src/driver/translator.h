@@ -69,7 +69,8 @@ class Translator {
   // ---- Expressions ----
   // Each level appends the PL/I text of what it consumed to `out`, cut to 200 characters.
   void EXPRESSION(const PliOut& out);         // operands joined by .OR.
-  void logical_chain(const PliOut& out, std::string_view word, void (Translator::*operand)(const PliOut&));
+  template <void (Translator::*operand)(const PliOut&)>
+  void logical_chain(const PliOut& out, std::string_view word);
   void LOGFAC(const PliOut& out);             // operands joined by .AND.
   void LOGNEG(const PliOut& out);             // an operand with or without .NOT.
   void LOGPRIM(const PliOut& out);            // arithmetic operands joined by relational operators

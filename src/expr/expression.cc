@@ -38,9 +38,10 @@ bool is_sign(std::string_view token) { return same(token, "+") || same(token, "-
 
 }  // namespace
 
-// A chain of operands joined by one dotted operator word: .OR. or .AND.
-void Translator::logical_chain(const PliOut& out, std::string_view word,
-                               void (Translator::*operand)(const PliOut&)) {
+// A chain of operands joined by one dotted operator word: .OR. or .AND. The operand is a
+// template argument, so that the compiler can put the level below in line.
+template <void (Translator::*operand)(const PliOut&)>
+void Translator::logical_chain(const PliOut& out, std::string_view word) {
   PliOut r = out.level();
   (this->*operand)(r);
   while (same(TOKEN, ".")) {
@@ -56,9 +57,9 @@ void Translator::logical_chain(const PliOut& out, std::string_view word,
   }
 }
 
-void Translator::EXPRESSION(const PliOut& out) { logical_chain(out, "OR", &Translator::LOGFAC); }
+void Translator::EXPRESSION(const PliOut& out) { logical_chain<&Translator::LOGFAC>(out, "OR"); }
 
-void Translator::LOGFAC(const PliOut& out) { logical_chain(out, "AND", &Translator::LOGNEG); }
+void Translator::LOGFAC(const PliOut& out) { logical_chain<&Translator::LOGNEG>(out, "AND"); }
 
 void Translator::LOGNEG(const PliOut& out) {
   PliOut r = out.level();

@@ -48,10 +48,10 @@ void Translator::FORTIDEN() {
 
 void Translator::VARIABLE(bool TARGET) {
   FORTIDEN();
-  Text<72> name = TOKEN;
-  VAR_TEXT = name;
+  VAR_TEXT = TOKEN;
   SCAN(false);
   if (!same(TOKEN, "(")) return;
+  Text<72> name = VAR_TEXT;  // the references inside the list overwrite VAR_TEXT
 
   bool subscripted = unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
