@@ -17,7 +17,7 @@ void Translator::GO() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN GO TO STATEMENT");
   SCAN(false);
   if (!TOKEN.empty() && is_digit(TOKEN[0])) {
-    DISK(join<200>(LABEL_PREFIX, "GO TO #", TOKEN, ";"));
+    DISK(LABEL_PREFIX, "GO TO #", TOKEN, ";");
   } else if (same(TOKEN, "(")) {
     long labels = 0;
     PLI_TEXT = "(";
@@ -37,10 +37,10 @@ void Translator::GO() {
     s.set_dims(join<20>("(", std::to_string(labels), ")"));
     s.set_type(" LABEL ");
     s.set_attrs(" INITIAL ", PLI_TEXT);
-    DISK(join<200>(LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");"));
+    DISK(LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");");
   } else {
     TYPEARGS(" LABEL ");
-    DISK(join<200>(LABEL_PREFIX, "GO TO ", TOKEN, ";"));
+    DISK(LABEL_PREFIX, "GO TO ", TOKEN, ";");
   }
   SCAN(true);
 }
@@ -53,7 +53,7 @@ void Translator::ASSIGN() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN ASSIGN");
   SCAN(false);
   FORTIDEN();
-  DISK(join<200>(LABEL_PREFIX, TOKEN, "=#", number, ";"));
+  DISK(LABEL_PREFIX, TOKEN, "=#", number, ";");
   SCAN(true);
 }
 

@@ -61,7 +61,12 @@ class Translator {
   void next_token();                   // moves the next token of STMT_TEXT into TOKEN
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text
   void STATEMENT();                    // classifies the statement by its first token
-  void DISK(std::string_view LINE);    // writes an executable line, indented and folded
+  template <typename... Pieces>
+  void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
+    Text<200> line = join<200>(unit.INDENT, LINE...);  // the pieces cut as their whole would be
+    store_folded(line);
+  }
+  void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`

@@ -20,7 +20,7 @@ void Translator::ASSIGNMENT() {
   SCAN(false);
   PLI_TEXT += "= ";
   EXPRESSION(PLI_TEXT);
-  DISK(join<200>(LABEL_PREFIX, PLI_TEXT, ";"));
+  DISK(LABEL_PREFIX, PLI_TEXT, ";");
   SCAN(true);  // whatever follows the expression is dropped
 }
 

@@ -76,13 +76,13 @@ void Translator::VARIABLE(bool TARGET) {
 void Translator::statement_function(std::string_view name) {
   unit.STMT_FUNC_FLAG = true;
   ARGLIST();
-  DISK(join<200>(name, ": PROCEDURE (", PLI_TEXT, ";"));
+  DISK(name, ": PROCEDURE (", PLI_TEXT, ";");
   unit.INDENT += "   ";
   SCAN(false);  // the "=", not checked
   SCAN(false);
   PLI_TEXT.clear();
   EXPRESSION(PLI_TEXT);
-  DISK(join<200>("RETURN (", PLI_TEXT, ");"));
+  DISK("RETURN (", PLI_TEXT, ");");
   DISK("END;");
   unit.INDENT.remove_prefix(3);
   SCAN(true);

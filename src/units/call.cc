@@ -23,7 +23,7 @@ void Translator::CALL() {
     text = join<500>("CALL ", PLI_TEXT);  // a call without arguments gets no parentheses
   else
     text = join<500>("CALL ", PLI_TEXT, ")");
-  DISK(join<200>(LABEL_PREFIX, text, ";"));
+  DISK(LABEL_PREFIX, text, ";");
   SCAN(true);
 }
 
