@@ -150,47 +150,23 @@ void Output::close() {
 
 // ---- PrintFile ----
 
-void PrintFile::write_physical(std::string_view line) {
-  if (counter_ + 1 > kPageLines) {
-    out_.write("\f");
-    counter_ = 1;
-    if (!line.empty()) ++counter_;
-  } else {
-    ++counter_;
-  }
-  out_.write_line(line);
-}
-
-void PrintFile::write_out(std::string_view line) {
-  used_ = true;
-  // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece was
-  // compiled into an inline string instruction that is slow on lines this short.
-  for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
-  write_physical(line);  // the line, or its last piece; an empty line too
-}
-
-void PrintFile::new_line(std::string_view text) {
-  write_out(current_);
-  current_.assign(text);
-}
-
 void PrintFile::new_page(std::string_view text) {
-  if (!current_.empty()) write_out(current_);
+  if (current_length_ > 0) write_out(current());
   used_ = true;
   out_.write("\f");
   counter_ = 1;
-  current_.assign(text);
+  set_current(text);
 }
 
 void PrintFile::skip(int n, std::string_view text) {
-  write_out(current_);
+  write_out(current());
   for (int i = 1; i < n; ++i) write_out({});
-  current_.assign(text);
+  set_current(text);
 }
 
 void PrintFile::close() {
-  if (used_) write_out(current_);
-  current_.clear();
+  if (used_) write_out(current());
+  current_length_ = 0;
   used_ = false;
 }
 

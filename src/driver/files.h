@@ -127,19 +127,46 @@ class PrintFile {
  public:
   explicit PrintFile(Output& out) : out_(out) {}
 
-  void new_line(std::string_view text);
+  // The most frequent operation, a few instructions and two copies: written in line.
+  void new_line(std::string_view text) {
+    write_out(current());
+    set_current(text);
+  }
   void new_page(std::string_view text);
   void skip(int n, std::string_view text = {});
   void close();  // writes out the pending current line
 
  private:
-  void write_out(std::string_view line);
-  void write_physical(std::string_view line);
+  void write_out(std::string_view line) {
+    used_ = true;
+    // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece
+    // was compiled into an inline string instruction that is slow on lines this short.
+    for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
+    write_physical(line);  // the line, or its last piece; an empty line too
+  }
+  void write_physical(std::string_view line) {
+    if (counter_ + 1 > kPageLines) {
+      out_.write("\f");
+      counter_ = 1;
+      if (!line.empty()) ++counter_;
+    } else {
+      ++counter_;
+    }
+    out_.write_line(line);
+  }
+  // The current line is kept in a buffer that only grows: setting it is one copy.
+  void set_current(std::string_view text) {
+    if (text.size() > current_.size()) current_.resize(text.size());
+    if (!text.empty()) std::memcpy(current_.data(), text.data(), text.size());
+    current_length_ = text.size();
+  }
+  std::string_view current() const { return {current_.data(), current_length_}; }
 
   static constexpr std::size_t kWidth = 120;
   static constexpr int kPageLines = 60;
   Output& out_;
-  std::string current_;
+  std::string current_;  // its first current_length_ characters
+  std::size_t current_length_ = 0;
   int counter_ = 0;
   bool used_ = false;  // a line was begun since the file was opened or closed
 };
