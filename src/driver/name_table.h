@@ -57,15 +57,15 @@ class NameTable {
     if (name.size() > ShortName::kMax || slots_.empty()) return kNone;
     ShortName key(name);
     for (std::size_t at = key.hash() & mask();; at = (at + 1) & mask()) {
-      std::uint32_t slot = slots_[at];
-      if (slot == 0) return kNone;
-      if (entries_[slot - 1].name == key) return slot - 1;
+      const Slot& slot = slots_[at];
+      if (slot.number == 0) return kNone;
+      if (slot.name == key) return slot.number - 1;
     }
   }
   // A new entry for `name` cut to 8 bytes; the index leads to it unless its stored name has an
   // entry already (the first one wins).
   Entry& append(std::string_view name) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+    if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
     Entry& e = entries_.emplace_back();
     e.name = ShortName(name);
     index(entries_.size() - 1);
@@ -77,8 +77,8 @@ class NameTable {
     for (std::size_t i = entries_.size(); i-- > 0;) {
       if (!entries_[i].indexed) continue;
       std::size_t at = entries_[i].name.hash() & mask();
-      while (slots_[at] != i + 1) at = (at + 1) & mask();
-      slots_[at] = 0;
+      while (slots_[at].number != i + 1) at = (at + 1) & mask();
+      slots_[at] = Slot{};
     }
     entries_.clear();
   }
@@ -86,31 +86,35 @@ class NameTable {
   std::size_t size() const { return entries_.size(); }
   Entry& operator[](std::size_t i) { return entries_[i]; }
   const Entry& operator[](std::size_t i) const { return entries_[i]; }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
 
  private:
+  // The name is kept in the slot too: a lookup reads the slots only, whatever the entries hold.
+  struct Slot {
+    ShortName name;
+    std::uint32_t number = 0;  // the entry's number plus one; 0: empty
+  };
+
   std::size_t mask() const { return slots_.size() - 1; }
 
   void index(std::size_t i) {
     Entry& e = entries_[i];
     std::size_t at = e.name.hash() & mask();
-    for (; slots_[at] != 0; at = (at + 1) & mask())
-      if (entries_[slots_[at] - 1].name == e.name) {
+    for (; slots_[at].number != 0; at = (at + 1) & mask())
+      if (slots_[at].name == e.name) {
         e.indexed = false;
         return;
       }
-    slots_[at] = static_cast<std::uint32_t>(i + 1);
+    slots_[at] = Slot{e.name, static_cast<std::uint32_t>(i + 1)};
     e.indexed = true;
   }
   // Twice the slots, the entries indexed again in their order: the first still wins.
   void grow() {
-    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
     for (std::size_t i = 0; i < entries_.size(); ++i) index(i);
   }
 
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // an entry's number plus one; 0: empty
+  std::vector<Slot> slots_;
 };
 
 }  // namespace fort2pli
