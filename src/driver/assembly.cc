@@ -16,10 +16,10 @@ void Translator::OUTPUT() {
   }
   DECLIST.close();
   PRGLIST.close();
+  // Each item comes back cut to the length of the PL/I text, as if it had been read into it.
   auto copy = [this](std::string_view item) {
-    PLI_TEXT = item;
-    SYSPRINT.new_line(PLI_TEXT);
-    PUNLIST.new_line(PLI_TEXT);
+    SYSPRINT.new_line(item);
+    PUNLIST.new_line(item);
   };
   // A stream that is not a sequence of items ends the copying of both files.
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {

@@ -20,6 +20,8 @@ static std::size_t token_length(std::string_view text) {
 // to column 72 are passed eight at a time.
 static const char* skip_blanks(const char* at, const char* end) {
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  if (at == end || char_class(*at) != kBlank) return at;  // most tokens follow one blank or none
+  ++at;
   for (std::uint64_t eight; end - at >= 8; at += 8) {
     std::memcpy(&eight, at, sizeof eight);
     if (eight != kEightBlanks) break;

@@ -181,7 +181,7 @@ class Token {
   static constexpr std::size_t kMax = 72;
 
   // The token is `s`, cut to 72 characters, where `s` stands.
-  void take(std::string_view s) { view_ = s.substr(0, kMax); }
+  void take(std::string_view s) { view_ = std::string_view(s.data(), std::min(s.size(), kMax)); }
   Token& operator=(std::string_view s) {  // a copy: `s` may not outlive the token
     own_ = s;
     view_ = own_.view();

@@ -1,6 +1,9 @@
 // Expressions: one operation per precedence level, from .OR. down to the primaries. Each
 // appends the PL/I text of what it consumed to its caller's, cut to 200 characters at every
-// step (see PliOut).
+// step (see PliOut). A level below another begins at the end of the other's text, so its own
+// 200 characters reach at least as far as the other's limit: only EXPRESSION, which begins
+// within a text that is no level's, and FACTOR, which writes in front of its own text, need a
+// level of their own to cut exactly where every level did.
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -41,8 +44,7 @@ bool is_sign(std::string_view token) { return same(token, "+") || same(token, "-
 // A chain of operands joined by one dotted operator word: .OR. or .AND. The operand is a
 // template argument, so that the compiler can put the level below in line.
 template <void (Translator::*operand)(const PliOut&)>
-void Translator::logical_chain(const PliOut& out, std::string_view word) {
-  PliOut r = out.level();
+void Translator::logical_chain(const PliOut& r, std::string_view word) {
   (this->*operand)(r);
   while (same(TOKEN, ".")) {
     SCAN(false);
@@ -57,12 +59,13 @@ void Translator::logical_chain(const PliOut& out, std::string_view word) {
   }
 }
 
-void Translator::EXPRESSION(const PliOut& out) { logical_chain<&Translator::LOGFAC>(out, "OR"); }
+void Translator::EXPRESSION(const PliOut& out) {
+  logical_chain<&Translator::LOGFAC>(out.level(), "OR");
+}
 
 void Translator::LOGFAC(const PliOut& out) { logical_chain<&Translator::LOGNEG>(out, "AND"); }
 
-void Translator::LOGNEG(const PliOut& out) {
-  PliOut r = out.level();
+void Translator::LOGNEG(const PliOut& r) {
   if (!same(TOKEN, ".")) return LOGPRIM(r);
   SCAN(false);
   if (!same(TOKEN, "NOT")) {
@@ -76,8 +79,7 @@ void Translator::LOGNEG(const PliOut& out) {
   r += ")";
 }
 
-void Translator::LOGPRIM(const PliOut& out) {
-  PliOut r = out.level();
+void Translator::LOGPRIM(const PliOut& r) {
   ARITHEXPR(r);
   while (same(TOKEN, ".")) {
     SCAN(false);
@@ -93,8 +95,7 @@ void Translator::LOGPRIM(const PliOut& out) {
   }
 }
 
-void Translator::ARITHEXPR(const PliOut& out) {
-  PliOut r = out.level();
+void Translator::ARITHEXPR(const PliOut& r) {
   if (is_sign(TOKEN)) {
     r += TOKEN;
     SCAN(false);
@@ -107,8 +108,7 @@ void Translator::ARITHEXPR(const PliOut& out) {
   }
 }
 
-void Translator::TERM(const PliOut& out) {
-  PliOut r = out.level();
+void Translator::TERM(const PliOut& r) {
   FACTOR(r);
   while (same(TOKEN, "*") || same(TOKEN, "/")) {
     r += TOKEN;
@@ -131,8 +131,7 @@ void Translator::FACTOR(const PliOut& out) {
   }
 }
 
-void Translator::PRIMARY(const PliOut& out) {
-  PliOut r = out.level();
+void Translator::PRIMARY(const PliOut& r) {
   if (same(TOKEN, "(")) {
     SCAN(false);
     r += "(";
@@ -159,8 +158,7 @@ void Translator::PRIMARY(const PliOut& out) {
   r.append("'", std::string_view(&LOGICAL_DIGIT, 1), "'B");
 }
 
-void Translator::NUMBER(const PliOut& out) {
-  PliOut r = out.level();
+void Translator::NUMBER(const PliOut& r) {
   if (same(TOKEN, ".")) {
     r += ".";
     SCAN(false);
