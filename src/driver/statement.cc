@@ -1,8 +1,5 @@
 // The statement classifier: the first token of a statement chooses its translator.
-#include <bit>
 #include <cstdint>
-#include <iterator>
-#include <type_traits>
 
 #include "driver/translator.h"
 
@@ -45,37 +42,12 @@ const Translator::Keyword Translator::kKeywords[] = {
     {"EXTERNAL", [](Translator& t) { t.EXTERNAL(); }},
 };
 
-namespace {
-
-// The keywords a token can be, from its length and its first character: sets of places in
-// kKeywords, one bit each, so that a token is compared with no keyword of another length or
-// first letter (an assignment, the most frequent statement, with none at all).
-struct KeywordIndex {
-  static constexpr std::size_t kLongest = 16;
-  std::uint32_t by_length[kLongest] = {};
-  std::uint32_t by_first[256] = {};
-
-  template <typename Keywords>
-  explicit KeywordIndex(const Keywords& keywords) {
-    static_assert(std::extent_v<Keywords> <= 32, "one bit a keyword");
-    for (std::size_t i = 0; i < std::size(keywords); ++i) {
-      std::string_view word = keywords[i].word;
-      by_length[word.size()] |= std::uint32_t{1} << i;
-      by_first[static_cast<unsigned char>(word[0])] |= std::uint32_t{1} << i;
-    }
-  }
-  std::uint32_t candidates(std::string_view token) const {
-    if (token.empty() || token.size() >= kLongest) return 0;
-    return by_length[token.size()] & by_first[static_cast<unsigned char>(token[0])];
-  }
-};
-
-}  // namespace
-
 void Translator::STATEMENT() {
-  static const KeywordIndex index(kKeywords);
-  for (std::uint32_t c = index.candidates(TOKEN); c != 0; c &= c - 1) {
-    const Keyword& k = kKeywords[std::countr_zero(c)];
+  // Only the keywords of the token's length and first letter are compared with it: an
+  // assignment, the most frequent statement, with none at all.
+  static const WordIndex index(kKeywords, [](const Keyword& k) { return k.word; });
+  for (std::uint64_t set = index.candidates(TOKEN); set != 0;) {
+    const Keyword& k = kKeywords[WordIndex::take_next(set)];
     if (same(TOKEN, k.word)) {
       k.translate(*this);
       return;

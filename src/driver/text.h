@@ -2,9 +2,12 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace fort2pli {
 
@@ -160,6 +163,38 @@ Text<N> join(const Pieces&... pieces) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Which words of a table a token can be, from its length and its first character: sets of
+// places in the table, one bit each, so that a token is compared with no word of another length
+// or first letter. For tables of at most 64 words of fewer than 16 characters.
+class WordIndex {
+ public:
+  static constexpr std::size_t kLongest = 16;
+
+  template <typename Table, typename WordOf>
+  WordIndex(const Table& table, WordOf word_of) {
+    static_assert(std::extent_v<Table> <= 64, "one bit a word");
+    for (std::size_t i = 0; i < std::extent_v<Table>; ++i) {
+      std::string_view word = word_of(table[i]);
+      by_length_[word.size()] |= std::uint64_t{1} << i;
+      by_first_[static_cast<unsigned char>(word[0])] |= std::uint64_t{1} << i;
+    }
+  }
+  std::uint64_t candidates(std::string_view token) const {
+    if (token.empty() || token.size() >= kLongest) return 0;
+    return by_length_[token.size()] & by_first_[static_cast<unsigned char>(token[0])];
+  }
+  // The place of the next candidate of `set`, which it removes.
+  static std::size_t take_next(std::uint64_t& set) {
+    std::size_t i = static_cast<std::size_t>(std::countr_zero(set));
+    set &= set - 1;
+    return i;
+  }
+
+ private:
+  std::uint64_t by_length_[kLongest] = {};
+  std::uint64_t by_first_[256] = {};
+};
 
 // The classes of characters the scanner tells apart, one table lookup a character.
 enum CharClass : unsigned char { kOther = 0, kBlank = 1, kDigit = 2, kUpper = 4 };

@@ -1,5 +1,7 @@
 // Names, subscripted references, function references with the intrinsic functions, and
 // statement function definitions.
+#include <cstdint>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -28,11 +30,14 @@ constexpr Intrinsic kIntrinsics[] = {
 };
 static_assert(std::size(kIntrinsics) == 53);
 
-// The name a function reference is written with: its PL/I built-in function, or itself.
+// The name a function reference is written with: its PL/I built-in function, or itself. Names
+// hold no blank, so a name is one of the functions only if it has its length and first letter.
 std::string_view pli_function_name(std::string_view name) {
-  if (name.size() > 10 || name.empty()) return name;
-  for (const Intrinsic& f : kIntrinsics)  // no name holds a blank: the first letters must agree
-    if (f.fortran[0] == name[0] && same(name, f.fortran)) return f.pli;
+  static const WordIndex index(kIntrinsics, [](const Intrinsic& f) { return f.fortran; });
+  for (std::uint64_t set = index.candidates(name); set != 0;) {
+    const Intrinsic& f = kIntrinsics[WordIndex::take_next(set)];
+    if (same(name, f.fortran)) return f.pli;
+  }
   return name;
 }
 
