@@ -61,6 +61,20 @@ bool DeckReader::refill() {
 }
 
 bool DeckReader::next_line(std::string_view& line, bool& overlong) {
+  // Most lines lie whole in the buffer: seen there, not copied.
+  if (pos_ < end_) {
+    const char* start = data_ + pos_;
+    std::size_t avail = end_ - pos_;
+    if (const void* found = std::memchr(start, '\n', std::min(avail, kLineKeep + 1))) {
+      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+      pos_ += length + 1;
+      if (length > 0 && start[length - 1] == '\r') --length;
+      overlong = length > 80;
+      line = std::string_view(start, std::min<std::size_t>(length, 80));
+      ++line_number_;
+      return true;
+    }
+  }
   std::size_t length = 0, kept = 0;
   bool seen = false, terminated = false;
   char last = 0;
@@ -178,7 +192,7 @@ WorkFile::~WorkFile() {
 
 void WorkFile::write_item(std::string_view text) {
   if (!writing_) begin_unit();
-  if (!spilled_ && held_.size() + sizeof(Length) + text.size() > kHoldAtMost) spill();
+  if (!spilled_ && held_size_ + sizeof(Length) + text.size() > kHoldAtMost) spill();
   if (spilled_)
     store(text);
   else
@@ -194,16 +208,18 @@ void WorkFile::begin_unit() {
     disk_size_ = 0;
   }
   // All at once: growing by doubling would overshoot the bound. Untouched, it costs nothing.
-  if (held_.capacity() < kHoldAtMost) held_.reserve(kHoldAtMost);
+  if (!held_) held_.reset(new char[kHoldAtMost]);
   writing_ = true;
   spilled_ = false;
   unsaved_ = false;
-  held_.clear();  // keeps its memory for the next unit
+  held_size_ = 0;  // the memory is kept for the next unit
 }
 
 void WorkFile::hold(std::string_view text) {
   auto n = static_cast<Length>(text.size());
-  held_.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
+  std::memcpy(held_.get() + held_size_, &n, sizeof n);
+  if (!text.empty()) std::memcpy(held_.get() + held_size_ + sizeof n, text.data(), text.size());
+  held_size_ += sizeof n + text.size();
   unsaved_ = true;
 }
 
@@ -211,7 +227,8 @@ void WorkFile::hold(std::string_view text) {
 void WorkFile::spill() {
   begin_stream();
   each_held([this](std::string_view item) { store(item); });
-  std::string().swap(held_);  // the memory goes back while the unit goes on in the file
+  held_.reset();  // the memory goes back while the unit goes on in the file
+  held_size_ = 0;
   spilled_ = true;
   unsaved_ = false;
 }

@@ -57,8 +57,9 @@ class DeckReader {
   explicit DeckReader(std::string_view in_memory, std::string name = kStandardInput);
   static constexpr const char* kStandardInput = "<stdin>";  // the name of standard input
 
-  // The next line without its terminator and one trailing carriage return, cut to 80 bytes.
-  // False at the end of the input. `overlong` tells that the line had more than 80 bytes.
+  // The next line without its terminator and one trailing carriage return, cut to 80 bytes;
+  // it stays valid until the next call. False at the end of the input. `overlong` tells that
+  // the line had more than 80 bytes.
   bool next_line(std::string_view& line, bool& overlong);
   long line_number() const { return line_number_; }
   const std::string& name() const { return name_; }
@@ -225,7 +226,10 @@ class WorkFile {
   bool writing_ = false;     // a unit has begun and not yet been closed
   bool spilled_ = false;     // the last unit's items went to the file
   bool unsaved_ = false;     // the held items are not in the file
-  std::string held_;         // the last unit's items, each as its Length and its characters
+  // The last unit's items, each as its Length and its characters: kHoldAtMost bytes, touched
+  // only as far as they are used.
+  std::unique_ptr<char[]> held_;
+  std::size_t held_size_ = 0;
   off_t flushed_ = 0;        // bytes of the stored stream already in the file
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
@@ -241,11 +245,11 @@ inline std::size_t WorkFile::find_in(const char* chunk, char c, std::size_t from
 
 template <typename Each>
 void WorkFile::each_held(Each&& each) const {
-  for (std::size_t at = 0; at < held_.size();) {
+  for (std::size_t at = 0; at < held_size_;) {
     Length n;
-    std::memcpy(&n, held_.data() + at, sizeof n);
+    std::memcpy(&n, held_.get() + at, sizeof n);
     at += sizeof n;
-    each(std::string_view(held_.data() + at, n));
+    each(std::string_view(held_.get() + at, n));
     at += n;
   }
 }
