@@ -165,22 +165,21 @@ void Output::close() {
 // ---- PrintFile ----
 
 void PrintFile::new_page(std::string_view text) {
-  if (current_length_ > 0) write_out(current());
-  used_ = true;
+  empty_line_waits_ = false;  // an empty current line is dropped; one with text is out already
   out_.write("\f");
   counter_ = 1;
   set_current(text);
 }
 
 void PrintFile::skip(int n, std::string_view text) {
-  write_out(current());
+  write_waiting_empty_line();
   for (int i = 1; i < n; ++i) write_out({});
   set_current(text);
 }
 
 void PrintFile::close() {
-  if (used_) write_out(current());
-  current_length_ = 0;
+  if (used_) write_waiting_empty_line();
+  empty_line_waits_ = true;
   used_ = false;
 }
 

@@ -123,14 +123,15 @@ class Output {
 };
 
 // A print file: output goes through a current line, written out when a later operation moves
-// past it. Lines are 120 columns wide and pages 60 lines long.
+// past it. Lines are 120 columns wide and pages 60 lines long. A current line with text is
+// always written out, and nothing can come before it: so it is written at once, and only an
+// empty current line waits (a new page drops it).
 class PrintFile {
  public:
   explicit PrintFile(Output& out) : out_(out) {}
 
-  // The most frequent operation, a few instructions and two copies: written in line.
   void new_line(std::string_view text) {
-    write_out(current());
+    write_waiting_empty_line();
     set_current(text);
   }
   void new_page(std::string_view text);
@@ -138,8 +139,15 @@ class PrintFile {
   void close();  // writes out the pending current line
 
  private:
-  void write_out(std::string_view line) {
+  void set_current(std::string_view text) {
     used_ = true;
+    empty_line_waits_ = text.empty();
+    if (!text.empty()) write_out(text);
+  }
+  void write_waiting_empty_line() {
+    if (empty_line_waits_) write_out({});
+  }
+  void write_out(std::string_view line) {
     // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece
     // was compiled into an inline string instruction that is slow on lines this short.
     for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
@@ -155,21 +163,13 @@ class PrintFile {
     }
     out_.write_line(line);
   }
-  // The current line is kept in a buffer that only grows: setting it is one copy.
-  void set_current(std::string_view text) {
-    if (text.size() > current_.size()) current_.resize(text.size());
-    if (!text.empty()) std::memcpy(current_.data(), text.data(), text.size());
-    current_length_ = text.size();
-  }
-  std::string_view current() const { return {current_.data(), current_length_}; }
 
   static constexpr std::size_t kWidth = 120;
   static constexpr int kPageLines = 60;
   Output& out_;
-  std::string current_;  // its first current_length_ characters
-  std::size_t current_length_ = 0;
   int counter_ = 0;
-  bool used_ = false;  // a line was begun since the file was opened or closed
+  bool empty_line_waits_ = true;  // the current line is empty and not yet written
+  bool used_ = false;             // an operation came since the file was opened or closed
 };
 
 // A work file: text items stored quoted in apostrophes, separated by one blank, the stream cut
