@@ -90,6 +90,7 @@ class Output {
 
   void write(std::string_view s) {
     if (used_ + s.size() > kFlushAt) return write_past_buffer(s);
+    if (s.empty()) return;  // an empty view's data may be null, which memcpy must not get
     std::memcpy(buf_.get() + used_, s.data(), s.size());
     used_ += s.size();
   }
@@ -99,7 +100,7 @@ class Output {
       write_past_buffer(s);
       return write("\n");
     }
-    std::memcpy(buf_.get() + used_, s.data(), s.size());
+    if (!s.empty()) std::memcpy(buf_.get() + used_, s.data(), s.size());
     buf_[used_ + s.size()] = '\n';
     used_ += s.size() + 1;
   }

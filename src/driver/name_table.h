@@ -21,7 +21,7 @@ class ShortName {
   ShortName() = default;
   explicit ShortName(std::string_view name)
       : length_(static_cast<std::uint8_t>(std::min(name.size(), kMax))) {
-    std::memcpy(bytes_, name.data(), length_);
+    if (length_ > 0) std::memcpy(bytes_, name.data(), length_);  // an empty view may be null
   }
   std::string_view view() const { return {bytes_, length_}; }
   bool operator==(const ShortName& other) const {

@@ -233,7 +233,7 @@ class Token {
     }
     return *this;
   }
-  void clear() { view_ = {}; }
+  void clear() { view_ = std::string_view(kNothing, 0); }
 
   std::string_view view() const { return view_; }
   operator std::string_view() const { return view_; }  // NOLINT
@@ -242,7 +242,9 @@ class Token {
   char operator[](std::size_t i) const { return view_[i]; }
 
  private:
-  std::string_view view_;
+  // An empty token is seen somewhere too: copying from a null pointer, even nothing, is undefined.
+  static constexpr char kNothing[] = "";
+  std::string_view view_{kNothing, 0};
   Text<kMax> own_;
 };
 
