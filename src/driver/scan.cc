@@ -62,14 +62,6 @@ void Translator::next_token() {
   STMT_TEXT.remove_prefix(static_cast<std::size_t>(past - text.data()));
 }
 
-// Most calls only hand out the next token: beginning a statement is a function of its own, so
-// that those calls do not pay for its set-up.
-void Translator::SCAN(bool NEW_STATEMENT) {
-  TOKEN.clear();
-  if (NEW_STATEMENT) begin_statement();
-  next_token();
-}
-
 void Translator::begin_statement() {
   for (;;) {
     // Loops that ended at the previous statement are closed before anything else is written.

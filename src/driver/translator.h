@@ -56,7 +56,13 @@ class Translator {
   void CARD();                         // reads the next card into `card`, listing the one before
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
   void COMMENT();                      // a comment card as a PL/I comment line
-  void SCAN(bool NEW_STATEMENT);       // the next token, after assembling a statement if asked
+  // The next token, after assembling a statement if asked. In line: most calls only hand out
+  // the next token, and beginning a statement is a function of its own.
+  void SCAN(bool NEW_STATEMENT) {
+    TOKEN.clear();
+    if (NEW_STATEMENT) begin_statement();
+    next_token();
+  }
   void begin_statement();              // closes ended loops and assembles the next statement
   void next_token();                   // moves the next token of STMT_TEXT into TOKEN
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text

@@ -45,6 +45,7 @@ std::string_view pli_function_name(std::string_view name) {
 
 void Translator::FORTIDEN() {
   std::string_view rest = STMT_TEXT;
+  if (rest.empty() || !(char_class(rest[0]) & (kUpper | kDigit))) return;  // most names
   std::size_t n = 0;
   while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
   TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
