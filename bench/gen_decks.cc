@@ -1,7 +1,8 @@
-// Writes the benchmark decks into a folder: realistic decks of three sizes, a deck of many tiny
-// units, one unit with a very large symbol table, and a batch of small decks. The same seed
-// always gives the same bytes, and a smaller realistic deck is the start of a larger one, so
-// the sizes differ in length only, not in their mix of statements.
+// Writes the benchmark decks into a folder: realistic decks of four sizes, a deck of many tiny
+// units, units with large symbol tables (20 000, 100 000 and 1 000 000 declared names), and a
+// batch of small decks. The same seed always gives the same bytes, and a smaller realistic deck
+// is the start of a larger one, so the sizes differ in length only, not in their mix of
+// statements.
 //
 //   gen_decks OUT_DIR
 //
@@ -70,6 +71,9 @@ class Deck {
 
   long cards() const { return cards_; }
   const std::string& text() const { return out_; }
+  // The text built since the last take, which then starts afresh: a long deck is written out
+  // piece by piece instead of being held whole.
+  std::string take() { return std::exchange(out_, {}); }
 
  private:
   void card(std::string line) {
@@ -377,9 +381,10 @@ void tiny_units(Deck& d, long units) {
   }
 }
 
-// One unit with `names` declared names and `loops` DO loops over them: the symbol table and
-// the DO label counts are searched for nearly every token.
-void large_unit(Deck& d, SplitMix64& r, int names, int loops) {
+// One unit with `names` declared names, `loops` DO loops over them and `plain` groups of
+// statements outside loops: the symbol table and the DO label counts are searched for nearly
+// every token. Statement numbers have five digits at most, so a unit has at most 17 000 loops.
+void large_unit(Deck& d, SplitMix64& r, int names, int loops, int plain) {
   // Letter prefixes that are no keyword, so that no name's leading letters classify a statement.
   static const std::vector<std::string> kPrefixes = {
       "A",  "B",  "CX", "DV", "EP", "FL", "GA", "HT", "P",  "Q",  "RH", "SG", "TM", "U",
@@ -439,6 +444,13 @@ void large_unit(Deck& d, SplitMix64& r, int names, int loops) {
       if (k == 0 || !shared) d.statement(ends[static_cast<std::size_t>(k)], "CONTINUE");
     }
   }
+  for (int i = 0; i < plain; ++i) {
+    d.statement(pick_array() + "(I) = " + pick_array() + "(J) + " + pick_scalar() + "*" +
+                pick_scalar());
+    if (r.chance(30))
+      d.statement("IF (" + pick_scalar() + " .GT. " + pick_scalar() + ") " + pick_scalar() +
+                  " = " + pick_scalar());
+  }
   d.statement("RETURN");
   d.statement("END");
   d.separator();
@@ -461,11 +473,46 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
   }
 }
 
-Entry realistic(const std::filesystem::path& dir, const std::string& name, long cards) {
+// The realistic decks in one pass: every deck gets the units until it holds its cards, so a
+// smaller deck is the start of a larger one.
+std::vector<Entry> realistic(const std::filesystem::path& dir,
+                             const std::vector<std::pair<std::string, long>>& sizes) {
+  std::vector<Entry> entries;
+  std::vector<std::ofstream> files;
+  for (const auto& [name, cards] : sizes) {
+    entries.push_back({name, 0, 0, name + ".deck"});
+    files.emplace_back(dir / entries.back().path, std::ios::binary);
+  }
   SplitMix64 r(20240601);
   Deck d;
   UnitWriter w(d, r);
-  for (long u = 1; d.cards() < cards; ++u) w.unit(u);
+  std::size_t bytes = 0;
+  for (long u = 1; d.cards() < sizes.back().second; ++u) {
+    w.unit(u);
+    std::string text = d.take();
+    bytes += text.size();
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      if (entries[i].cards >= sizes[i].second) continue;  // that deck is complete
+      files[i] << text;
+      entries[i].cards = d.cards();
+      entries[i].bytes = bytes;
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    files[i].close();
+    if (!files[i]) {
+      std::cerr << "gen_decks: " << (dir / entries[i].path).string() << ": cannot be written\n";
+      std::exit(1);
+    }
+  }
+  return entries;
+}
+
+Entry one_large_unit(const std::filesystem::path& dir, const std::string& name, int names,
+                     int loops, int plain) {
+  SplitMix64 r(77);
+  Deck d;
+  large_unit(d, r, names, loops, plain);
   write_text(dir / (name + ".deck"), d.text());
   return {name, d.cards(), d.text().size(), name + ".deck"};
 }
@@ -485,22 +532,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<Entry> entries;
-  entries.push_back(realistic(dir, "realistic_10k", 10000));
-  entries.push_back(realistic(dir, "realistic_100k", 100000));
-  entries.push_back(realistic(dir, "realistic_1m", 1000000));
+  entries = realistic(dir, {{"realistic_10k", 10'000},
+                            {"realistic_100k", 100'000},
+                            {"realistic_1m", 1'000'000},
+                            {"realistic_10m", 10'000'000}});
   {
     Deck d;
     tiny_units(d, 100000);
     write_text(dir / "tiny_units.deck", d.text());
     entries.push_back({"tiny_units", d.cards(), d.text().size(), "tiny_units.deck"});
   }
-  {
-    SplitMix64 r(77);
-    Deck d;
-    large_unit(d, r, 20000, 5000);
-    write_text(dir / "large_unit.deck", d.text());
-    entries.push_back({"large_unit", d.cards(), d.text().size(), "large_unit.deck"});
-  }
+  entries.push_back(one_large_unit(dir, "large_unit", 20'000, 5'000, 0));
+  // Units of many names and no loops, each ten times the other in every part: the cost of a
+  // name as the table grows.
+  entries.push_back(one_large_unit(dir, "names_100k", 100'000, 0, 100'000));
+  entries.push_back(one_large_unit(dir, "names_1m", 1'000'000, 0, 1'000'000));
   {
     // A thousand decks of a few units each, of different lengths, as a batch job would bring.
     SplitMix64 r(4242);

@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
 # The benchmark: builds fort2pli in Release, generates the benchmark decks, and prints for each
 # deck the median over RUNS runs of cards per second, input megabytes per second and peak
-# resident memory; then checks the targets and exits 1 if one is missed. Not part of CI.
+# resident memory, all on one core; then the user-space instructions a card from callgrind;
+# then checks the targets and exits 1 if one is missed. Not part of CI.
 #
 #   bench/run.sh                  # every deck, 5 runs each
 #   RUNS=9 bench/run.sh           # more runs per deck
 #   BENCH_DIR=DIR bench/run.sh    # builds and decks in DIR (default ${TMPDIR:-/tmp}/fort2pli-bench)
 #   FORT2PLI=BIN bench/run.sh     # measures the binary BIN (another version) instead of building
 #   LISTING=/dev/null bench/run.sh  # the listing to /dev/null instead of a file
-#
-# The realistic decks of 100,000 and 1,000,000 cards are also translated with --html, and the
-# report page of the first opened in headless Chromium when there is one; realistic_1m is also
-# read through the relaxed card reader (--relaxed).
+#   CORE=N bench/run.sh           # the core the runs are pinned to (default: the last one)
+#   CALLGRIND=0 bench/run.sh      # no instruction counts (and no target that needs them)
 #
 # Each run has a fresh working directory of its own; the listing goes to a file there (the batch
 # writes one listing per deck in any case). Figures are wall-clock: other work on the machine
-# lowers them, so the load average is printed first.
+# lowers them, so the load average is printed first. The instruction counts do not depend on
+# the load: callgrind counts every user-space instruction of the process, start-up included.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-${TMPDIR:-/tmp}/fort2pli-bench}
 runs=${RUNS:-5}
 listing=${LISTING:-}  # empty: a file in the run's directory
 cores=$(nproc)
+core=${CORE:-$((cores - 1))}
+pin=(taskset -c "$core")
+callgrind=${CALLGRIND:-1}
+if [[ $callgrind != 0 ]] && ! command -v valgrind >/dev/null; then
+  echo "valgrind is missing (apt-get install valgrind), or run with CALLGRIND=0" >&2
+  exit 1
+fi
 
 echo "building in $work ..."
 bin=${FORT2PLI:-}
@@ -37,25 +44,30 @@ decks=$work/decks
 rm -rf "$decks"
 "$work/tools/gen_decks" "$decks"
 
-# name -> "cards_per_s mb_per_s rss_kb" of its row
-declare -A result
-row() {  # name, then the bench_run line
-  local name=$1 line=$2 cps mbs rss
+# name -> "cards_per_s mb_per_s rss_kb wall_s" of its row; name -> cards, path
+declare -A result cards_of bytes_of path_of
+row() {  # name, then the bench_run line, cards, bytes
+  local name=$1 line=$2 cps mbs rss wall
   cps=$(sed -E 's/.*cards_per_s=([0-9.]+).*/\1/' <<<"$line")
   mbs=$(sed -E 's/.*mb_per_s=([0-9.]+).*/\1/' <<<"$line")
   rss=$(sed -E 's/.*rss_kb=([0-9.]+).*/\1/' <<<"$line")
-  result[$name]="$cps $mbs $rss"
+  wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
+  result[$name]="$cps $mbs $rss $wall"
   printf '%-22s %9s %8.1f %12.0f %9.1f %9.1f\n' "$name" "$3" "$(awk "BEGIN { print $4 / 1e6 }")" \
     "$cps" "$mbs" "$(awk "BEGIN { print $rss / 1024 }")"
 }
 
-# Runs of the short decks last milliseconds: their medians need more of them to settle.
-runs_for() { if (($1 < 50000)); then echo $((runs * 4)); else echo "$runs"; fi; }
+# Runs of the short decks last milliseconds: their medians need more of them to settle; a run
+# of the longest takes seconds, and three settle it.
+runs_for() {
+  if (($1 < 50000)); then echo $((runs * 4)); elif (($1 > 5000000)); then echo 3; else echo "$runs"; fi
+}
 
-printf '\n%s, %s cores, load average %s\n' "$bin" "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'median of %s runs each (%s for decks under 50,000 cards); listing to %s; PUNLIST,\n' \
-  "$runs" "$((runs * 4))" "${listing:-a file}"
-printf 'DECLIST and PRGLIST written\n'
+printf '\n%s, %s cores, runs on core %s, load average %s\n' "$bin" "$cores" "$core" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'median of %s runs each (%s for decks under 50,000 cards, 3 over 5,000,000); listing to\n' \
+  "$runs" "$((runs * 4))"
+printf '%s; PUNLIST, DECLIST and PRGLIST written\n' "${listing:-a file}"
 printf '%-22s %9s %8s %12s %9s %9s\n' deck cards MB cards/s MB/s 'RSS MiB'
 batch_cards=0 batch_bytes=0
 while IFS=$'\t' read -r name cards bytes path; do
@@ -63,12 +75,10 @@ while IFS=$'\t' read -r name cards bytes path; do
     batch_cards=$cards batch_bytes=$bytes
     continue
   fi
-  line=$("$work/tools/bench_run" --runs "$(runs_for "$cards")" --stdin "$decks/$path" \
+  cards_of[$name]=$cards bytes_of[$name]=$bytes path_of[$name]=$decks/$path
+  line=$("${pin[@]}" "$work/tools/bench_run" --runs "$(runs_for "$cards")" --stdin "$decks/$path" \
     ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin")
   row "$name" "$line" "$cards" "$bytes"
-  if [[ $name == realistic_1m ]]; then
-    big_cards=$cards big_bytes=$bytes big_path=$path
-  fi
 done <"$decks/manifest.tsv"
 
 # The translation report (--html) of the realistic decks: the same translation and the page.
@@ -80,7 +90,7 @@ while IFS=$'\t' read -r name cards bytes path; do
   plain_s=0 html_s=0
   for turn in 1 2 3; do
     for option in "" --html; do
-      line=$("$work/tools/bench_run" --runs "$runs" --stdin "$decks/$path" \
+      line=$("${pin[@]}" "$work/tools/bench_run" --runs "$runs" --stdin "$decks/$path" \
         ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin" $option)
       wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
       if [[ -z $option ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
@@ -112,14 +122,14 @@ if "$bin" --relaxed --print-deck </dev/null >/dev/null 2>&1; then
   plain_s=0 relaxed_s=0
   for turn in 1 2 3; do
     for option in "" --relaxed; do
-      line=$("$work/tools/bench_run" --runs "$runs" --stdin "$decks/$big_path" \
-        ${listing:+--listing "$listing"} --cards "$big_cards" --bytes "$big_bytes" -- "$bin" $option)
+      line=$("${pin[@]}" "$work/tools/bench_run" --runs "$runs" --stdin "${path_of[realistic_1m]}" \
+        ${listing:+--listing "$listing"} --cards "${cards_of[realistic_1m]}" --bytes "${bytes_of[realistic_1m]}" -- "$bin" $option)
       wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
       if [[ -z $option ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
       else relaxed_s=$(awk "BEGIN { print $relaxed_s + $wall }"); fi
     done
   done
-  row "realistic_1m --relaxed" "$line" "$big_cards" "$big_bytes"
+  row "realistic_1m --relaxed" "$line" "${cards_of[realistic_1m]}" "${bytes_of[realistic_1m]}"
   relaxed_cost=$(awk "BEGIN { printf \"%.1f\", ($relaxed_s / $plain_s - 1) * 100 }")
   printf '%-22s %s%% more time than without it (the medians of three turns each)\n' \
     "--relaxed on 1m" "$relaxed_cost"
@@ -127,14 +137,16 @@ else
   echo "realistic_1m --relaxed  skipped: this fort2pli has no --relaxed"
 fi
 
-# The batch: 1,000 decks in one command, one translation per deck.
+# The batch: 1,000 decks in one command, one translation per deck; one job pinned like the
+# rest, and one job for every core.
 probe=$(mktemp -d)
 if (cd "$probe" && "$bin" -C . -j 1 "$decks/batch/deck0000.deck" >/dev/null 2>&1); then
   mapfile -t batch < <(ls "$decks"/batch/*.deck)
   for j in 1 "$cores"; do
-    line=$("$work/tools/bench_run" --runs "$runs" --cards "$batch_cards" --bytes "$batch_bytes" \
+    run=("$work/tools/bench_run" --runs "$runs" --cards "$batch_cards" --bytes "$batch_bytes"
       -- "$bin" -C . -j "$j" "${batch[@]}")
-    row "batch_1000 -j $j" "$line" "$batch_cards" "$batch_bytes"
+    [[ $j == 1 ]] && run=("${pin[@]}" "${run[@]}")
+    row "batch_1000 -j $j" "$("${run[@]}")" "$batch_cards" "$batch_bytes"
     [[ $cores == 1 ]] && break
   done
 else
@@ -142,34 +154,70 @@ else
 fi
 rm -rf "$probe"
 
+# ---- Instructions ----
+# Whole decks under callgrind, side by side on the other cores (the counts do not depend on
+# the load); the longest, names_1m, takes a few minutes.
+declare -A instructions
+counted=(realistic_1m tiny_units large_unit names_100k names_1m)
+if [[ $callgrind != 0 ]]; then
+  echo
+  echo "user-space instructions (callgrind, whole deck, start of the process included):"
+  cg=$(mktemp -d)
+  for name in "${counted[@]}"; do
+    mkdir "$cg/$name"
+    (cd "$cg/$name" && valgrind --tool=callgrind --callgrind-out-file=out "$bin" \
+      <"${path_of[$name]}" >LISTING 2>MESSAGES) &
+  done
+  wait
+  printf '%-20s %16s %12s\n' deck instructions 'a card'
+  for name in "${counted[@]}"; do
+    total=$(sed -n 's/^totals: *//p' "$cg/$name/out")
+    instructions[$name]=$total
+    printf '%-20s %16s %12.0f\n' "$name" "$total" "$(awk "BEGIN { print $total / ${cards_of[$name]} }")"
+  done
+  rm -rf "$cg"
+fi
+
 # ---- Targets ----
 missed=0
-check() {  # description, then a condition in awk
+check() {  # description, a condition in awk, and what callgrind counted for it
   if awk "BEGIN { exit !($2) }"; then echo "  ok      $1"; else echo "  MISSED  $1"; missed=1; fi
+  [[ $callgrind == 0 || -z ${3:-} ]] || echo "          instructions: $3"
 }
-get() { read -r cps mbs rss <<<"${result[$1]}"; }
+get() { read -r cps mbs rss wall <<<"${result[$1]}"; }
+# Instructions a card of a deck, and the same as text for the checks.
+per_card() { awk "BEGIN { printf \"%.0f\", ${instructions[$1]} / ${cards_of[$1]} }"; }
+cards_note() { [[ $callgrind == 0 ]] || echo "$1 $(per_card "$1") a card"; }
 echo
-echo "targets:"
-get realistic_1m; big_cps=$cps; big_rss=$rss
-get realistic_10k; small_cps=$cps; small_rss=$rss
-get realistic_100k; mid_cps=$cps
-check ">= 1,000,000 cards/s on realistic_1m" "$big_cps >= 1000000"
+echo "targets (one core):"
+get realistic_1m; big_cps=$cps
+check ">= 1,800,000 cards/s on realistic_1m" "$big_cps >= 1800000" "$(cards_note realistic_1m)"
+[[ $callgrind != 0 ]] &&
+  check "<= 2,500 instructions a card on realistic_1m" "$(per_card realistic_1m) <= 2500"
 get tiny_units
-check ">= 300,000 cards/s on tiny_units" "$cps >= 300000"
-slow=$(printf '%s\n' "$small_cps" "$mid_cps" "$big_cps" | sort -g | head -1)
-fast=$(printf '%s\n' "$small_cps" "$mid_cps" "$big_cps" | sort -g | tail -1)
-check "realistic cards/s within 20% from 10k to 1m cards (slowest >= 0.8 x fastest)" \
-  "$slow >= 0.8 * $fast"
+check ">= 2,000,000 cards/s on tiny_units" "$cps >= 2000000" "$(cards_note tiny_units)"
 get large_unit
-check "large_unit no slower per card than realistic_1m by more than 2x" "$cps * 2 >= $big_cps"
-
+check "large_unit at most 1.5x slower per card than realistic_1m" "$cps * 1.5 >= $big_cps" \
+  "$(cards_note large_unit), $(cards_note realistic_1m)"
+# Per name: the two decks are the same unit, one ten times the other in every part.
+get names_100k; small_wall=$wall
+get names_1m; big_wall=$wall
+names_note=
+[[ $callgrind == 0 ]] || names_note="names_1m $(awk "BEGIN { printf \"%.0f\", \
+  ${instructions[names_1m]} / 1000000 }") a name, names_100k $(awk "BEGIN { printf \"%.0f\", \
+  ${instructions[names_100k]} / 100000 }") a name"
+check "names_1m at most 1.3x slower per name than names_100k" \
+  "$big_wall / 1000000 <= 1.3 * $small_wall / 100000" "$names_note"
 while IFS= read -r name; do
+  [[ $name == names_1m ]] && continue  # the table of a million names is the deck's own size
   [[ $name == *"-j $cores" && $cores != 1 ]] && continue  # parallel translations add up
   get "$name"
-  check "peak RSS <= 16 MiB on $name" "$rss <= 16384"
+  check "peak RSS <= 8 MiB on $name" "$rss <= 8192"
 done < <(printf '%s\n' "${!result[@]}" | sort)
-check "peak RSS flat from realistic_10k to realistic_1m (within 1 MiB)" \
-  "$big_rss - $small_rss <= 1024"
+get realistic_10k; small_rss=$rss
+get realistic_10m
+check "peak RSS the same from realistic_10k to realistic_10m (within 1 MiB)" \
+  "$rss - $small_rss <= 1024"
 get "realistic_100k --html"; html_small_rss=$rss
 get "realistic_1m --html"; html_big_rss=$rss
 check "--html costs at most 30% over the run without it on realistic_100k" "$html_cost <= 30"

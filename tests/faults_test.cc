@@ -1,6 +1,6 @@
 // Faults of the environment: files that cannot be created, a full disk, closed standard
-// descriptors, a work file changed behind the translator's back; input too large to hold; and
-// the regression tests of faults the sanitizers found.
+// descriptors, work files that cannot be written; input too large to hold; and the regression
+// tests of faults the sanitizers found.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,33 +17,60 @@
 namespace fort2pli::testing {
 namespace {
 
-TEST(Environment, AWorkFileChangedBehindTheTranslatorsBackEndsTheCopyingOfItsUnit) {
-  // DECLIST is a link to PRGLIST: the executable text overwrites the stored declarations
-  // between their writing and their reading, and what DECLIST holds is no sequence of items.
-  // (The command refuses such a folder before it begins; the translation itself must still
-  // notice, whoever changes the file.)
-  TempDir dir;
-  std::filesystem::create_symlink("PRGLIST", dir.path() / "DECLIST");
+// The translation itself, without the command's check of the folder (which refuses work files
+// that are links to each other or devices): the fault it ends with and its listing.
+struct InProcess {
+  std::string fault, listing;
+};
+InProcess run_in(const TempDir& dir, const std::string& deck) {
+  DeckReader reader(deck);
+  InProcess r;
+  std::string messages;
+  Output listing_out(&r.listing, "standard output"), messages_out(&messages, "standard error");
+  Options options;
+  options.dir = dir.str();
+  r.fault = run_translation(reader, listing_out, messages_out, options).fault;
+  return r;
+}
+
+TEST(Environment, TheWorkFilesAreWrittenAtTheEndOfTheRunOrWhenAUnitOutgrowsTheMemory) {
   std::string deck =
       "      INTEGER A, B, C, D, E, F, G, H\n      X = 1\n      END\n\n"
       "      Y = 2\n      END\n\n";
-  DeckReader reader(deck);
-  std::string listing, messages;
-  Output listing_out(&listing, "standard output"), messages_out(&messages, "standard error");
-  Options options;
-  options.dir = dir.str();
-  Translation run = run_translation(reader, listing_out, messages_out, options);
-  EXPECT_EQ(run.fault, "");
-  EXPECT_TRUE(run.stats.lost_items);
-  EXPECT_EQ(occurrences(messages,
-                        "/DECLIST: stored items cannot be read back; the rest of the unit "
-                        "was not copied\n"),
-            2u)
-      << "reported for each unit, and the run goes on to the end: " << messages;
-  EXPECT_EQ(listing.substr(listing.size() - 13), "END OF INPUT\n");
-  std::string punlist = read_file(dir.path() / "PUNLIST").value_or("");
-  EXPECT_EQ(punlist.find("DECLARE"), std::string::npos) << "the declarations are not copied";
-  EXPECT_EQ(punlist.find("PROCEDURE"), std::string::npos) << punlist;
+  TempDir plain;
+  InProcess clean = run_in(plain, deck);
+  ASSERT_EQ(clean.fault, "");
+
+  // DECLIST is a link to PRGLIST: the units read their items back from memory, untouched.
+  TempDir linked;
+  std::filesystem::create_symlink("PRGLIST", linked.path() / "DECLIST");
+  InProcess l = run_in(linked, deck);
+  EXPECT_EQ(l.fault, "");
+  EXPECT_EQ(read_file(linked.path() / "PUNLIST"), read_file(plain.path() / "PUNLIST"));
+
+  // A full disk under a work file shows when its items are written: at the end of the run...
+  TempDir full;
+  std::filesystem::create_symlink("/dev/full", full.path() / "DECLIST");
+  InProcess f = run_in(full, deck);
+  EXPECT_EQ(f.fault, full.str() + "/DECLIST: No space left on device");
+  EXPECT_EQ(f.listing, clean.listing) << "the whole deck was translated before";
+
+  // ... or while a unit whose items outgrow the memory goes on.
+  std::string large;
+  for (int i = 0; i < 100'000; ++i) large += "      X = 1\n";
+  large += "      END\n\n";
+  TempDir spilled;
+  std::filesystem::create_symlink("/dev/full", spilled.path() / "PRGLIST");
+  InProcess sp = run_in(spilled, large);
+  EXPECT_EQ(sp.fault, spilled.str() + "/PRGLIST: No space left on device");
+  EXPECT_EQ(sp.listing.find("END OF INPUT"), std::string::npos) << "the run ended at the fault";
+
+  // A fault of another file does not lose the work files' last items.
+  TempDir punlist_full;
+  std::filesystem::create_symlink("/dev/full", punlist_full.path() / "PUNLIST");
+  EXPECT_NE(run_in(punlist_full, deck).fault, "");
+  for (const char* file : {"DECLIST", "PRGLIST"})
+    EXPECT_EQ(read_file(punlist_full.path() / file), read_file(plain.path() / file)) << file;
 }
 
 TEST(Environment, AFileThatCannotBeCreatedIsReportedWithExitStatusOne) {

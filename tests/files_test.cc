@@ -104,62 +104,123 @@ class WorkFileTest : public ::testing::Test {
     ok_ = file.read_items(500, [&](std::string_view item) { items.emplace_back(item); });
     return items;
   }
+  std::string path() const { return (dir_.path() / "W").string(); }
+  std::string stored() const { return read_file(dir_.path() / "W").value_or("<none>"); }
   TempDir dir_;
   bool ok_ = false;
 };
 
+// Quoted items of `count` times `size` characters: more than a unit holds in memory.
+void write_many(WorkFile& file, int count, std::size_t size, char c) {
+  for (int i = 0; i < count; ++i) file.write_item(std::string(size, c));
+}
+
 TEST_F(WorkFileTest, ItemsAreQuotedAndTheStreamIsCutInto120CharacterLines) {
-  WorkFile file((dir_.path() / "W").string());
+  WorkFile file(path());
   std::string first(116, 'a');  // quoted: 118 characters; the blank and the next quote end the line
   file.write_item(first);
   file.write_item("it's");
   file.write_item("");
   file.close();
-  std::string stored = read_file(dir_.path() / "W").value();
-  EXPECT_EQ(stored, "'" + first + "' '\n" + "it''s' ''\n");
   EXPECT_EQ(read_back(file), (std::vector<std::string>{first, "it's", ""}));
   EXPECT_TRUE(ok_);
+  file.finish();
+  EXPECT_EQ(stored(), "'" + first + "' '\n" + "it''s' ''\n");
 }
 
 TEST_F(WorkFileTest, TheSeparatingBlankStandsInColumnOneAfterAFullLine) {
-  WorkFile file((dir_.path() / "W").string());
+  WorkFile file(path());
   file.write_item(std::string(118, 'b'));  // exactly 120 characters quoted
   file.write_item("c");
-  file.close();
-  EXPECT_EQ(read_file(dir_.path() / "W").value(), "'" + std::string(118, 'b') + "'\n 'c'\n");
+  file.finish();
+  EXPECT_EQ(stored(), "'" + std::string(118, 'b') + "'\n 'c'\n");
 }
 
-TEST_F(WorkFileTest, EachUnitRecreatesTheFileAtItsFirstWrite) {
-  WorkFile file((dir_.path() / "W").string());
+TEST_F(WorkFileTest, TheFileIsCreatedAtTheFirstWriteAndHoldsTheLastUnitAtTheEnd) {
+  write_file(path(), "old");
+  {
+    WorkFile untouched(path());
+    untouched.close();
+    untouched.finish();
+  }
+  EXPECT_EQ(stored(), "old") << "a run that never writes leaves the file as it is";
+  WorkFile file(path());
   file.write_item(std::string(300, 'x'));
+  EXPECT_EQ(stored(), "") << "replaced at the first write";
   file.close();
   file.write_item("short");
   file.close();
-  EXPECT_EQ(read_file(dir_.path() / "W").value(), "'short'\n");
-  // A unit that never writes leaves the file as the last one left it.
-  file.close();
-  EXPECT_EQ(read_file(dir_.path() / "W").value(), "'short'\n");
   EXPECT_EQ(read_back(file), std::vector<std::string>{"short"});
+  file.close();  // a unit that never writes keeps the items of the one before
+  EXPECT_EQ(read_back(file), std::vector<std::string>{"short"});
+  EXPECT_EQ(stored(), "") << "a unit held in memory costs no write";
+  file.finish();
+  EXPECT_EQ(stored(), "'short'\n");
 }
 
 TEST_F(WorkFileTest, LongItemsAreStoredWholeAndCutWhenReadBack) {
-  WorkFile file((dir_.path() / "W").string());
+  WorkFile file(path());
   std::string long_item(700, 'q');
   file.write_item(long_item);
   file.close();
-  EXPECT_EQ(read_file(dir_.path() / "W").value().size(), 702u + 6u);  // quotes and 6 line ends
   EXPECT_EQ(read_back(file), std::vector<std::string>{long_item.substr(0, 500)});
+  file.finish();
+  EXPECT_EQ(stored().size(), 702u + 6u);  // quotes and 6 line ends
 }
 
-TEST_F(WorkFileTest, AStreamChangedBehindItsBackIsNotReadAsItems) {
+TEST_F(WorkFileTest, AUnitThatOutgrowsTheMemoryGoesOnInTheFile) {
+  WorkFile file(path());
+  write_many(file, 3000, 400, 'a');  // 1.2 MB
+  EXPECT_GT(stored().size(), 1'000'000u) << "written while the unit goes on";
+  file.write_item("it's");
+  file.close();
+  std::vector<std::string> items = read_back(file);
+  EXPECT_TRUE(ok_);
+  ASSERT_EQ(items.size(), 3001u);
+  EXPECT_EQ(items.front(), std::string(400, 'a'));
+  EXPECT_EQ(items.back(), "it's");
+  std::string whole = stored(), stream, lines_cut;
+  for (int i = 0; i < 3000; ++i) stream += "'" + std::string(400, 'a') + "' ";
+  stream += "'it''s'";
+  for (std::size_t at = 0; at < stream.size(); at += 120) lines_cut += stream.substr(at, 120) + "\n";
+  EXPECT_EQ(whole, lines_cut);
+
+  // The next unit is held in memory again; the end of the run cuts the file to it.
+  file.write_item("b");
+  file.close();
+  EXPECT_EQ(read_back(file), std::vector<std::string>{"b"});
+  EXPECT_EQ(stored(), whole);
+  file.finish();
+  EXPECT_EQ(stored(), "'b'\n");
+}
+
+TEST_F(WorkFileTest, ItemsThatWentToTheFileAndWereChangedThereDoNotReadBack) {
   for (std::string tampered : {"'a' x", "'a' 'b", "junk", "'a'x", "'a' "}) {
-    WorkFile file((dir_.path() / "W").string());
-    file.write_item("a");
+    WorkFile file(path());
+    write_many(file, 3000, 400, 'a');
     file.close();
-    write_file(dir_.path() / "W", tampered);
+    write_file(path(), tampered);
     read_back(file);
     EXPECT_FALSE(ok_) << tampered;
   }
+}
+
+TEST_F(WorkFileTest, AFullDiskIsReportedWhenTheItemsAreWritten) {
+  ASSERT_EQ(symlink("/dev/full", path().c_str()), 0);
+  {
+    WorkFile file(path());
+    file.write_item("a");
+    file.close();
+    EXPECT_THROW(file.finish(), EnvError) << "a unit in memory is written at the end";
+  }
+  WorkFile file(path());
+  try {
+    write_many(file, 3000, 400, 'a');
+    ADD_FAILURE() << "a unit that outgrows the memory is written while it goes on";
+  } catch (const EnvError& e) {
+    EXPECT_STREQ(e.what(), (path() + ": No space left on device").c_str());
+  }
+  EXPECT_NO_THROW(file.finish()) << "reported once, when the write failed";
 }
 
 }  // namespace

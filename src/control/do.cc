@@ -33,7 +33,7 @@ void Translator::DO() {
     complete_parameter();
     increment = TOKEN;
   }
-  DISK(join<200>(LABEL_PREFIX, PLI_TEXT, " BY ", increment, ";"));
+  DISK(LABEL_PREFIX, PLI_TEXT, " BY ", increment, ";");
   unit.INDENT += "   ";
   SCAN(true);
 }
@@ -41,7 +41,7 @@ void Translator::DO() {
 // CONTINUE
 void Translator::CONTINUE() {
   // After a logical IF the PL/I IF needs a statement of its own: the null statement.
-  DISK(join<200>(LABEL_PREFIX, in_logical_if ? ";" : ""));
+  DISK(LABEL_PREFIX, in_logical_if ? ";" : "");
   SCAN(true);
 }
 

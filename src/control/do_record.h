@@ -3,24 +3,35 @@
 // with the same number closes the same loops again.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "driver/name_table.h"
 
 namespace fort2pli {
 
 class DoRecord {
  public:
-  // One more DO ends at the statement numbered `terminal`.
-  void add(std::string_view terminal) { ++counts_[std::string(terminal)]; }
+  // One more DO ends at the statement numbered `terminal` (at most 8 characters).
+  void add(std::string_view terminal) {
+    std::size_t found = counts_.find(terminal);
+    ++(found != Counts::kNone ? counts_[found] : counts_.append(terminal)).loops;
+  }
   // How many DOs of the unit named `label` as their terminal statement.
   int loops_ending_at(std::string_view label) const {
-    auto found = counts_.find(std::string(label));
-    return found == counts_.end() ? 0 : found->second;
+    std::size_t found = counts_.find(label);
+    return found == Counts::kNone ? 0 : counts_[found].loops;
   }
+  // Empties the record for the next unit, keeping its memory.
+  void clear() { counts_.clear(); }
 
  private:
-  std::unordered_map<std::string, int> counts_;
+  struct Count {
+    ShortName name;
+    bool indexed = false;
+    int loops = 0;
+  };
+  using Counts = NameTable<Count>;
+  Counts counts_;
 };
 
 }  // namespace fort2pli

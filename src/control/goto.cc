@@ -17,7 +17,7 @@ void Translator::GO() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN GO TO STATEMENT");
   SCAN(false);
   if (!TOKEN.empty() && is_digit(TOKEN[0])) {
-    DISK(join<200>(LABEL_PREFIX, "GO TO #", TOKEN, ";"));
+    DISK(LABEL_PREFIX, "GO TO #", TOKEN, ";");
   } else if (same(TOKEN, "(")) {
     long labels = 0;
     PLI_TEXT = "(";
@@ -33,15 +33,14 @@ void Translator::GO() {
     SCAN(false);
     FORTIDEN();
     std::string array = label_array_name(++unit.LAB_COUNT);
-    Symbol& s = unit.SYMBOLS.append(array);
-    s.dims = join<20>("(", std::to_string(labels), ")");
-    s.type = " LABEL ";
-    s.attrs = " INITIAL ";
-    s.attrs += PLI_TEXT;
-    DISK(join<200>(LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");"));
+    SymbolTable::Entry s = unit.SYMBOLS.append(array);
+    s.set_dims(join<20>("(", std::to_string(labels), ")"));
+    s.set_type(" LABEL ");
+    s.set_attrs(" INITIAL ", PLI_TEXT);
+    DISK(LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");");
   } else {
     TYPEARGS(" LABEL ");
-    DISK(join<200>(LABEL_PREFIX, "GO TO ", TOKEN, ";"));
+    DISK(LABEL_PREFIX, "GO TO ", TOKEN, ";");
   }
   SCAN(true);
 }
@@ -54,7 +53,7 @@ void Translator::ASSIGN() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN ASSIGN");
   SCAN(false);
   FORTIDEN();
-  DISK(join<200>(LABEL_PREFIX, TOKEN, "=#", number, ";"));
+  DISK(LABEL_PREFIX, TOKEN, "=#", number, ";");
   SCAN(true);
 }
 

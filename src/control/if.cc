@@ -7,9 +7,10 @@ namespace fort2pli {
 // IF (e) n1, n2, n3 and IF (e) statement
 void Translator::IF() {
   SCAN(false);
-  PLI_TEXT = EXPRESSION();
+  PLI_TEXT.clear();
+  EXPRESSION(PLI_TEXT);
   if (TOKEN.empty() || !is_digit(TOKEN[0])) {
-    DISK(join<200>(LABEL_PREFIX, "IF ", PLI_TEXT, " THEN "));
+    DISK(LABEL_PREFIX, "IF ", PLI_TEXT, " THEN ");
     LABEL_PREFIX.clear();  // the label belongs to the IF line only
     in_logical_if = true;
     STATEMENT();
@@ -22,9 +23,9 @@ void Translator::IF() {
   Text<6> zero = TOKEN;
   SCAN(false);
   SCAN(false);
-  DISK(join<200>(LABEL_PREFIX, "IF ", PLI_TEXT, " > 0 THEN ", "GO TO #", TOKEN, ";"));
-  DISK(join<200>("ELSE IF ", PLI_TEXT, " = 0 THEN GO TO #", zero, ";"));
-  DISK(join<200>("ELSE GO TO #", negative, ";"));
+  DISK(LABEL_PREFIX, "IF ", PLI_TEXT, " > 0 THEN ", "GO TO #", TOKEN, ";");
+  DISK("ELSE IF ", PLI_TEXT, " = 0 THEN GO TO #", zero, ";");
+  DISK("ELSE GO TO #", negative, ";");
   SCAN(true);
 }
 

@@ -5,14 +5,14 @@ namespace fort2pli {
 
 // STOP
 void Translator::STOP() {
-  DISK(join<200>(LABEL_PREFIX, "STOP;"));
+  DISK(LABEL_PREFIX, "STOP;");
   SCAN(true);
 }
 
 // PAUSE [n]
 void Translator::PAUSE() {
   SCAN(false);
-  DISK(join<200>(LABEL_PREFIX, "DISPLAY ('PAUSE", TOKEN, "');"));
+  DISK(LABEL_PREFIX, "DISPLAY ('PAUSE", TOKEN, "');");
   SCAN(true);
 }
 

@@ -3,39 +3,71 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "driver/name_table.h"
 #include "driver/text.h"
 
 namespace fort2pli {
 
+// One entry as its DECLARE statement writes it.
 struct Symbol {
-  Text<8> name;
-  Text<20> dims;
-  Text<22> type;
-  std::string attrs;  // " EXTERNAL ", or a label array's INITIAL list, which is kept whole
+  std::string_view name, dims, type, attrs;
 };
 
 // Names are stored cut to 8 characters but searched with the whole name, so a longer name never
-// matches: each mention of it gets an entry of its own.
+// matches: each mention of it gets an entry of its own. An entry takes 20 bytes and its texts a
+// few more in one buffer of the table; no entry allocates.
 class SymbolTable {
  public:
+  static constexpr std::size_t kDimsMax = 20;  // bounds are cut to this, and a type to kTypeMax
+  static constexpr std::size_t kTypeMax = 22;
+
+  // A handle on one entry, to record what a statement says about its name.
+  class Entry {
+   public:
+    void set_dims(std::string_view dims);
+    void set_type(std::string_view type);
+    void set_attrs(std::string_view attrs, std::string_view more = {});  // kept whole
+
+   private:
+    friend class SymbolTable;
+    Entry(SymbolTable& table, std::size_t index) : table_(table), index_(index) {}
+    SymbolTable& table_;
+    std::size_t index_;
+  };
+
   // The first entry of `name`, appended when there is none.
-  Symbol& find_or_append(std::string_view name);
+  Entry find_or_append(std::string_view name);
   // A new entry for `name`, even when the name has one already.
-  Symbol& append(std::string_view name);
+  Entry append(std::string_view name);
   bool is_declared(std::string_view name) const;
+  // Empties the table for the next unit, keeping its memory.
+  void clear();
 
   std::size_t size() const { return entries_.size(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
+  Symbol operator[](std::size_t i) const;
 
  private:
-  std::vector<Symbol> entries_;
-  std::unordered_map<std::string, std::size_t> first_entry_;  // stored name -> index
+  struct Stored {
+    ShortName name;
+    bool indexed = false;
+    std::uint8_t type = 0;         // 1 + its place in types_, or 0: none
+    std::uint8_t dims_length = 0;  // the bounds are texts_[dims_at, +dims_length)
+    std::uint32_t dims_at = 0;
+    std::uint32_t attrs_at = 0;    // in texts_, behind their length; 0: none
+  };
+  static_assert(sizeof(Stored) == 20);
+
+  std::uint32_t store_text(std::string_view first, std::string_view second = {});
+  std::string_view stored_text(std::uint32_t at) const;
+
+  NameTable<Stored> entries_;
+  std::vector<Text<kTypeMax>> types_;  // the few distinct types, each stored once
+  std::string texts_;                  // bounds and attributes, one after the other
 };
 
 }  // namespace fort2pli

@@ -1,5 +1,6 @@
 // The symbol table and the type statements that fill it. Nothing is declared while a
 // statement is read: every entry becomes one DECLARE statement when the unit ends.
+#include <cstring>
 #include <string>
 
 #include "driver/translator.h"
@@ -7,22 +8,66 @@
 namespace fort2pli {
 
 bool SymbolTable::is_declared(std::string_view name) const {
-  return name.size() <= 8 && first_entry_.count(std::string(name)) > 0;
+  return entries_.find(name) != NameTable<Stored>::kNone;
 }
 
-Symbol& SymbolTable::append(std::string_view name) {
-  Symbol& s = entries_.emplace_back();
-  s.name = name;
-  first_entry_.emplace(std::string(s.name.view()), entries_.size() - 1);  // the first one wins
-  return s;
+SymbolTable::Entry SymbolTable::append(std::string_view name) {
+  entries_.append(name);
+  return Entry(*this, entries_.size() - 1);
 }
 
-Symbol& SymbolTable::find_or_append(std::string_view name) {
-  if (name.size() <= 8) {
-    auto found = first_entry_.find(std::string(name));
-    if (found != first_entry_.end()) return entries_[found->second];
-  }
-  return append(name);
+SymbolTable::Entry SymbolTable::find_or_append(std::string_view name) {
+  std::size_t found = entries_.find(name);
+  return found != NameTable<Stored>::kNone ? Entry(*this, found) : append(name);
+}
+
+void SymbolTable::clear() {
+  entries_.clear();
+  types_.clear();
+  texts_.clear();
+}
+
+// A text behind its length, in one piece: the attributes of a label array come in two.
+std::uint32_t SymbolTable::store_text(std::string_view first, std::string_view second) {
+  if (texts_.empty()) texts_ += '\0';  // so that no text is stored at 0, which means none
+  auto at = static_cast<std::uint32_t>(texts_.size());
+  auto length = static_cast<std::uint32_t>(first.size() + second.size());
+  texts_.append(reinterpret_cast<const char*>(&length), sizeof length).append(first).append(second);
+  return at;
+}
+
+std::string_view SymbolTable::stored_text(std::uint32_t at) const {
+  if (at == 0) return {};
+  std::uint32_t length;
+  std::memcpy(&length, texts_.data() + at, sizeof length);
+  return std::string_view(texts_).substr(at + sizeof length, length);
+}
+
+void SymbolTable::Entry::set_dims(std::string_view dims) {
+  Stored& e = table_.entries_[index_];
+  dims = dims.substr(0, kDimsMax);
+  e.dims_at = static_cast<std::uint32_t>(table_.texts_.size());
+  e.dims_length = static_cast<std::uint8_t>(dims.size());
+  table_.texts_.append(dims);
+}
+
+void SymbolTable::Entry::set_type(std::string_view type) {
+  Text<kTypeMax> cut = type;
+  std::vector<Text<kTypeMax>>& types = table_.types_;
+  std::size_t i = 0;
+  while (i < types.size() && types[i].view() != cut.view()) ++i;
+  if (i == types.size()) types.push_back(cut);
+  table_.entries_[index_].type = static_cast<std::uint8_t>(i + 1);
+}
+
+void SymbolTable::Entry::set_attrs(std::string_view attrs, std::string_view more) {
+  table_.entries_[index_].attrs_at = table_.store_text(attrs, more);
+}
+
+Symbol SymbolTable::operator[](std::size_t i) const {
+  const Stored& e = entries_[i];
+  return {e.name.view(), std::string_view(texts_).substr(e.dims_at, e.dims_length),
+          e.type == 0 ? std::string_view() : types_[e.type - 1].view(), stored_text(e.attrs_at)};
 }
 
 // INTEGER a, b(d), ... (and REAL, COMPLEX, LOGICAL), or INTEGER FUNCTION f (a, ...)
@@ -47,10 +92,10 @@ void Translator::TYPELIST(std::string_view ATTR) {
   for (;;) {
     if (TOKEN.empty() || same(TOKEN, "/")) return;
     FORTIDEN();
-    Symbol& s = unit.SYMBOLS.find_or_append(TOKEN);
+    SymbolTable::Entry s = unit.SYMBOLS.find_or_append(TOKEN);
     bool external = same(ATTR, " EXTERNAL ");
-    if (!ATTR.empty() && !external) s.type = ATTR;
-    if (external) s.attrs = ATTR;
+    if (!ATTR.empty() && !external) s.set_type(ATTR);
+    if (external) s.set_attrs(ATTR);
     SCAN(false);
     if (same(TOKEN, "(")) {
       // The bounds as written, without blanks; a list left open is closed at the statement's end.
@@ -65,7 +110,7 @@ void Translator::TYPELIST(std::string_view ATTR) {
         if (same(TOKEN, ")")) break;
       }
       SCAN(false);
-      s.dims = PLI_TEXT;
+      s.set_dims(PLI_TEXT);
     }
     if (same(TOKEN, "/")) return;
     SCAN(false);  // the separating comma, not checked
@@ -74,8 +119,7 @@ void Translator::TYPELIST(std::string_view ATTR) {
 
 void Translator::TYPEARGS(std::string_view ATTR) {
   FORTIDEN();
-  Symbol& s = unit.SYMBOLS.find_or_append(TOKEN);
-  s.type = ATTR;
+  unit.SYMBOLS.find_or_append(TOKEN).set_type(ATTR);
 }
 
 }  // namespace fort2pli

@@ -8,22 +8,22 @@ void Translator::OUTPUT() {
   SYSPRINT.new_page("PL/1 VERSION OF FORTRAN PROGRAM");
   SYSPRINT.skip(3);
   std::string line;
-  std::size_t entry = 0;
-  for (const Symbol& s : unit.SYMBOLS) {
+  for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
+    Symbol s = unit.SYMBOLS[i];
     line.assign("    DECLARE ");
     line.append(s.name).append(s.dims).append(s.type).append(s.attrs).append(";");
     DECLIST.write_item(line);
-    if (observer) source.declist.push_back({false, source.symbols[entry++]});
+    if (observer) source.declist.push_back({false, source.symbols[i]});
   }
   DECLIST.close();
   PRGLIST.close();
+  // Each item comes back cut to the length of the PL/I text, as if it had been read into it.
   const std::vector<ItemSource>* items = &source.declist;
   std::size_t item = 0;
   auto copy = [&](std::string_view text) {
-    PLI_TEXT = text;
-    SYSPRINT.new_line(PLI_TEXT);
-    PUNLIST.new_line(PLI_TEXT);
-    if (observer) map_pli_line(*items, item++);
+    SYSPRINT.new_line(text);
+    PUNLIST.new_line(text);
+    if (observer) map_pli_line(text, *items, item++);
   };
   // A stream that is not a sequence of items ends the copying of both files.
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {

@@ -3,8 +3,7 @@
 
 namespace fort2pli {
 
-void Translator::DISK(std::string_view LINE) {
-  Text<200> w = join<200>(unit.INDENT, LINE);
+void Translator::store_folded(Text<200>& w) {
   for (;;) {
     if (w.size() < 72) {
       PRGLIST.write_item(w);

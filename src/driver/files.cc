@@ -64,6 +64,20 @@ bool DeckReader::refill() {
 }
 
 bool DeckReader::next_line(std::string_view& line, bool& overlong) {
+  // Most lines lie whole in the buffer: seen there, not copied.
+  if (pos_ < end_) {
+    const char* start = data_ + pos_;
+    std::size_t avail = end_ - pos_;
+    if (const void* found = std::memchr(start, '\n', std::min(avail, kLineKeep + 1))) {
+      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+      pos_ += length + 1;
+      if (length > 0 && start[length - 1] == '\r') --length;
+      overlong = length > 80;
+      line = std::string_view(start, std::min<std::size_t>(length, 80));
+      ++line_number_;
+      return true;
+    }
+  }
   std::size_t length = 0, kept = 0;
   bool seen = false, terminated = false;
   char last = 0;
@@ -113,42 +127,45 @@ void Output::open_now() {
   if (fd_ < 0) throw_env(name_, errno);
 }
 
+// `s` does not fit behind what the buffer holds: the buffer goes out first, and `s` after it
+// unless it fits in the buffer then.
+void Output::write_past_buffer(std::string_view s) {
+  flush_buffer();
+  if (s.size() <= kFlushAt) return write(s);
+  send(s.data(), s.size());
+}
+
 void Output::flush_buffer() {
+  std::size_t n = used_;
+  used_ = 0;  // dropped on a fault too: the fault ends the run
+  send(buf_.get(), n);
+}
+
+void Output::send(const char* p, std::size_t left) {
   if (memory_ || sink_) {
-    struct ClearOnExit {  // also when the sink fails, as a file's buffer is cleared
-      std::string& buf;
-      ~ClearOnExit() { buf.clear(); }
-    } clear{buf_};
     if (memory_)
-      memory_->append(buf_);
+      memory_->append(p, left);
     else
-      sink_->take(buf_);
-    written_ += buf_.size();
+      sink_->take(std::string_view(p, left));
+    written_ += left;
     return;
   }
   if (fd_ < 0) open_now();
-  const char* p = buf_.data();
-  std::size_t left = buf_.size();
   while (left > 0) {
     ssize_t n = retry_on_eintr([&] { return ::write(fd_, p, left); });
-    if (n < 0) {
-      int err = errno;
-      buf_.clear();
-      throw_env(name_, err);
-    }
+    if (n < 0) throw_env(name_, errno);
     p += n;
     left -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
-  buf_.clear();
 }
 
 void Output::flush() {
-  if (!buf_.empty()) flush_buffer();
+  if (used_ > 0) flush_buffer();
 }
 
 void Output::close() {
-  if (!buf_.empty()) flush_buffer();
+  if (used_ > 0) flush_buffer();
   if (owns_fd_ && fd_ >= 0) {
     int fd = fd_;
     fd_ = -1;
@@ -158,67 +175,28 @@ void Output::close() {
 
 // ---- PrintFile ----
 
-void PrintFile::write_physical(std::string_view line) {
-  if (counter_ + 1 > kPageLines) {
-    out_.write("\f");
-    counter_ = 1;
-    if (!line.empty()) ++counter_;
-  } else {
-    ++counter_;
-  }
-  out_.write_line(line);
-}
-
-void PrintFile::write_out(std::string_view line) {
-  used_ = true;
-  // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece was
-  // compiled into an inline string instruction that is slow on lines this short.
-  for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
-  write_physical(line);  // the line, or its last piece; an empty line too
-}
-
-void PrintFile::new_line(std::string_view text) {
-  write_out(current_);
-  current_.assign(text);
-}
-
 void PrintFile::new_page(std::string_view text) {
-  if (!current_.empty()) write_out(current_);
-  used_ = true;
+  empty_line_waits_ = false;  // an empty current line is dropped; one with text is out already
   out_.write("\f");
   counter_ = 1;
-  current_.assign(text);
+  set_current(text);
 }
 
 void PrintFile::skip(int n, std::string_view text) {
-  write_out(current_);
+  write_waiting_empty_line();
   for (int i = 1; i < n; ++i) write_out({});
-  current_.assign(text);
+  set_current(text);
 }
 
 std::size_t PrintFile::pending_size() const {
-  if (!used_) return 0;  // close() writes nothing then
-  // As write_out and write_physical would write the current line, counting instead of writing.
-  int counter = counter_;
-  std::size_t bytes = 0;
-  auto physical = [&](std::size_t length) {
-    if (counter + 1 > kPageLines) {
-      ++bytes;  // the form feed
-      counter = length > 0 ? 2 : 1;
-    } else {
-      ++counter;
-    }
-    bytes += length + 1;
-  };
-  std::size_t length = current_.size();
-  for (; length > kWidth; length -= kWidth) physical(kWidth);
-  physical(length);
-  return bytes;
+  // Only an empty current line waits: its line end, and a form feed when the page is full.
+  if (!used_ || !empty_line_waits_) return 0;
+  return counter_ + 1 > kPageLines ? 2 : 1;
 }
 
 void PrintFile::close() {
-  if (used_) write_out(current_);
-  current_.clear();
+  if (used_) write_waiting_empty_line();
+  empty_line_waits_ = true;
   used_ = false;
 }
 
@@ -226,6 +204,91 @@ void PrintFile::close() {
 
 WorkFile::~WorkFile() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void WorkFile::write_item(std::string_view text) {
+  if (!writing_) begin_unit();
+  if (!spilled_ && held_size_ + sizeof(Length) + text.size() > kHoldAtMost) spill();
+  if (spilled_)
+    store(text);
+  else
+    hold(text);
+}
+
+// The file is opened at the run's first write, when it used to be created: a file that cannot
+// be is reported at the same point of the run.
+void WorkFile::begin_unit() {
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw_env(path_, errno);
+    disk_size_ = 0;
+  }
+  // All at once: growing by doubling would overshoot the bound. Untouched, it costs nothing.
+  if (!held_) held_.reset(new char[kHoldAtMost]);
+  writing_ = true;
+  spilled_ = false;
+  unsaved_ = false;
+  held_size_ = 0;  // the memory is kept for the next unit
+}
+
+void WorkFile::hold(std::string_view text) {
+  auto n = static_cast<Length>(text.size());
+  std::memcpy(held_.get() + held_size_, &n, sizeof n);
+  if (!text.empty()) std::memcpy(held_.get() + held_size_ + sizeof n, text.data(), text.size());
+  held_size_ += sizeof n + text.size();
+  unsaved_ = true;
+}
+
+// The unit outgrew the memory: what it holds so far goes to the file, and the rest follows.
+void WorkFile::spill() {
+  begin_stream();
+  each_held([this](std::string_view item) { store(item); });
+  held_.reset();  // the memory goes back while the unit goes on in the file
+  held_size_ = 0;
+  spilled_ = true;
+  unsaved_ = false;
+}
+
+void WorkFile::close() {
+  if (!writing_) return;
+  writing_ = false;
+  if (spilled_) end_stream();
+}
+
+void WorkFile::finish() {
+  close();
+  if (unsaved_ && !failed_) {
+    begin_stream();
+    each_held([this](std::string_view item) { store(item); });
+    end_stream();
+    unsaved_ = false;
+  }
+  if (fd_ >= 0) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && !failed_) throw_env(path_, errno);
+  }
+}
+
+void WorkFile::begin_stream() {
+  flushed_ = 0;
+  column_ = 0;
+  first_item_ = true;
+  buf_.clear();
+}
+
+void WorkFile::store(std::string_view text) {
+  // The item is quoted in a buffer first and stored with one put, not one for every piece.
+  quoted_.clear();
+  if (!first_item_) quoted_ += ' ';
+  first_item_ = false;
+  quoted_ += '\'';
+  for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
+    quoted_.append(text.substr(0, at + 1)) += '\'';
+    text.remove_prefix(at + 1);
+  }
+  quoted_.append(text) += '\'';
+  put(quoted_);
 }
 
 void WorkFile::put(std::string_view stored) {
@@ -244,30 +307,16 @@ void WorkFile::put(std::string_view stored) {
   if (buf_.size() >= kFlushAt) flush();
 }
 
-void WorkFile::write_item(std::string_view text) {
-  if (!writing_) {
-    if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd_ < 0) throw_env(path_, errno);
-      disk_size_ = 0;
-    }
-    writing_ = true;
-    flushed_ = 0;
-    column_ = 0;
-    first_item_ = true;
-    buf_.clear();
+// The file then holds exactly the stored stream: a longer one left before is cut.
+void WorkFile::end_stream() {
+  if (column_ > 0) buf_ += '\n';  // the last stored line ends with a terminator too
+  column_ = 0;
+  flush();
+  if (flushed_ < disk_size_ && ::ftruncate(fd_, flushed_) != 0) {
+    failed_ = true;
+    throw_env(path_, errno);
   }
-  // The item is quoted in a buffer first and stored with one put, not one for every piece.
-  quoted_.clear();
-  if (!first_item_) quoted_ += ' ';
-  first_item_ = false;
-  quoted_ += '\'';
-  for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
-    quoted_.append(text.substr(0, at + 1)) += '\'';
-    text.remove_prefix(at + 1);
-  }
-  quoted_.append(text) += '\'';
-  put(quoted_);
+  disk_size_ = flushed_;
 }
 
 void WorkFile::flush() {
@@ -275,27 +324,24 @@ void WorkFile::flush() {
   std::size_t left = buf_.size();
   while (left > 0) {
     ssize_t n = retry_on_eintr([&] { return ::pwrite(fd_, p, left, flushed_); });
-    if (n < 0) throw_env(path_, errno);
+    if (n < 0) {
+      failed_ = true;
+      throw_env(path_, errno);
+    }
     p += n;
     left -= static_cast<std::size_t>(n);
     flushed_ += n;
   }
   buf_.clear();
-}
-
-void WorkFile::close() {
-  if (!writing_) return;
-  writing_ = false;
-  if (column_ > 0) buf_ += '\n';  // the last stored line ends with a terminator too
-  column_ = 0;
-  flush();
-  if (flushed_ < disk_size_ && ::ftruncate(fd_, flushed_) != 0) throw_env(path_, errno);
-  disk_size_ = flushed_;
+  disk_size_ = std::max(disk_size_, flushed_);
 }
 
 std::size_t WorkFile::read_chunk(off_t at, char* into, std::size_t size) {
   ssize_t n = retry_on_eintr([&] { return ::pread(fd_, into, size, at); });
-  if (n < 0) throw_env(path_, errno);
+  if (n < 0) {
+    failed_ = true;
+    throw_env(path_, errno);
+  }
   return static_cast<std::size_t>(n);
 }
 

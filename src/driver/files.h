@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,9 +75,10 @@ class DeckReader final : public LineSource {
   explicit DeckReader(std::string_view in_memory, std::string name = kStandardInput);
   static constexpr const char* kStandardInput = "<stdin>";  // the name of standard input
 
-  // The next line without its terminator and one trailing carriage return, cut to 80 bytes.
-  // False at the end of the input. `overlong` tells that the line had more than 80 bytes.
-  // Throws Interrupted when a read waiting for input is interrupted and `stop` is set.
+  // The next line without its terminator and one trailing carriage return, cut to 80 bytes;
+  // it stays valid until the next call. False at the end of the input. `overlong` tells that
+  // the line had more than 80 bytes. Throws Interrupted when a read waiting for input is
+  // interrupted and `stop` is set.
   bool next_line(std::string_view& line, bool& overlong) override;
   void stop_on(const StopFlag* stop) override { stop_ = stop; }
   long line_number() const override { return line_number_; }
@@ -119,24 +121,33 @@ class Output {
   ~Output();
 
   void write(std::string_view s) {
-    if (buf_.size() + s.size() > kFlushAt) flush_buffer();
-    buf_.append(s);
+    if (used_ + s.size() > kFlushAt) return write_past_buffer(s);
+    if (s.empty()) return;  // an empty view's data may be null, which memcpy must not get
+    std::memcpy(buf_.get() + used_, s.data(), s.size());
+    used_ += s.size();
   }
   // `s` and a line end: the print files write every line this way.
   void write_line(std::string_view s) {
-    if (buf_.size() + s.size() + 1 > kFlushAt) flush_buffer();
-    buf_.append(s) += '\n';
+    if (used_ + s.size() + 1 > kFlushAt) {
+      write_past_buffer(s);
+      return write("\n");
+    }
+    if (!s.empty()) std::memcpy(buf_.get() + used_, s.data(), s.size());
+    buf_[used_ + s.size()] = '\n';
+    used_ += s.size() + 1;
   }
   void flush();
   void close();  // flushes and closes a descriptor this object opened
   const std::string& name() const { return name_; }
   // Bytes handed to this output so far, and of them those written out: a fault of the file
   // loses the rest.
-  std::uint64_t size() const { return written_ + buf_.size(); }
+  std::uint64_t size() const { return written_ + used_; }
   std::uint64_t written() const { return written_; }
 
  private:
+  void write_past_buffer(std::string_view s);
   void flush_buffer();
+  void send(const char* p, std::size_t n);
   void open_now();
 
   static constexpr std::size_t kFlushAt = 1 << 16;
@@ -146,17 +157,23 @@ class Output {
   std::string name_;
   std::string* memory_ = nullptr;
   OutputSink* sink_ = nullptr;
-  std::uint64_t written_ = 0;
-  std::string buf_;
+  std::uint64_t written_ = 0;  // bytes written out
+  std::unique_ptr<char[]> buf_{new char[kFlushAt]};  // one buffer: a write is one copy
+  std::size_t used_ = 0;
 };
 
 // A print file: output goes through a current line, written out when a later operation moves
-// past it. Lines are 120 columns wide and pages 60 lines long.
+// past it. Lines are 120 columns wide and pages 60 lines long. A current line with text is
+// always written out, and nothing can come before it: so it is written at once, and only an
+// empty current line waits (a new page drops it).
 class PrintFile {
  public:
   explicit PrintFile(Output& out) : out_(out) {}
 
-  void new_line(std::string_view text);
+  void new_line(std::string_view text) {
+    write_waiting_empty_line();
+    set_current(text);
+  }
   void new_page(std::string_view text);
   void skip(int n, std::string_view text = {});
   void close();  // writes out the pending current line
@@ -165,21 +182,45 @@ class PrintFile {
   std::size_t pending_size() const;
 
  private:
-  void write_out(std::string_view line);
-  void write_physical(std::string_view line);
+  void set_current(std::string_view text) {
+    used_ = true;
+    empty_line_waits_ = text.empty();
+    if (!text.empty()) write_out(text);
+  }
+  void write_waiting_empty_line() {
+    if (empty_line_waits_) write_out({});
+  }
+  void write_out(std::string_view line) {
+    // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece
+    // was compiled into an inline string instruction that is slow on lines this short.
+    for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
+    write_physical(line);  // the line, or its last piece; an empty line too
+  }
+  void write_physical(std::string_view line) {
+    if (counter_ + 1 > kPageLines) {
+      out_.write("\f");
+      counter_ = 1;
+      if (!line.empty()) ++counter_;
+    } else {
+      ++counter_;
+    }
+    out_.write_line(line);
+  }
 
   static constexpr std::size_t kWidth = 120;
   static constexpr int kPageLines = 60;
   Output& out_;
-  std::string current_;
   int counter_ = 0;
-  bool used_ = false;  // a line was begun since the file was opened or closed
+  bool empty_line_waits_ = true;  // the current line is empty and not yet written
+  bool used_ = false;             // an operation came since the file was opened or closed
 };
 
 // A work file: text items stored quoted in apostrophes, separated by one blank, the stream cut
-// into 120-character lines. The file is re-created at the first write of every unit; it is
-// kept open and rewritten in place, which leaves the same bytes on disk for a fraction of the
-// cost of creating it anew.
+// into 120-character lines. A unit's items are held in memory and read back from there, so a
+// unit costs no system call; the file receives them only when it must show them: at the end of
+// the run, or when a unit's items outgrow kHoldAtMost, in which case that unit goes on in the
+// file (and is read back from it), so memory stays flat for any unit. The file is created,
+// replacing an old one, at the run's first write: a run that never writes it leaves it as it is.
 class WorkFile {
  public:
   explicit WorkFile(std::string path) : path_(std::move(path)) {}
@@ -187,28 +228,52 @@ class WorkFile {
   WorkFile& operator=(const WorkFile&) = delete;
   ~WorkFile();
 
+  // The first write of a unit starts it afresh: the items of the unit before are dropped.
   void write_item(std::string_view text);
-  // Ends the writing: the file holds exactly what was written since it was re-created.
+  // Ends the writing of a unit: its items can be read back.
   void close();
-  // Reads the items back from the file, each cut to `limit` characters, and hands them to
-  // `each`. False when the stored stream is not a sequence of items (changed by someone else).
+  // Ends the run: the file holds the items of the last unit that wrote any, and is closed.
+  // A file whose write failed is left as the failure left it (its fault was reported then).
+  void finish();
+  // Hands the items of the last unit to `each`, each cut to `limit` characters. False when
+  // items that went to the file no longer read back as a sequence of items.
   template <typename Each>
   bool read_items(std::size_t limit, Each&& each);
   const std::string& path() const { return path_; }
 
  private:
+  void begin_unit();
+  void hold(std::string_view text);
+  void spill();
+  template <typename Each>
+  void each_held(Each&& each) const;
+  // The stored stream: quoted items written to the file from its start.
+  void begin_stream();
+  void store(std::string_view text);
   void put(std::string_view stored);
+  void end_stream();
   void flush();
+  template <typename Each>
+  bool read_stored(std::size_t limit, Each&& each);
   std::size_t read_chunk(off_t at, char* into, std::size_t size);
   // The index of the first `c` in chunk[from, to), or `to`.
   static std::size_t find_in(const char* chunk, char c, std::size_t from, std::size_t to);
 
+  using Length = std::uint32_t;  // held before each item; items are far shorter than kHoldAtMost
+  static constexpr std::size_t kHoldAtMost = 1 << 20;
   static constexpr std::size_t kLine = 120;
   static constexpr std::size_t kFlushAt = 1 << 16;
   std::string path_;
   int fd_ = -1;
-  bool writing_ = false;     // re-created and not yet closed
-  off_t flushed_ = 0;        // bytes of this unit already on disk
+  bool failed_ = false;      // a write or read of the file failed: it is not written again
+  bool writing_ = false;     // a unit has begun and not yet been closed
+  bool spilled_ = false;     // the last unit's items went to the file
+  bool unsaved_ = false;     // the held items are not in the file
+  // The last unit's items, each as its Length and its characters: kHoldAtMost bytes, touched
+  // only as far as they are used.
+  std::unique_ptr<char[]> held_;
+  std::size_t held_size_ = 0;
+  off_t flushed_ = 0;        // bytes of the stored stream already in the file
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
   bool first_item_ = true;
@@ -222,8 +287,25 @@ inline std::size_t WorkFile::find_in(const char* chunk, char c, std::size_t from
 }
 
 template <typename Each>
+void WorkFile::each_held(Each&& each) const {
+  for (std::size_t at = 0; at < held_size_;) {
+    Length n;
+    std::memcpy(&n, held_.get() + at, sizeof n);
+    at += sizeof n;
+    each(std::string_view(held_.get() + at, n));
+    at += n;
+  }
+}
+
+template <typename Each>
 bool WorkFile::read_items(std::size_t limit, Each&& each) {
-  if (fd_ < 0) return true;
+  if (spilled_) return read_stored(limit, each);
+  each_held([&](std::string_view item) { each(item.substr(0, limit)); });
+  return true;
+}
+
+template <typename Each>
+bool WorkFile::read_stored(std::size_t limit, Each&& each) {
   enum { kFirst, kInItem, kQuote, kAfterBlank } state = kFirst;
   std::string item;
   char chunk[1 << 16];

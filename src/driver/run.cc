@@ -1,6 +1,7 @@
 // The run loop and the translation of one program unit.
 #include <algorithm>
 #include <sys/stat.h>
+#include <utility>
 
 #include "driver/translator.h"
 
@@ -23,25 +24,42 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
 
 RunStats Translator::run() {
   try {
-    for (;;) PROGRAM();
-  } catch (const EndOfInput&) {
-    report_lost_last_unit();
-    if (observer) map_unit_end(false);
-    SYSPRINT.skip(3, "END OF INPUT");
-  } catch (const Interrupted& stopped) {
-    // Units reach PUNLIST whole, in OUTPUT, which reads no card: what it holds now is the
-    // units completed, and it is written out as it is.
-    stats_.stopped_by = stopped.cause;
-    if (observer) map_unit_end(false);
+    try {
+      for (;;) PROGRAM();
+    } catch (const EndOfInput&) {
+      report_lost_last_unit();
+      if (observer) map_unit_end(false);
+      SYSPRINT.skip(3, "END OF INPUT");
+    } catch (const Interrupted& stopped) {
+      // Units reach PUNLIST whole, in OUTPUT, which reads no card: what it holds now is the
+      // units completed, and it is written out as it is.
+      stats_.stopped_by = stopped.cause;
+      if (observer) map_unit_end(false);
+    }
+    SYSPRINT.close();
+    listing_out.flush();
+    PUNLIST.close();
+    punlist_out.close();
+    DECLIST.finish();
+    PRGLIST.finish();
+  } catch (const EnvError&) {
+    save_work_files_after_fault();
+    throw;
   }
-  SYSPRINT.close();
-  listing_out.flush();
-  PUNLIST.close();
-  punlist_out.close();
-  DECLIST.close();
-  PRGLIST.close();
   report_no_unit();
   return stats();
+}
+
+// The work files hold their last items in memory: a fault of another file must not take them
+// along. A fault in saving them is reported beside the first one.
+void Translator::save_work_files_after_fault() {
+  for (WorkFile* file : {&DECLIST, &PRGLIST}) {
+    try {
+      file->finish();
+    } catch (const EnvError& e) {
+      messages.write(std::string(e.what()) + "\n");
+    }
+  }
 }
 
 RunStats Translator::stats() const {
@@ -98,7 +116,14 @@ void Translator::reset_unit() {
   discard_look_ahead();
   STMT_TEXT.clear();
   END_COUNT = 0;
+  // Every field of the unit fresh, but the tables only emptied: they keep their memory.
+  DoRecord loops = std::move(unit.DO_LABELS);
+  SymbolTable symbols = std::move(unit.SYMBOLS);
   unit = Unit{};
+  unit.DO_LABELS = std::move(loops);
+  unit.SYMBOLS = std::move(symbols);
+  unit.DO_LABELS.clear();
+  unit.SYMBOLS.clear();
   if (observer) {
     source.statement = {};
     source.unit_first = 0;

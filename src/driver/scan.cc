@@ -1,47 +1,65 @@
 // The scanner: assembles statements from their cards and hands out their tokens.
+#include <cstdint>
+#include <cstring>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
 
-// The length of the token at the front of `text`, which begins with a non-blank character.
+// The length of the token at the front of `text`, which begins with a non-blank character: a
+// run of digits, a run of letters, or one other character.
 static std::size_t token_length(std::string_view text) {
-  bool digits = is_digit(text[0]);
-  if (!digits && !is_upper(text[0])) return 1;
+  unsigned char run = char_class(text[0]);
+  if (run != kDigit && run != kUpper) return 1;
   std::size_t n = 1;
-  while (n < text.size() && (digits ? is_digit(text[n]) : is_upper(text[n]))) ++n;
+  while (n < text.size() && char_class(text[n]) == run) ++n;
   return n;
 }
 
-std::string_view peek_token(std::string_view& rest) {
-  std::size_t start = rest.find_first_not_of(' ');
-  if (start == std::string_view::npos) {
-    rest = {};
-    return {};
+// The first character of [at, end) that is not a blank, or `end`. The blanks that fill a card
+// to column 72 are passed eight at a time.
+static const char* skip_blanks(const char* at, const char* end) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  if (at == end || char_class(*at) != kBlank) return at;  // most tokens follow one blank or none
+  ++at;
+  for (std::uint64_t eight; end - at >= 8; at += 8) {
+    std::memcpy(&eight, at, sizeof eight);
+    if (eight != kEightBlanks) break;
   }
-  rest.remove_prefix(start);
+  while (at < end && char_class(*at) == kBlank) ++at;
+  return at;
+}
+
+// The number of blanks at the front of `text`.
+static std::size_t blanks_before(std::string_view text) {
+  const char* begin = text.data();
+  return static_cast<std::size_t>(skip_blanks(begin, begin + text.size()) - begin);
+}
+
+std::string_view peek_token(std::string_view& rest) {
+  rest.remove_prefix(blanks_before(rest));
+  if (rest.empty()) return {};
   std::string_view token = rest.substr(0, token_length(rest));
   rest.remove_prefix(token.size());
-  return token.substr(0, 72);
+  return token.substr(0, Token::kMax);
 }
 
 void Translator::next_token() {
   std::string_view text = STMT_TEXT;
-  std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  at = skip_blanks(at, end);
+  if (at == end) {
     STMT_TEXT.clear();
     return;
   }
-  std::size_t n = token_length(text.substr(start));
-  TOKEN = text.substr(start, n);  // a run longer than 72 is cut, the rest dropped
-  STMT_TEXT.remove_prefix(start + n);
-}
-
-// Most calls only hand out the next token: beginning a statement is a function of its own, so
-// that those calls do not pay for its set-up.
-void Translator::SCAN(bool NEW_STATEMENT) {
-  TOKEN.clear();
-  if (NEW_STATEMENT) begin_statement();
-  next_token();
+  // A run of digits, a run of letters, or one other character.
+  const char* past = at + 1;
+  unsigned char run = char_class(*at);
+  if (run == kDigit || run == kUpper)
+    while (past < end && char_class(*past) == run) ++past;
+  TOKEN.take(std::string_view(at, static_cast<std::size_t>(past - at)));  // cut to 72
+  STMT_TEXT.remove_prefix(static_cast<std::size_t>(past - text.data()));
 }
 
 void Translator::begin_statement() {
@@ -77,7 +95,8 @@ void Translator::begin_statement() {
 }
 
 void Translator::GIVE_BACK() {
-  STMT_TEXT.prepend(TOKEN);
+  Text<Token::kMax> given = TOKEN;  // the token may stand where the statement text grows into
+  STMT_TEXT.prepend(given);
   TOKEN = ".";
 }
 

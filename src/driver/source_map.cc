@@ -35,7 +35,8 @@ void Translator::map_heading(std::vector<ItemSource>& items) {
 }
 
 // At the unit's end the END statement is the current one.
-void Translator::map_pli_line(const std::vector<ItemSource>& items, std::size_t index) {
+void Translator::map_pli_line(std::string_view text, const std::vector<ItemSource>& items,
+                              std::size_t index) {
   LineRange from[2];
   std::size_t count = 0;
   if (index < items.size() && !items[index].heading) {
@@ -44,7 +45,7 @@ void Translator::map_pli_line(const std::vector<ItemSource>& items, std::size_t 
     from[count++] = {source.unit_first, source.unit_first};
     if (source.statement.first != source.unit_first) from[count++] = source.statement;
   }
-  observer->pli_line(PLI_TEXT, from, count);
+  observer->pli_line(text, from, count);
 }
 
 void Translator::map_unit_end(bool written) {

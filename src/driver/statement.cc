@@ -1,4 +1,6 @@
 // The statement classifier: the first token of a statement chooses its translator.
+#include <cstdint>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -41,11 +43,12 @@ const Translator::Keyword Translator::kKeywords[] = {
 };
 
 void Translator::STATEMENT() {
-  // No keyword holds a blank, so only those that begin with the token's first letter can match:
-  // an assignment, the most frequent statement, is compared with none in full.
-  char first = TOKEN.empty() ? ' ' : TOKEN[0];
-  for (const Keyword& k : kKeywords) {
-    if (k.word[0] == first && same(TOKEN, k.word)) {
+  // Only the keywords of the token's length and first letter are compared with it: an
+  // assignment, the most frequent statement, with none at all.
+  static const WordIndex index(kKeywords, [](const Keyword& k) { return k.word; });
+  for (std::uint64_t set = index.candidates(TOKEN); set != 0;) {
+    const Keyword& k = kKeywords[WordIndex::take_next(set)];
+    if (same(TOKEN, k.word)) {
       k.translate(*this);
       return;
     }

@@ -2,11 +2,16 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace fort2pli {
+
+class Token;
 
 // Blank-padded comparison: the shorter text is compared as if padded with blanks, so the
 // empty text equals a text of blanks.
@@ -45,6 +50,9 @@ class Text {
   Text& operator=(const Text<M>& other) {
     return assign(other.view());
   }
+  // A copy of the current token, kept past the next one.
+  Text(const Token& token);  // NOLINT
+  Text& operator=(const Token& token);
 
   Text& assign(std::string_view s) {
     len_ = std::min(s.size(), N);
@@ -87,8 +95,62 @@ class Text {
   }
 
  private:
+  friend class PliOut;
   std::size_t len_ = 0;
   char buf_[N];
+};
+
+// Where an expression level writes its PL/I text: the end of a text of its caller's, which all
+// the levels of one expression append to in turn instead of each returning a text of its own.
+// Every level cuts what it writes at 200 characters from where it began, as the text it used
+// to return was cut: a level's limit is its start plus 200, or its caller's limit when that
+// comes first, and the text's own limit above all.
+class PliOut {
+ public:
+  static constexpr std::size_t kLevelCut = 200;
+
+  // Writes at the end of `text`.
+  template <std::size_t N>
+  PliOut(Text<N>& text)  // NOLINT
+      : buf_(text.buf_), len_(&text.len_), start_(text.len_), limit_(N) {}
+
+  // A level that begins where the text now ends.
+  PliOut level() const { return PliOut(buf_, len_, *len_, std::min(limit_, *len_ + kLevelCut)); }
+  // A handle: writing changes the text, not the handle, so a level's `out` can be const.
+  const PliOut& operator+=(std::string_view s) const {
+    std::size_t end = *len_;
+    std::size_t n = std::min(s.size(), end < limit_ ? limit_ - end : 0);
+    // Most pieces are a token or an operator of a few characters: copied in line, not by a call.
+    if (n <= 16) {
+      for (std::size_t i = 0; i < n; ++i) buf_[end + i] = s[i];
+    } else {
+      std::memcpy(buf_ + end, s.data(), n);
+    }
+    *len_ = end + n;
+    return *this;
+  }
+  template <typename... Pieces>
+  const PliOut& append(const Pieces&... pieces) const {
+    ((*this += std::string_view(pieces)), ...);
+    return *this;
+  }
+  // Puts `s` in front of what this level wrote; what then lies past the limit is lost.
+  void prepend(std::string_view s) const {
+    std::size_t n = std::min(s.size(), limit_ - start_);
+    std::size_t keep = std::min(*len_ - start_, limit_ - start_ - n);
+    std::memmove(buf_ + start_ + n, buf_ + start_, keep);
+    std::memcpy(buf_ + start_, s.data(), n);
+    *len_ = start_ + n + keep;
+  }
+
+ private:
+  PliOut(char* buf, std::size_t* len, std::size_t start, std::size_t limit)
+      : buf_(buf), len_(len), start_(start), limit_(limit) {}
+
+  char* buf_;          // the caller's text
+  std::size_t* len_;   // its length, which every level moves on
+  std::size_t start_;  // where this level began
+  std::size_t limit_;  // where its text is cut
 };
 
 // Builds a text of at most N characters from pieces.
@@ -101,6 +163,109 @@ Text<N> join(const Pieces&... pieces) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Which words of a table a token can be, from its length and its first character: sets of
+// places in the table, one bit each, so that a token is compared with no word of another length
+// or first letter. For tables of at most 64 words of fewer than 16 characters.
+class WordIndex {
+ public:
+  static constexpr std::size_t kLongest = 16;
+
+  template <typename Table, typename WordOf>
+  WordIndex(const Table& table, WordOf word_of) {
+    static_assert(std::extent_v<Table> <= 64, "one bit a word");
+    for (std::size_t i = 0; i < std::extent_v<Table>; ++i) {
+      std::string_view word = word_of(table[i]);
+      by_length_[word.size()] |= std::uint64_t{1} << i;
+      by_first_[static_cast<unsigned char>(word[0])] |= std::uint64_t{1} << i;
+    }
+  }
+  std::uint64_t candidates(std::string_view token) const {
+    if (token.empty() || token.size() >= kLongest) return 0;
+    return by_length_[token.size()] & by_first_[static_cast<unsigned char>(token[0])];
+  }
+  // The place of the next candidate of `set`, which it removes.
+  static std::size_t take_next(std::uint64_t& set) {
+    std::size_t i = static_cast<std::size_t>(std::countr_zero(set));
+    set &= set - 1;
+    return i;
+  }
+
+ private:
+  std::uint64_t by_length_[kLongest] = {};
+  std::uint64_t by_first_[256] = {};
+};
+
+// The classes of characters the scanner tells apart, one table lookup a character.
+enum CharClass : unsigned char { kOther = 0, kBlank = 1, kDigit = 2, kUpper = 4 };
+inline constexpr struct CharClasses {
+  unsigned char of[256] = {};
+  constexpr CharClasses() {
+    of[static_cast<unsigned char>(' ')] = kBlank;
+    for (char c = '0'; c <= '9'; ++c) of[static_cast<unsigned char>(c)] = kDigit;
+    for (char c = 'A'; c <= 'Z'; ++c) of[static_cast<unsigned char>(c)] = kUpper;
+  }
+} kCharClasses;
+inline unsigned char char_class(char c) { return kCharClasses.of[static_cast<unsigned char>(c)]; }
+
+// The current token: at most 72 characters, seen where the scanner found them in the statement
+// text, so that handing out a token copies nothing. Text added to it that does not follow it
+// there (a "#", or letters after a token cut at 72) makes it a copy of its own.
+class Token {
+ public:
+  static constexpr std::size_t kMax = 72;
+
+  // The token is `s`, cut to 72 characters, where `s` stands.
+  void take(std::string_view s) { view_ = std::string_view(s.data(), std::min(s.size(), kMax)); }
+  Token& operator=(std::string_view s) {  // a copy: `s` may not outlive the token
+    own_ = s;
+    view_ = own_.view();
+    return *this;
+  }
+  Token& operator+=(std::string_view s) {
+    if (s.empty()) return *this;
+    if (view_.data() + view_.size() == s.data() && view_.data() != own_.view().data()) {
+      view_ = std::string_view(view_.data(), std::min(view_.size() + s.size(), kMax));
+    } else {
+      own_ = view_;
+      own_ += s;
+      view_ = own_.view();
+    }
+    return *this;
+  }
+  void clear() { view_ = std::string_view(kNothing, 0); }
+
+  std::string_view view() const { return view_; }
+  operator std::string_view() const { return view_; }  // NOLINT
+  std::size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  char operator[](std::size_t i) const { return view_[i]; }
+
+ private:
+  // An empty token is seen somewhere too: copying from a null pointer, even nothing, is undefined.
+  static constexpr char kNothing[] = "";
+  std::string_view view_{kNothing, 0};
+  Text<kMax> own_;
+};
+
+template <std::size_t N>
+Text<N>::Text(const Token& token) {
+  assign(token.view());
+}
+template <std::size_t N>
+Text<N>& Text<N>::operator=(const Token& token) {
+  return assign(token.view());
+}
+
+// A token holds no blank, so comparing it blank-padded with a word that holds none is comparing
+// length and bytes.
+inline bool same(const Token& token, std::string_view word) {
+  std::string_view t = token.view();
+  if (t.size() != word.size()) return false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] != word[i]) return false;
+  return true;
+}
 
 }  // namespace fort2pli
 

@@ -65,15 +65,27 @@ class Translator {
   void report_no_unit();               // that an earlier run's PUNLIST is left as it was
   void unit_written();                 // the unit's text is complete in PUNLIST's output
   long units_written_out() const;      // units whose text has reached the file
+  void save_work_files_after_fault();  // the work files' last items, after another file failed
   void CARD();                         // reads the next card into `card`, listing the one before
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
   void COMMENT();                      // a comment card as a PL/I comment line
-  void SCAN(bool NEW_STATEMENT);       // the next token, after assembling a statement if asked
+  // The next token, after assembling a statement if asked. In line: most calls only hand out
+  // the next token, and beginning a statement is a function of its own.
+  void SCAN(bool NEW_STATEMENT) {
+    TOKEN.clear();
+    if (NEW_STATEMENT) begin_statement();
+    next_token();
+  }
   void begin_statement();              // closes ended loops and assembles the next statement
   void next_token();                   // moves the next token of STMT_TEXT into TOKEN
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text
   void STATEMENT();                    // classifies the statement by its first token
-  void DISK(std::string_view LINE);    // writes an executable line, indented and folded
+  template <typename... Pieces>
+  void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
+    Text<200> line = join<200>(unit.INDENT, LINE...);  // the pieces cut as their whole would be
+    store_folded(line);
+  }
+  void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
@@ -84,21 +96,22 @@ class Translator {
   void map_statement_ends();           // the statement or comment begun last is done
   void map_item(std::vector<ItemSource>& items);  // an item written for the current statement
   void map_heading(std::vector<ItemSource>& items);  // an item of the unit's first and END cards
-  void map_pli_line(const std::vector<ItemSource>& items, std::size_t index);
+  void map_pli_line(std::string_view text, const std::vector<ItemSource>& items, std::size_t index);
   void map_unit_end(bool written);
 
   // ---- Expressions ----
-  // Each level returns the PL/I text of what it consumed, cut to 200 characters.
-  Text<200> EXPRESSION();              // operands joined by .OR.
-  Text<200> logical_chain(std::string_view word, Text<200> (Translator::*operand)());
-  Text<200> LOGFAC();                  // operands joined by .AND.
-  Text<200> LOGNEG();                  // an operand with or without .NOT.
-  Text<200> LOGPRIM();                 // arithmetic operands joined by relational operators
-  Text<200> ARITHEXPR();               // terms joined by + and -, with a leading sign
-  Text<200> TERM();                    // factors joined by * and /
-  Text<200> FACTOR();                  // primaries joined by **
-  Text<200> PRIMARY();                 // a parenthesised expression, name, number or constant
-  Text<200> NUMBER();                  // an integer, real or exponent constant
+  // Each level appends the PL/I text of what it consumed to `out`, cut to 200 characters.
+  void EXPRESSION(const PliOut& out);         // operands joined by .OR.
+  template <void (Translator::*operand)(const PliOut&)>
+  void logical_chain(const PliOut& out, std::string_view word);
+  void LOGFAC(const PliOut& out);             // operands joined by .AND.
+  void LOGNEG(const PliOut& out);             // an operand with or without .NOT.
+  void LOGPRIM(const PliOut& out);            // arithmetic operands joined by relational operators
+  void ARITHEXPR(const PliOut& out);          // terms joined by + and -, with a leading sign
+  void TERM(const PliOut& out);               // factors joined by * and /
+  void FACTOR(const PliOut& out);             // primaries joined by **
+  void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
+  void NUMBER(const PliOut& out);             // an integer, real or exponent constant
   void FORTIDEN();                     // completes TOKEN with the letters and digits after it
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
   void statement_function(std::string_view name);  // a statement function definition
@@ -176,7 +189,7 @@ class Translator {
 
   // ---- Per statement: the texts a statement is translated with ----
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
-  Text<72> TOKEN;                      // the current token
+  Token TOKEN;                         // the current token, seen in STMT_TEXT where it stood
   Text<10> LABEL_PREFIX;               // "#n: " for a statement numbered n, else empty
   Text<10> LABEL_DIGITS;               // the statement number without its blanks
   int END_COUNT = 0;                   // loops to close before the next statement

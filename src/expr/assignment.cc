@@ -18,8 +18,9 @@ void Translator::ASSIGNMENT() {
     return;
   }
   SCAN(false);
-  PLI_TEXT.append("= ", EXPRESSION());
-  DISK(join<200>(LABEL_PREFIX, PLI_TEXT, ";"));
+  PLI_TEXT += "= ";
+  EXPRESSION(PLI_TEXT);
+  DISK(LABEL_PREFIX, PLI_TEXT, ";");
   SCAN(true);  // whatever follows the expression is dropped
 }
 

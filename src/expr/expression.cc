@@ -1,5 +1,9 @@
 // Expressions: one operation per precedence level, from .OR. down to the primaries. Each
-// returns the PL/I text of what it consumed, cut to 200 characters at every step.
+// appends the PL/I text of what it consumed to its caller's, cut to 200 characters at every
+// step (see PliOut). A level below another begins at the end of the other's text, so its own
+// 200 characters reach at least as far as the other's limit: only EXPRESSION, which begins
+// within a text that is no level's, and FACTOR, which writes in front of its own text, need a
+// level of their own to cut exactly where every level did.
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -37,130 +41,137 @@ bool is_sign(std::string_view token) { return same(token, "+") || same(token, "-
 
 }  // namespace
 
-// A chain of operands joined by one dotted operator word: .OR. or .AND.
-Text<200> Translator::logical_chain(std::string_view word, Text<200> (Translator::*operand)()) {
-  Text<200> r = (this->*operand)();
+// A chain of operands joined by one dotted operator word: .OR. or .AND. The operand is a
+// template argument, so that the compiler can put the level below in line.
+template <void (Translator::*operand)(const PliOut&)>
+void Translator::logical_chain(const PliOut& r, std::string_view word) {
+  (this->*operand)(r);
   while (same(TOKEN, ".")) {
     SCAN(false);
     if (!same(TOKEN, word)) {
       GIVE_BACK();  // the word belongs to a level further up, or to no level
-      return r;
+      return;
     }
     SCAN(false);  // the closing point, not checked
     SCAN(false);
-    r.append(dotted_word(word)->pli, (this->*operand)());
+    r += dotted_word(word)->pli;
+    (this->*operand)(r);
   }
-  return r;
 }
 
-Text<200> Translator::EXPRESSION() { return logical_chain("OR", &Translator::LOGFAC); }
+void Translator::EXPRESSION(const PliOut& out) {
+  logical_chain<&Translator::LOGFAC>(out.level(), "OR");
+}
 
-Text<200> Translator::LOGFAC() { return logical_chain("AND", &Translator::LOGNEG); }
+void Translator::LOGFAC(const PliOut& out) { logical_chain<&Translator::LOGNEG>(out, "AND"); }
 
-Text<200> Translator::LOGNEG() {
-  if (!same(TOKEN, ".")) return LOGPRIM();
+void Translator::LOGNEG(const PliOut& r) {
+  if (!same(TOKEN, ".")) return LOGPRIM(r);
   SCAN(false);
   if (!same(TOKEN, "NOT")) {
     GIVE_BACK();
-    return LOGPRIM();
+    return LOGPRIM(r);
   }
   SCAN(false);
   SCAN(false);
-  return join<200>(" ", std::string_view(&kNotSign, 1), " (", LOGPRIM(), ")");
+  r.append(" ", std::string_view(&kNotSign, 1), " (");
+  LOGPRIM(r);
+  r += ")";
 }
 
-Text<200> Translator::LOGPRIM() {
-  Text<200> r = ARITHEXPR();
+void Translator::LOGPRIM(const PliOut& r) {
+  ARITHEXPR(r);
   while (same(TOKEN, ".")) {
     SCAN(false);
     std::string_view op = relational(TOKEN);
     if (op.empty()) {
       GIVE_BACK();
-      return r;
+      return;
     }
     SCAN(false);
     SCAN(false);
-    r.append(" ", op, " ", ARITHEXPR());
+    r.append(" ", op, " ");
+    ARITHEXPR(r);
   }
-  return r;
 }
 
-Text<200> Translator::ARITHEXPR() {
-  Text<200> r;
+void Translator::ARITHEXPR(const PliOut& r) {
   if (is_sign(TOKEN)) {
-    r = TOKEN;
+    r += TOKEN;
     SCAN(false);
   }
-  r += TERM();
+  TERM(r);
   while (is_sign(TOKEN)) {
     r.append(" ", TOKEN, " ");
     SCAN(false);
-    r += TERM();
+    TERM(r);
   }
-  return r;
 }
 
-Text<200> Translator::TERM() {
-  Text<200> r = FACTOR();
+void Translator::TERM(const PliOut& r) {
+  FACTOR(r);
   while (same(TOKEN, "*") || same(TOKEN, "/")) {
     r += TOKEN;
     SCAN(false);
-    r += FACTOR();
+    FACTOR(r);
   }
-  return r;
 }
 
-Text<200> Translator::FACTOR() {
-  Text<200> r = PRIMARY();
+void Translator::FACTOR(const PliOut& out) {
+  PliOut r = out.level();
+  PRIMARY(r);
   // Only two asterisks standing next to each other in the source are an exponentiation.
   while (same(TOKEN, "*") && !STMT_TEXT.empty() && STMT_TEXT.front() == '*') {
-    r = join<200>("(", r, "**");
+    r.prepend("(");
+    r += "**";
     SCAN(false);
     SCAN(false);
-    r.append(PRIMARY(), ")");
+    PRIMARY(r);
+    r += ")";
   }
-  return r;
 }
 
-Text<200> Translator::PRIMARY() {
+void Translator::PRIMARY(const PliOut& r) {
   if (same(TOKEN, "(")) {
     SCAN(false);
-    Text<200> r = join<200>("(", EXPRESSION(), ")");
+    r += "(";
+    EXPRESSION(r);
+    r += ")";
     SCAN(false);  // the closing parenthesis, not checked
-    return r;
+    return;
   }
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
   if (!digit && !same(TOKEN, ".")) {
     VARIABLE(false);
-    return Text<200>(VAR_TEXT);
+    r += VAR_TEXT;
+    return;
   }
-  if (digit) return NUMBER();
+  if (digit) return NUMBER(r);
   SCAN(false);
   if (!same(TOKEN, "TRUE") && !same(TOKEN, "FALSE")) {
     GIVE_BACK();
-    return NUMBER();
+    return NUMBER(r);
   }
   LOGICAL_DIGIT = same(TOKEN, "TRUE") ? '1' : '0';
   SCAN(false);
   SCAN(false);
-  return join<200>("'", std::string_view(&LOGICAL_DIGIT, 1), "'B");
+  r.append("'", std::string_view(&LOGICAL_DIGIT, 1), "'B");
 }
 
-Text<200> Translator::NUMBER() {
-  Text<200> r;
+void Translator::NUMBER(const PliOut& r) {
   if (same(TOKEN, ".")) {
-    r = ".";
+    r += ".";
     SCAN(false);
     r += TOKEN;
     SCAN(false);
   } else {
-    r = TOKEN;
+    r += TOKEN;
     SCAN(false);
-    if (!same(TOKEN, ".")) return r;
+    if (!same(TOKEN, ".")) return;
     SCAN(false);
     if (dotted_word(TOKEN)) {  // 1.EQ.2: the point begins an operator
       GIVE_BACK();
-      return r;
+      return;
     }
     r += ".";
     if (!TOKEN.empty() && is_digit(TOKEN[0])) {
@@ -168,7 +179,7 @@ Text<200> Translator::NUMBER() {
       SCAN(false);
     }
   }
-  if (!same(TOKEN, "D") && !same(TOKEN, "E")) return r;
+  if (!same(TOKEN, "D") && !same(TOKEN, "E")) return;
   r += "E";
   SCAN(false);
   if (is_sign(TOKEN)) {
@@ -177,7 +188,6 @@ Text<200> Translator::NUMBER() {
   }
   r += TOKEN;
   SCAN(false);
-  return r;
 }
 
 }  // namespace fort2pli

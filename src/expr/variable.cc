@@ -1,5 +1,7 @@
 // Names, subscripted references, function references with the intrinsic functions, and
 // statement function definitions.
+#include <cstdint>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -28,11 +30,14 @@ constexpr Intrinsic kIntrinsics[] = {
 };
 static_assert(std::size(kIntrinsics) == 53);
 
-// The name a function reference is written with: its PL/I built-in function, or itself.
+// The name a function reference is written with: its PL/I built-in function, or itself. Names
+// hold no blank, so a name is one of the functions only if it has its length and first letter.
 std::string_view pli_function_name(std::string_view name) {
-  if (name.size() > 10 || name.empty()) return name;
-  for (const Intrinsic& f : kIntrinsics)  // no name holds a blank: the first letters must agree
-    if (f.fortran[0] == name[0] && same(name, f.fortran)) return f.pli;
+  static const WordIndex index(kIntrinsics, [](const Intrinsic& f) { return f.fortran; });
+  for (std::uint64_t set = index.candidates(name); set != 0;) {
+    const Intrinsic& f = kIntrinsics[WordIndex::take_next(set)];
+    if (same(name, f.fortran)) return f.pli;
+  }
   return name;
 }
 
@@ -40,18 +45,19 @@ std::string_view pli_function_name(std::string_view name) {
 
 void Translator::FORTIDEN() {
   std::string_view rest = STMT_TEXT;
+  if (rest.empty() || !(char_class(rest[0]) & (kUpper | kDigit))) return;  // most names
   std::size_t n = 0;
-  while (n < rest.size() && (is_upper(rest[n]) || is_digit(rest[n]))) ++n;
+  while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
   TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
   STMT_TEXT.remove_prefix(n);
 }
 
 void Translator::VARIABLE(bool TARGET) {
   FORTIDEN();
-  Text<72> name = TOKEN;
-  VAR_TEXT = name;
+  VAR_TEXT = TOKEN;
   SCAN(false);
   if (!same(TOKEN, "(")) return;
+  Text<72> name = VAR_TEXT;  // the references inside the list overwrite VAR_TEXT
 
   bool subscripted = unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
@@ -64,7 +70,7 @@ void Translator::VARIABLE(bool TARGET) {
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
-    r += EXPRESSION();
+    EXPRESSION(r);
   }
   SCAN(false);
   VAR_TEXT = r;
@@ -76,12 +82,13 @@ void Translator::VARIABLE(bool TARGET) {
 void Translator::statement_function(std::string_view name) {
   unit.STMT_FUNC_FLAG = true;
   ARGLIST();
-  DISK(join<200>(name, ": PROCEDURE (", PLI_TEXT, ";"));
+  DISK(name, ": PROCEDURE (", PLI_TEXT, ";");
   unit.INDENT += "   ";
   SCAN(false);  // the "=", not checked
   SCAN(false);
-  PLI_TEXT = EXPRESSION();
-  DISK(join<200>("RETURN (", PLI_TEXT, ");"));
+  PLI_TEXT.clear();
+  EXPRESSION(PLI_TEXT);
+  DISK("RETURN (", PLI_TEXT, ");");
   DISK("END;");
   unit.INDENT.remove_prefix(3);
   SCAN(true);

@@ -9,7 +9,7 @@ namespace fort2pli {
 void Translator::FORMAT() {
   WORK_TEXT = "FORMAT ";
   FMTLIST();
-  DISK(join<200>(LABEL_PREFIX, WORK_TEXT, ";"));
+  DISK(LABEL_PREFIX, WORK_TEXT, ";");
   SCAN(true);
 }
 

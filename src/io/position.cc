@@ -6,7 +6,7 @@ namespace fort2pli {
 // REWIND u and ENDFILE u
 void Translator::REWIND() {
   SCAN(false);
-  DISK(join<200>(LABEL_PREFIX, "CLOSE FILE (FILE", TOKEN, ");"));
+  DISK(LABEL_PREFIX, "CLOSE FILE (FILE", TOKEN, ");");
   SCAN(true);
 }
 

@@ -30,7 +30,7 @@ void Translator::READWRITE(std::string_view VERB) {
   }
   SCAN(false);
   LIST();
-  DISK(join<200>(LABEL_PREFIX, VERB, " FILE (", IO_FILE, ")", IO_MODE, WORK_TEXT, IO_FORMAT, ";"));
+  DISK(LABEL_PREFIX, VERB, " FILE (", IO_FILE, ")", IO_MODE, WORK_TEXT, IO_FORMAT, ";");
   SCAN(true);
 }
 

@@ -14,7 +14,7 @@ void Translator::CALL() {
     has_list = true;
     PLI_TEXT += TOKEN;  // "(" the first time, the separator after that
     SCAN(false);
-    PLI_TEXT += EXPRESSION();
+    EXPRESSION(PLI_TEXT);
   }
   Text<500> text;
   if (PLI_TEXT.view() == "EXIT")
@@ -23,7 +23,7 @@ void Translator::CALL() {
     text = join<500>("CALL ", PLI_TEXT);  // a call without arguments gets no parentheses
   else
     text = join<500>("CALL ", PLI_TEXT, ")");
-  DISK(join<200>(LABEL_PREFIX, text, ";"));
+  DISK(LABEL_PREFIX, text, ";");
   SCAN(true);
 }
 

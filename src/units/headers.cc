@@ -47,7 +47,7 @@ void Translator::ENTRY() {
   FORTIDEN();
   Text<6> name = TOKEN;
   ARGLIST();
-  DISK(join<200>(LABEL_PREFIX, name, ": ENTRY", PLI_TEXT, ";"));
+  DISK(LABEL_PREFIX, name, ": ENTRY", PLI_TEXT, ";");
   SCAN(true);
 }
 

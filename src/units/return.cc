@@ -6,9 +6,9 @@ namespace fort2pli {
 // RETURN
 void Translator::RETURN() {
   if (unit.IN_FUNCTION)
-    DISK(join<200>(LABEL_PREFIX, "RETURN (", unit.UNIT_NAME, "#);"));
+    DISK(LABEL_PREFIX, "RETURN (", unit.UNIT_NAME, "#);");
   else
-    DISK(join<200>(LABEL_PREFIX, "RETURN;"));
+    DISK(LABEL_PREFIX, "RETURN;");
   SCAN(true);
 }
 

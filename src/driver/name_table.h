@@ -1,0 +1,120 @@
+// A table of entries keyed by a short name (a name of at most 8 bytes, or a statement number):
+// the entries in the order they were appended, and an open-addressing index from each stored
+// name to its first entry. No entry allocates: the table grows by doubling, and clearing it
+// keeps its memory for the next unit, at a cost linear in the number of entries.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace fort2pli {
+
+// A name cut to 8 bytes, as a table stores and compares it: any bytes, its length kept. Its
+// bytes are unaligned, so that an entry holding it packs tightly.
+class ShortName {
+ public:
+  static constexpr std::size_t kMax = 8;
+
+  ShortName() = default;
+  explicit ShortName(std::string_view name)
+      : length_(static_cast<std::uint8_t>(std::min(name.size(), kMax))) {
+    if (length_ > 0) std::memcpy(bytes_, name.data(), length_);  // an empty view may be null
+  }
+  std::string_view view() const { return {bytes_, length_}; }
+  bool operator==(const ShortName& other) const {
+    return word() == other.word() && length_ == other.length_;
+  }
+  std::uint64_t hash() const {  // the finishing mix of MurmurHash3: every bit moves the low ones
+    std::uint64_t h = word() + length_;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
+  }
+
+ private:
+  std::uint64_t word() const {
+    std::uint64_t w;
+    std::memcpy(&w, bytes_, sizeof w);
+    return w;
+  }
+
+  char bytes_[kMax] = {};  // the name's bytes, the rest zero
+  std::uint8_t length_ = 0;
+};
+
+// `Entry` has the members `ShortName name` and `bool indexed` (the index leads to it).
+template <typename Entry>
+class NameTable {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The number of the first entry stored with `name`, or kNone. A name longer than 8 bytes is
+  // never found.
+  std::size_t find(std::string_view name) const {
+    if (name.size() > ShortName::kMax || slots_.empty()) return kNone;
+    ShortName key(name);
+    for (std::size_t at = key.hash() & mask();; at = (at + 1) & mask()) {
+      const Slot& slot = slots_[at];
+      if (slot.number == 0) return kNone;
+      if (slot.name == key) return slot.number - 1;
+    }
+  }
+  // A new entry for `name` cut to 8 bytes; the index leads to it unless its stored name has an
+  // entry already (the first one wins).
+  Entry& append(std::string_view name) {
+    if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
+    Entry& e = entries_.emplace_back();
+    e.name = ShortName(name);
+    index(entries_.size() - 1);
+    return e;
+  }
+  // Empties the table without freeing: each indexed entry's slot is emptied, the latest first,
+  // so that every probe still passes the slots that were taken when its entry was indexed.
+  void clear() {
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+      if (!entries_[i].indexed) continue;
+      std::size_t at = entries_[i].name.hash() & mask();
+      while (slots_[at].number != i + 1) at = (at + 1) & mask();
+      slots_[at] = Slot{};
+    }
+    entries_.clear();
+  }
+
+  std::size_t size() const { return entries_.size(); }
+  Entry& operator[](std::size_t i) { return entries_[i]; }
+  const Entry& operator[](std::size_t i) const { return entries_[i]; }
+
+ private:
+  // The name is kept in the slot too: a lookup reads the slots only, whatever the entries hold.
+  struct Slot {
+    ShortName name;
+    std::uint32_t number = 0;  // the entry's number plus one; 0: empty
+  };
+
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  void index(std::size_t i) {
+    Entry& e = entries_[i];
+    std::size_t at = e.name.hash() & mask();
+    for (; slots_[at].number != 0; at = (at + 1) & mask())
+      if (slots_[at].name == e.name) {
+        e.indexed = false;
+        return;
+      }
+    slots_[at] = Slot{e.name, static_cast<std::uint32_t>(i + 1)};
+    e.indexed = true;
+  }
+  // Twice the slots, the entries indexed again in their order: the first still wins.
+  void grow() {
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
+    for (std::size_t i = 0; i < entries_.size(); ++i) index(i);
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace fort2pli

@@ -1,0 +1,84 @@
+// The unit's tables: the symbol table and the DO record, flat tables that are emptied for every
+// unit without giving their memory back.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "control/do_record.h"
+#include "decl/symbol_table.h"
+
+namespace fort2pli::testing {
+namespace {
+
+std::vector<std::string> names_of(const SymbolTable& table) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < table.size(); ++i) names.emplace_back(table[i].name);
+  return names;
+}
+
+TEST(SymbolTable, LongNamesAreStoredCutAndNeverFoundButTheirCutNameIs) {
+  SymbolTable t;
+  t.find_or_append("ABCDEFGHIJ").set_type(" FLOAT BINARY ");
+  t.find_or_append("ABCDEFGHIJ");  // the whole name never matches: a second entry
+  EXPECT_FALSE(t.is_declared("ABCDEFGHIJ"));
+  EXPECT_TRUE(t.is_declared("ABCDEFGH")) << "the stored name leads to the first entry";
+  t.find_or_append("ABCDEFGH").set_dims("(3)");
+  EXPECT_EQ(names_of(t), (std::vector<std::string>{"ABCDEFGH", "ABCDEFGH"}));
+  EXPECT_EQ(t[0].dims, "(3)");
+  EXPECT_EQ(t[0].type, " FLOAT BINARY ");
+  EXPECT_EQ(t[1].dims, "");
+  // Names of any bytes and lengths are told apart.
+  for (std::string name : {std::string("A"), std::string("A\0", 2), std::string(), std::string("AB")})
+    t.find_or_append(name);
+  EXPECT_EQ(t.size(), 6u);
+  EXPECT_TRUE(t.is_declared(std::string_view("A\0", 2)));
+  EXPECT_FALSE(t.is_declared(std::string_view("A\0\0", 3)));
+}
+
+TEST(SymbolTable, EntriesKeepWhatTheStatementsSaidWithTheirCuts) {
+  SymbolTable t;
+  SymbolTable::Entry a = t.append("LAB1");
+  a.set_dims("(" + std::string(30, '9') + ")");
+  a.set_type(" COMPLEX FLOAT BINARY AND MORE");
+  a.set_attrs(" INITIAL ", "(#10,#20)" + std::string(600, ' '));
+  t.append("LAB1").set_attrs(" EXTERNAL ");  // appended anew; the first stays the one found
+  t.find_or_append("LAB1").set_dims("(2)");
+  Symbol first = t[0];
+  EXPECT_EQ(first.dims, "(2)") << "bounds given again replace the first";
+  EXPECT_EQ(first.type, " COMPLEX FLOAT BINARY ");
+  EXPECT_EQ(first.attrs, " INITIAL (#10,#20)" + std::string(600, ' ')) << "attributes whole";
+  EXPECT_EQ(t[1].attrs, " EXTERNAL ");
+  EXPECT_EQ(t[1].type, "");
+}
+
+TEST(SymbolTable, AnEmptiedTableIsFreshForTheNextUnitWhateverItHeld) {
+  SymbolTable t;
+  for (int unit = 0; unit < 3; ++unit) {
+    int names = unit == 1 ? 50'000 : 100;  // the large unit grows the index; the next is small
+    for (int i = 0; i < names; ++i) t.find_or_append("U" + std::to_string(unit) + "N" + std::to_string(i));
+    for (int i = 0; i < names; ++i) t.find_or_append("U" + std::to_string(unit) + "N" + std::to_string(i));
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(names)) << unit;
+    EXPECT_TRUE(t.is_declared("U" + std::to_string(unit) + "N0"));
+    t.clear();
+    EXPECT_EQ(t.size(), 0u);
+    EXPECT_FALSE(t.is_declared("U" + std::to_string(unit) + "N0"));
+    EXPECT_FALSE(t.is_declared("U" + std::to_string(unit) + "N" + std::to_string(names - 1)));
+  }
+}
+
+TEST(DoRecord, CountsTheLoopsOfEveryTerminalNumberUntilEmptied) {
+  DoRecord r;
+  for (const char* terminal : {"10", "20", "10", "010", "10"}) r.add(terminal);
+  EXPECT_EQ(r.loops_ending_at("10"), 3);
+  EXPECT_EQ(r.loops_ending_at("010"), 1) << "numbers compare as written";
+  EXPECT_EQ(r.loops_ending_at("20"), 1);
+  EXPECT_EQ(r.loops_ending_at("30"), 0);
+  r.clear();
+  EXPECT_EQ(r.loops_ending_at("10"), 0);
+  r.add("10");
+  EXPECT_EQ(r.loops_ending_at("10"), 1);
+}
+
+}  // namespace
+}  // namespace fort2pli::testing
