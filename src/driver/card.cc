@@ -5,10 +5,6 @@
 
 namespace fort2pli {
 
-static constexpr std::string_view BLANKS71 =
-    "                                                                       ";
-static_assert(BLANKS71.size() == 71);
-
 void Translator::CARD() {
   stop_if_asked(stop);
   std::string_view line;
@@ -55,15 +51,21 @@ static void append_comment_text(Text<500>& out, std::string_view text) {
   out += text;
 }
 
+// The comment text of columns 2-72 without its leading and trailing blanks; empty on a card of
+// blanks. Plain loops: the blanks are compared one test a character.
+static std::string_view comment_words(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
 void Translator::COMMENT() {
   WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
-  if (same(WORK_TEXT, BLANKS71)) {
+  std::string_view text = comment_words(WORK_TEXT);
+  if (text.empty()) {  // columns 2-72 all blank
     DISK("    ");
     return;
   }
-  std::string_view text = WORK_TEXT;
-  text.remove_suffix(text.size() - (text.find_last_not_of(' ') + 1));
-  text.remove_prefix(text.find_first_not_of(' '));
   Text<500> line = "/* ";
   append_comment_text(line, text);
   line += " */";
