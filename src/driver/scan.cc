@@ -44,6 +44,13 @@ std::string_view peek_token(std::string_view& rest) {
   return token.substr(0, Token::kMax);
 }
 
+// Whether the first token of `text` is the word END: its letters, then no letter. The same
+// answer as peeking the token, without cutting it out.
+static bool begins_with_end(std::string_view text) {
+  text.remove_prefix(blanks_before(text));
+  return text.substr(0, 3) == "END" && (text.size() == 3 || char_class(text[3]) != kUpper);
+}
+
 void Translator::next_token() {
   std::string_view text = STMT_TEXT;
   const char* at = text.data();
@@ -82,8 +89,7 @@ void Translator::begin_statement() {
     LABEL_PREFIX.clear();
   else
     LABEL();
-  std::string_view rest = STMT_TEXT;
-  if (same(peek_token(rest), "END")) pending_end_line = card.image_line;
+  if (begins_with_end(STMT_TEXT)) pending_end_line = card.image_line;
   for (;;) {
     CARD();
     if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') break;
