@@ -1,4 +1,5 @@
 // The card reader and comment cards.
+#include <cstdint>
 #include <cstring>
 
 #include "driver/translator.h"
@@ -52,8 +53,13 @@ static void append_comment_text(Text<500>& out, std::string_view text) {
 }
 
 // The comment text of columns 2-72 without its leading and trailing blanks; empty on a card of
-// blanks. Plain loops: the blanks are compared one test a character.
+// blanks. The blanks that fill the card to column 72 are passed eight at a time.
 static std::string_view comment_words(std::string_view text) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  for (std::uint64_t eight; text.size() >= 8; text.remove_suffix(8)) {
+    std::memcpy(&eight, text.data() + text.size() - 8, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   return text;
