@@ -6,6 +6,18 @@
 
 namespace fort2pli {
 
+static constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+
+// Whether the 80 columns are all blank, eight at a time: most cards differ in the first eight.
+static bool all_blank(const char (&columns)[80]) {
+  for (std::size_t at = 0; at < sizeof columns; at += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, columns + at, sizeof eight);
+    if (eight != kEightBlanks) return false;
+  }
+  return true;
+}
+
 void Translator::CARD() {
   stop_if_asked(stop);
   std::string_view line;
@@ -19,7 +31,7 @@ void Translator::CARD() {
   char columns[80];
   std::memset(columns, ' ', sizeof columns);
   std::memcpy(columns, line.data(), line.size());
-  card.blank = line.find_first_not_of(' ') == std::string_view::npos;
+  card.blank = all_blank(columns);
   if (unit.first_line == 0 && !card.blank) unit.first_line = SYSIN.line_number();
 
   SYSPRINT.new_line(card.CARD_IMAGE);
@@ -55,7 +67,6 @@ static void append_comment_text(Text<500>& out, std::string_view text) {
 // The comment text of columns 2-72 without its leading and trailing blanks; empty on a card of
 // blanks. The blanks that fill the card to column 72 are passed eight at a time.
 static std::string_view comment_words(std::string_view text) {
-  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   for (std::uint64_t eight; text.size() >= 8; text.remove_suffix(8)) {
     std::memcpy(&eight, text.data() + text.size() - 8, sizeof eight);
     if (eight != kEightBlanks) break;
