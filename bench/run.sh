@@ -81,25 +81,32 @@ while IFS=$'\t' read -r name cards bytes path; do
   row "$name" "$line" "$cards" "$bytes"
 done <"$decks/manifest.tsv"
 
+# Runs a deck without OPTION and with it, in three turns, and leaves in `turns_cost` how much
+# more time (in percent) the runs with it took, and in `turns_line` the last one's figures.
+turns_cost= turns_line=
+cost_in_turns() {  # option, deck path, cards, bytes
+  local option=$1 path=$2 cards=$3 bytes=$4 plain_s=0 with_s=0 turn with wall
+  for turn in 1 2 3; do
+    for with in "" "$option"; do
+      turns_line=$("${pin[@]}" "$work/tools/bench_run" --runs "$runs" --stdin "$path" \
+        ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin" $with)
+      wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$turns_line")
+      if [[ -z $with ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
+      else with_s=$(awk "BEGIN { print $with_s + $wall }"); fi
+    done
+  done
+  turns_cost=$(awk "BEGIN { printf \"%.1f\", ($with_s / $plain_s - 1) * 100 }")
+}
+
 # The translation report (--html) of the realistic decks: the same translation and the page.
 # Its cost is measured against runs without it made just before, in turns, so that a change in
 # the machine's load between the two does not count as the report's cost.
 html_cost=
-while IFS=$'\t' read -r name cards bytes path; do
-  [[ $name == realistic_100k || $name == realistic_1m ]] || continue
-  plain_s=0 html_s=0
-  for turn in 1 2 3; do
-    for option in "" --html; do
-      line=$("${pin[@]}" "$work/tools/bench_run" --runs "$runs" --stdin "$decks/$path" \
-        ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin" $option)
-      wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
-      if [[ -z $option ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
-      else html_s=$(awk "BEGIN { print $html_s + $wall }"); fi
-    done
-  done
-  row "$name --html" "$line" "$cards" "$bytes"
-  [[ $name == realistic_100k ]] && html_cost=$(awk "BEGIN { printf \"%.0f\", ($html_s / $plain_s - 1) * 100 }")
-done <"$decks/manifest.tsv"
+for name in realistic_100k realistic_1m; do
+  cost_in_turns --html "${path_of[$name]}" "${cards_of[$name]}" "${bytes_of[$name]}"
+  row "$name --html" "$turns_line" "${cards_of[$name]}" "${bytes_of[$name]}"
+  [[ $name == realistic_100k ]] && html_cost=$turns_cost
+done
 printf '%-22s %s%% more time than without it (the medians of three turns each)\n' \
   "--html on 100k" "$html_cost"
 
@@ -119,18 +126,10 @@ fi
 # through unchanged: what the stage costs. Measured in turns with runs without it, as --html is.
 relaxed_cost=
 if "$bin" --relaxed --print-deck </dev/null >/dev/null 2>&1; then
-  plain_s=0 relaxed_s=0
-  for turn in 1 2 3; do
-    for option in "" --relaxed; do
-      line=$("${pin[@]}" "$work/tools/bench_run" --runs "$runs" --stdin "${path_of[realistic_1m]}" \
-        ${listing:+--listing "$listing"} --cards "${cards_of[realistic_1m]}" --bytes "${bytes_of[realistic_1m]}" -- "$bin" $option)
-      wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
-      if [[ -z $option ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
-      else relaxed_s=$(awk "BEGIN { print $relaxed_s + $wall }"); fi
-    done
-  done
-  row "realistic_1m --relaxed" "$line" "${cards_of[realistic_1m]}" "${bytes_of[realistic_1m]}"
-  relaxed_cost=$(awk "BEGIN { printf \"%.1f\", ($relaxed_s / $plain_s - 1) * 100 }")
+  cost_in_turns --relaxed "${path_of[realistic_1m]}" "${cards_of[realistic_1m]}" \
+    "${bytes_of[realistic_1m]}"
+  row "realistic_1m --relaxed" "$turns_line" "${cards_of[realistic_1m]}" "${bytes_of[realistic_1m]}"
+  relaxed_cost=$turns_cost
   printf '%-22s %s%% more time than without it (the medians of three turns each)\n' \
     "--relaxed on 1m" "$relaxed_cost"
 else
