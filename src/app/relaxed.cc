@@ -426,15 +426,7 @@ bool RelaxedReader::word_at(std::size_t at, std::string_view word) const {
 
 // What tells a statement from an assignment to a variable named like its keyword.
 bool RelaxedReader::equals_outside_parentheses() {
-  int depth = 0;
-  for (std::size_t i = 0; i < joined_size_; ++i) {
-    if (!is_code(i)) continue;
-    char c = joined_[i];
-    if (c == '(') ++depth;
-    else if (c == ')' && depth > 0) --depth;
-    else if (c == '=' && depth == 0) return true;
-  }
-  return false;
+  return first_outside_parentheses('=', 0, joined_size_) != joined_size_;
 }
 
 // The parenthesis that closes the one at `open`, or kNone. Only code before `open` is expected:
@@ -465,13 +457,19 @@ std::size_t RelaxedReader::closing_code_parenthesis(std::size_t open) {
 
 // The first comma in [from, to) outside parentheses, or `to`.
 std::size_t RelaxedReader::comma_between(std::size_t from, std::size_t to) {
+  return first_outside_parentheses(',', from, to);
+}
+
+// The first `wanted` of the code in [from, to) outside parentheses, or `to`.
+std::size_t RelaxedReader::first_outside_parentheses(char wanted, std::size_t from,
+                                                     std::size_t to) {
   int depth = 0;
   for (std::size_t i = from; i < to; ++i) {
     if (!is_code(i)) continue;
     char c = joined_[i];
     if (c == '(') ++depth;
     else if (c == ')' && depth > 0) --depth;
-    else if (c == ',' && depth == 0) return i;
+    else if (c == wanted && depth == 0) return i;
   }
   return to;
 }

@@ -126,6 +126,7 @@ class RelaxedReader final : public LineSource {
   std::size_t closing_parenthesis(std::size_t open);
   std::size_t closing_code_parenthesis(std::size_t open);
   std::size_t comma_between(std::size_t from, std::size_t to);
+  std::size_t first_outside_parentheses(char wanted, std::size_t from, std::size_t to);
   bool all_code(std::size_t from, std::size_t to);
   std::string_view joined(std::size_t from, std::size_t to) const;
   std::string_view list_from(std::size_t from) const;
