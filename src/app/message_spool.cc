@@ -91,8 +91,8 @@ void DeckMessages::write_out(std::string_view text) {
     Region& r = regions_.back();
     std::size_t room = static_cast<std::size_t>(MessageSpool::kRegion - r.used);
     std::size_t n = std::min(room, text.size());
-    ssize_t written = ::pwrite(fd_, text.data(), n, r.start + r.used);
-    if (written < 0 && errno == EINTR) continue;
+    ssize_t written =
+        retry_on_eintr([&] { return ::pwrite(fd_, text.data(), n, r.start + r.used); });
     if (written <= 0) throw_env(kFileName, written < 0 ? errno : ENOSPC);
     r.used += written;
     text.remove_prefix(static_cast<std::size_t>(written));
@@ -108,8 +108,7 @@ void DeckMessages::print(Output& out) {
       for (off_t at = r.start; at < r.start + r.used;) {
         std::size_t want = static_cast<std::size_t>(std::min<off_t>(
             static_cast<off_t>(chunk.size()), r.start + r.used - at));
-        ssize_t n = ::pread(fd_, chunk.data(), want, at);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = retry_on_eintr([&] { return ::pread(fd_, chunk.data(), want, at); });
         if (n <= 0) throw_env(kFileName, n < 0 ? errno : EIO);
         out.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
         at += n;
