@@ -66,6 +66,26 @@ TEST(ReportEscape, MalformedUtf8IsOneSubstituteAByte) {
   }
 }
 
+// The fast scan reads many bytes at a time: every length around its steps, with the one byte
+// that needs escaping at every place (or none), must stop exactly where a byte-wise scan does.
+TEST(ReportEscape, PlainLengthStopsAtTheFirstByteToEscape) {
+  const char kNotPlain[] = {'&', '<', '>', '"', '\x1F', '\x7F', '\x80', '\xAA', '\xFF', '\0'};
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string text(size, 'A');
+    EXPECT_EQ(plain_length(text), size) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char c : kNotPlain) {
+        std::string bad = text;
+        bad[at] = c;
+        EXPECT_EQ(plain_length(bad), at) << "size " << size << " at " << at << " byte " << +c;
+        bad.back() = '<';  // a second one after it changes nothing
+        EXPECT_EQ(plain_length(bad), at) << "size " << size << " at " << at;
+      }
+    }
+  }
+  EXPECT_EQ(plain_length(" ~"), 2u);  // the ends of the printable range are plain
+}
+
 // A page written to memory, with the unit the tests fill in.
 struct Page {
   std::string html;

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fort2pli::report {
 
@@ -279,41 +284,101 @@ void PageWriter::Sink::make_room(std::size_t n) {
 }
 
 void PageWriter::Sink::number(long n) {
-  room(24);
-  used_ = static_cast<std::size_t>(std::to_chars(at(), at() + 24, n).ptr - buf_.data());
+  // Line numbers, a few hundred thousand of them a page: two digits at a time, written from
+  // the right into a scratch buffer and copied in one fixed-size move (the room is there).
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  constexpr std::size_t kMost = 24;  // a sign and 19 digits, rounded up
+  room(kMost);
+  char digits[2 * kMost];
+  char* end = digits + kMost;
+  char* first = end;
+  auto value = n < 0 ? 0 - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  for (; value >= 100; value /= 100) {
+    first -= 2;
+    std::memcpy(first, kPairs.data() + (value % 100) * 2, 2);
+  }
+  if (value >= 10) {
+    first -= 2;
+    std::memcpy(first, kPairs.data() + value * 2, 2);
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  if (n < 0) *--first = '-';
+  std::memcpy(at(), first, kMost);
+  used_ += static_cast<std::size_t>(end - first);
 }
+
+#if defined(__SSE2__)
 
 namespace {
 
-// Whether one of the eight bytes of `w` is not plain: below 0x20, 0x7F or above, or one of
-// & < > ". Exact for "one of them", though not for which.
-bool needs_escape(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-  std::uint64_t below = (w - kOnes * 0x20) & ~w;
-  std::uint64_t above = ((w & ~kHighs) + kOnes) | w;  // no carry: the high bits are masked off
-  return ((below | above) & kHighs) | has_zero(w ^ (kOnes * '&')) | has_zero(w ^ (kOnes * '<')) |
-         has_zero(w ^ (kOnes * '>')) | has_zero(w ^ (kOnes * '"'));
+// The bytes of `v` that are plain, one bit each.
+unsigned plain_bits(__m128i v) {
+  // As signed bytes, 0x80-0xFF are negative: "greater than 0x1F" leaves them out with the
+  // controls.
+  __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+  __m128i markup = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_andnot_si128(_mm_or_si128(markup, del), printable)));
 }
+
+constexpr unsigned kAllPlain = 0xFFFF;
+
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+__m128i load8(const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 }  // namespace
 
-void PageWriter::Sink::escaped(std::string_view text) {
-  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked,
-  // eight bytes at a time.
-  room(text.size());
-  char* out = at();
-  const char* in = text.data();
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, in + i, 8);
-    if (needs_escape(w)) break;
-    std::memcpy(out + i, &w, 8);
+// Sixteen bytes at a time; the last sixteen (or the first and last eight of a shorter text)
+// overlap what was checked before, so that no byte is read outside the text.
+std::size_t plain_length(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  if (n >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+      if (unsigned bits = plain_bits(load16(p + i)); bits != kAllPlain)
+        return i + static_cast<std::size_t>(std::countr_one(bits));
+    if (i == n) return n;
+    unsigned bits = plain_bits(load16(p + n - 16));
+    return bits == kAllPlain ? n : n - 16 + static_cast<std::size_t>(std::countr_one(bits));
   }
-  for (; i < text.size() && is_plain(in[i]); ++i) out[i] = in[i];
-  if (i == text.size()) {
-    used_ += i;
+  if (n >= 8) {
+    unsigned bits = plain_bits(_mm_unpacklo_epi64(load8(p), load8(p + n - 8)));
+    if (bits == kAllPlain) return n;
+    auto first = static_cast<std::size_t>(std::countr_one(bits));
+    return first < 8 ? first : n - 8 + (first - 8);
+  }
+  std::size_t i = 0;
+  while (i < n && is_plain(p[i])) ++i;
+  return i;
+}
+
+#else
+
+std::size_t plain_length(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_plain(text[i])) ++i;
+  return i;
+}
+
+#endif
+
+void PageWriter::Sink::escaped(std::string_view text) {
+  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are.
+  if (plain_length(text) == text.size()) {
+    put(text);
     return;
   }
   scratch_.clear();
@@ -492,14 +557,7 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
     sink_.put("id=");
     sink_.number(card->line);
     sink_.put('>');
-    std::string_view text = unit.text(*card);
-    // Columns 73-80 are the sequence field, which the translator ignores: shown dimmed.
-    sink_.escaped(text.substr(0, 72));
-    if (text.size() > 72) {
-      sink_.put("<span class=s>");
-      sink_.escaped(text.substr(72));
-      sink_.put("</span>");
-    }
+    write_card_text(unit.text(*card));
     if (card->changed) {
       sink_.put("<span class=o title=\"the card before it was rewritten\"><i>before</i>");
       sink_.escaped(unit.original(*card));
@@ -518,6 +576,26 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
     if (d.line > line) break;
     sink_.put("<span class=d>");
     sink_.escaped(unit.message(d));
+    sink_.put("</span>");
+  }
+}
+
+// Columns 73-80 are the sequence field, which the translator ignores: shown dimmed.
+void PageWriter::write_card_text(std::string_view text) {
+  std::string_view sequence = text.size() > 72 ? text.substr(72) : std::string_view();
+  if (plain_length(text) == text.size()) {  // nearly always: one check for both parts
+    sink_.put(text.substr(0, 72));
+    if (!sequence.empty()) {
+      sink_.put("<span class=s>");
+      sink_.put(sequence);
+      sink_.put("</span>");
+    }
+    return;
+  }
+  sink_.escaped(text.substr(0, 72));
+  if (!sequence.empty()) {
+    sink_.put("<span class=s>");
+    sink_.escaped(sequence);
     sink_.put("</span>");
   }
 }

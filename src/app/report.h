@@ -121,6 +121,7 @@ class PageWriter {
 
  private:
   void write_card(const Unit& unit, const Unit::Card* card);
+  void write_card_text(std::string_view text);
   void write_diagnostics_list(const Unit& unit);
   void write_summary();
   void count(const Unit& unit);
@@ -234,5 +235,9 @@ enum class Substitutes : std::uint8_t {
 // the byte did on the card.
 void append_escaped(std::string& out, std::string_view text,
                     Substitutes substitutes = Substitutes::kMarked);
+
+// How many bytes at the front of `text` append_escaped copies as they are (printable ASCII
+// other than & < > "): all of them, for nearly every card and PL/I line.
+std::size_t plain_length(std::string_view text);
 
 }  // namespace fort2pli::report
