@@ -81,14 +81,15 @@ while IFS=$'\t' read -r name cards bytes path; do
   row "$name" "$line" "$cards" "$bytes"
 done <"$decks/manifest.tsv"
 
-# Runs a deck without OPTION and with it, in three turns, and leaves in `turns_cost` how much
-# more time (in percent) the runs with it took, and in `turns_line` the last one's figures.
+# Runs a deck without OPTION and with it, in three turns, pinned to CORES (a list for taskset),
+# and leaves in `turns_cost` how much more time (in percent) the runs with it took, and in
+# `turns_line` the last one's figures.
 turns_cost= turns_line=
-cost_in_turns() {  # option, deck path, cards, bytes
-  local option=$1 path=$2 cards=$3 bytes=$4 plain_s=0 with_s=0 turn with wall
+cost_in_turns() {  # cores, option, deck path, cards, bytes
+  local cores=$1 option=$2 path=$3 cards=$4 bytes=$5 plain_s=0 with_s=0 turn with wall
   for turn in 1 2 3; do
     for with in "" "$option"; do
-      turns_line=$("${pin[@]}" "$work/tools/bench_run" --runs "$runs" --stdin "$path" \
+      turns_line=$(taskset -c "$cores" "$work/tools/bench_run" --runs "$runs" --stdin "$path" \
         ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin" $with)
       wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$turns_line")
       if [[ -z $with ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
@@ -100,15 +101,23 @@ cost_in_turns() {  # option, deck path, cards, bytes
 
 # The translation report (--html) of the realistic decks: the same translation and the page.
 # Its cost is measured against runs without it made just before, in turns, so that a change in
-# the machine's load between the two does not count as the report's cost.
-html_cost=
+# the machine's load between the two does not count as the report's cost. The page is written
+# on a thread of its own: the runs have two cores (a run without the report uses one of them),
+# and the cost on one core alone is shown too.
+html_cost= html_one_core_cost=
+two_cores=$core
+((cores > 1)) && two_cores="$((core - 1)),$core"
 for name in realistic_100k realistic_1m; do
-  cost_in_turns --html "${path_of[$name]}" "${cards_of[$name]}" "${bytes_of[$name]}"
+  cost_in_turns "$two_cores" --html "${path_of[$name]}" "${cards_of[$name]}" "${bytes_of[$name]}"
   row "$name --html" "$turns_line" "${cards_of[$name]}" "${bytes_of[$name]}"
   [[ $name == realistic_100k ]] && html_cost=$turns_cost
 done
-printf '%-22s %s%% more time than without it (the medians of three turns each)\n' \
-  "--html on 100k" "$html_cost"
+cost_in_turns "$core" --html "${path_of[realistic_100k]}" "${cards_of[realistic_100k]}" \
+  "${bytes_of[realistic_100k]}"
+html_one_core_cost=$turns_cost
+printf '%-22s %s%% more time than without it on cores %s, %s%% on one core alone\n' \
+  "--html on 100k" "$html_cost" "$two_cores" "$html_one_core_cost"
+printf '%-22s (the medians of three turns each)\n' ""
 
 # How long the report page of realistic_100k takes to open in headless Chromium, when there is
 # one (tests/browser/run.sh installs it); the page is written once more for it.
@@ -126,7 +135,7 @@ fi
 # through unchanged: what the stage costs. Measured in turns with runs without it, as --html is.
 relaxed_cost=
 if "$bin" --relaxed --print-deck </dev/null >/dev/null 2>&1; then
-  cost_in_turns --relaxed "${path_of[realistic_1m]}" "${cards_of[realistic_1m]}" \
+  cost_in_turns "$core" --relaxed "${path_of[realistic_1m]}" "${cards_of[realistic_1m]}" \
     "${bytes_of[realistic_1m]}"
   row "realistic_1m --relaxed" "$turns_line" "${cards_of[realistic_1m]}" "${bytes_of[realistic_1m]}"
   relaxed_cost=$turns_cost
@@ -219,7 +228,8 @@ check "peak RSS the same from realistic_10k to realistic_10m (within 1 MiB)" \
   "$rss - $small_rss <= 1024"
 get "realistic_100k --html"; html_small_rss=$rss
 get "realistic_1m --html"; html_big_rss=$rss
-check "--html costs at most 30% over the run without it on realistic_100k" "$html_cost <= 30"
+check "--html costs at most 30% over the run without it on realistic_100k (two cores)" \
+  "$html_cost <= 30"
 check "peak RSS of --html flat from realistic_100k to realistic_1m (within 1 MiB)" \
   "$html_big_rss - $html_small_rss <= 1024"
 if [[ -n $page_ms ]]; then

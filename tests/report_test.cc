@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/page_thread.h"
 #include "app/report.h"
 
 namespace fort2pli::report {
@@ -213,6 +214,95 @@ TEST(ReportPage, CountsWhatItShowed) {
 
 // The recorder makes units of what a translation tells: a rewritten card keeps its original,
 // a unit the deck ends inside is marked lost, and an empty one is not shown.
+// Units of every size, some larger than a batch of the page thread, with the diagnostics,
+// marks and sources that make each row different.
+void fill_unit(Unit& unit, long& line, int i) {
+  int cards = i % 7 == 0 ? 4000 : 1 + i % 13;
+  for (int c = 0; c < cards; ++c, ++line) {
+    unit.add_card(line, "      X" + std::to_string(line) + " = " + std::to_string(i));
+    unit.add_pli_line("    X" + std::to_string(line) + " = " + std::to_string(i) + ";",
+                      {{line, line}});
+  }
+  if (i % 3 == 0) unit.add_diagnostic(line - 1, "UNKNOWN STATEMENT TYPE");
+  if (i % 5 == 0) unit.add_mark({line - 1, line - 1}, MarkKind::kNotTranslated);
+  unit.name = i % 2 ? "S" + std::to_string(i) : "";
+}
+
+// The page thread writes the units in the order taken, as the writer alone would.
+TEST(ReportPageThread, WritesThePageTheWriterWrites) {
+  std::string alone_html, threaded_html;
+  {
+    Output out(&alone_html, "report.html");
+    PageWriter writer(out, "deck");
+    Unit unit;
+    long line = 1;
+    for (int i = 0; i < 200; ++i) {
+      fill_unit(unit, line, i);
+      writer.take(unit);
+    }
+    writer.finish();
+  }
+  Output out(&threaded_html, "report.html");
+  PageWriter writer(out, "deck");
+  PageThread thread(writer);
+  Unit unit;
+  long line = 1;
+  for (int i = 0; i < 200; ++i) {
+    fill_unit(unit, line, i);
+    thread.take(unit);
+    EXPECT_TRUE(unit.cards().empty() && unit.pli_lines().empty());
+  }
+  const DeckTotals& totals = thread.finish();
+  EXPECT_EQ(totals.units, 200);
+  EXPECT_EQ(threaded_html.size(), alone_html.size());
+  EXPECT_TRUE(threaded_html == alone_html);
+}
+
+// A disk that fills while the page is written: the fault of the writer's thread reaches the
+// translation (the next unit handed over, or the end), and nothing waits for ever.
+TEST(ReportPageThread, AFaultOfThePageReachesTheTranslation) {
+  struct FullAfter : OutputSink {
+    std::size_t room;
+    void take(std::string_view bytes) override {
+      if (bytes.size() > room) throw EnvError("report.html: No space left on device");
+      room -= bytes.size();
+    }
+  };
+  for (std::size_t room : {std::size_t{0}, std::size_t{10000}, std::size_t{300000}}) {
+    SCOPED_TRACE(room);
+    FullAfter full;
+    full.room = room;
+    Output out(full, "report.html");
+    PageWriter writer(out, "deck");
+    std::string fault;
+    try {
+      PageThread thread(writer);
+      Unit unit;
+      long line = 1;
+      for (int i = 0; i < 400; ++i) {
+        fill_unit(unit, line, i);
+        thread.take(unit);
+      }
+      thread.finish();
+    } catch (const EnvError& e) {
+      fault = e.what();
+    }
+    EXPECT_EQ(fault, "report.html: No space left on device");
+  }
+  // A page abandoned halfway (the translation met a fault of its own) is not waited for.
+  std::string html;
+  Output out(&html, "report.html");
+  PageWriter writer(out, "deck");
+  {
+    PageThread thread(writer);
+    Unit unit;
+    long line = 1;
+    fill_unit(unit, line, 7);
+    thread.take(unit);
+  }
+  EXPECT_EQ(html.find("</html>"), std::string::npos);
+}
+
 TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
   std::string html;
   Output out(&html, "report.html");

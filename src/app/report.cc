@@ -1,6 +1,7 @@
 // The report page and the batch index: plain HTML with a small inline style sheet and script.
 #include "app/report.h"
 
+#include "app/page_thread.h"
 #include "app/relaxed.h"
 
 #include <algorithm>
@@ -30,6 +31,12 @@ void Unit::clear() {
   marks_.clear();
   pli_.clear();
   ranges_.clear();
+}
+
+std::size_t Unit::size_in_bytes() const {
+  return pool_.size() + cards_.size() * sizeof(Card) + diagnostics_.size() * sizeof(Diagnostic) +
+         marks_.size() * sizeof(Mark) + pli_.size() * sizeof(PliLine) +
+         ranges_.size() * sizeof(LineRange);
 }
 
 std::uint32_t Unit::keep(std::string_view s) {
@@ -691,8 +698,7 @@ void PageRecorder::unit_end(std::string_view name, bool written) {
   unit_.name = written && name.empty() ? std::string_view("main program") : name;
   if (!written && unit_has_text_)
     unit_.add_mark({unit_.cards().front().line, unit_.cards().back().line}, MarkKind::kUnitLost);
-  page_.write_unit(unit_);
-  unit_.clear();
+  page_.take(unit_);
   unit_has_text_ = false;
 }
 
@@ -728,7 +734,8 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
     Output page_out(page_path);
     PageWriter page(page_out, deck.name());
     page_out.flush();  // creates the file: a page that cannot be written stops the run here
-    PageRecorder recorder(page);
+    PageThread writer(page);
+    PageRecorder recorder(writer);
     Options recorded = options;
     recorded.observer = &recorder;
     std::optional<ChangedCardsTold> told;
@@ -736,7 +743,7 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
     result = run_translation(told ? static_cast<LineSource&>(*told) : deck, listing, messages,
                              recorded);
     if (!result.fault.empty()) return result;
-    totals = page.finish();
+    totals = writer.finish();
     page_out.close();
   } catch (const EnvError& e) {
     result.fault = e.what();

@@ -55,6 +55,7 @@ class Unit {
   long statements = 0;  // statements of the unit, for the share translated
 
   void clear();
+  std::size_t size_in_bytes() const;  // about: the texts and the records of them
   void add_card(long line, std::string_view text);
   void add_changed_card(long line, std::string_view text, std::string_view original);
   void add_diagnostic(long line, std::string_view message);
@@ -107,15 +108,26 @@ struct DeckTotals {
   std::vector<MessageCount> by_message;  // in the order the messages first came
 };
 
+// Where a finished unit goes: it is taken (its contents moved out), and `unit` is left empty.
+class UnitSink {
+ public:
+  virtual ~UnitSink() = default;
+  virtual void take(Unit& unit) = 0;
+};
+
 // Writes the page of one deck to `out`: the head at construction, then each unit, then the end.
 // Errors of `out` are thrown as EnvError by Output itself.
-class PageWriter {
+class PageWriter final : public UnitSink {
  public:
   PageWriter(Output& out, std::string_view deck_name);
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
 
   void write_unit(const Unit& unit);
+  void take(Unit& unit) override {  // written at once
+    write_unit(unit);
+    unit.clear();
+  }
   // Writes the counts and the end of the page and flushes `out`; the totals are for the index.
   const DeckTotals& finish();
 
@@ -179,10 +191,10 @@ class PageWriter {
 };
 
 // Builds the units of a page from what a translation tells, and hands each to the page writer
-// when it is done: the translation's observer for a report.
+// (or the thread that writes the page) when it is done: the translation's observer for a report.
 class PageRecorder : public TranslationObserver {
  public:
-  explicit PageRecorder(PageWriter& page) : page_(page) {}
+  explicit PageRecorder(UnitSink& page) : page_(page) {}
 
   void card(long line, std::string_view text) override;
   void statement(LineRange cards, bool left_out) override;
@@ -197,7 +209,7 @@ class PageRecorder : public TranslationObserver {
   void card_rewritten(long line, std::string_view original);
 
  private:
-  PageWriter& page_;
+  UnitSink& page_;
   Unit unit_;
   bool unit_has_text_ = false;  // a card of the unit is not blank
   std::vector<std::pair<long, std::string>> originals_;  // of cards still to come

@@ -1,0 +1,76 @@
+#include "app/page_thread.h"
+
+#include <utility>
+
+namespace fort2pli::report {
+
+PageThread::PageThread(PageWriter& page) : page_(page), writer_([this] { write_batches(); }) {}
+
+PageThread::~PageThread() { stop_writer(); }
+
+void PageThread::take(Unit& unit) {
+  if (filling_.count == filling_.units.size()) filling_.units.emplace_back();
+  Unit& kept = filling_.units[filling_.count++];
+  std::swap(kept, unit);  // `unit` gets an emptied unit back, with its memory
+  filling_.bytes += kept.size_in_bytes();
+  if (filling_.bytes >= kBatchBytes) hand_over();
+}
+
+void PageThread::hand_over() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !handed_full_ || fault_; });
+  if (fault_) std::rethrow_exception(fault_);
+  std::swap(filling_, handed_);  // and the writer's emptied batch comes back to be filled
+  handed_full_ = true;
+  changed_.notify_all();
+}
+
+const DeckTotals& PageThread::finish() {
+  if (filling_.count > 0) hand_over();
+  stop_writer();
+  if (fault_) std::rethrow_exception(fault_);
+  return page_.finish();
+}
+
+void PageThread::stop_writer() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    changed_.notify_all();
+  }
+  writer_.join();
+}
+
+void PageThread::write_batches() {
+  Batch writing;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return handed_full_ || closing_; });
+      if (!handed_full_) return;  // closing, and everything handed over is written
+      std::swap(writing, handed_);
+      handed_full_ = false;
+      changed_.notify_all();
+    }
+    try {
+      write(writing);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      fault_ = std::current_exception();
+      changed_.notify_all();
+      return;
+    }
+  }
+}
+
+void PageThread::write(Batch& batch) {
+  for (std::size_t i = 0; i < batch.count; ++i) {
+    page_.write_unit(batch.units[i]);
+    batch.units[i].clear();
+  }
+  batch.count = 0;
+  batch.bytes = 0;
+}
+
+}  // namespace fort2pli::report

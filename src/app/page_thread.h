@@ -1,0 +1,58 @@
+// The report page written on a thread of its own, while the translation goes on: the page costs
+// the translation little more than the copying of each unit's texts.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/report.h"
+
+namespace fort2pli::report {
+
+// Finished units wait in batches of a few dozen kilobytes, so that the two threads meet about
+// once for every batch, not for every unit. At most three batches exist: the one being filled,
+// the one handed over, and the one being written; a unit larger than a batch is a batch alone.
+class PageThread final : public UnitSink {
+ public:
+  explicit PageThread(PageWriter& page);
+  PageThread(const PageThread&) = delete;
+  PageThread& operator=(const PageThread&) = delete;
+  ~PageThread() override;  // a page not finished is abandoned: its writer is stopped and joined
+
+  // Takes the finished unit into the batch being filled; `unit` is left empty for the next.
+  // A fault of the page met by the writer is thrown here (or by finish): it ends the run.
+  void take(Unit& unit) override;
+  // Writes what is left and the end of the page; returns the page's totals.
+  const DeckTotals& finish();
+
+ private:
+  struct Batch {
+    std::vector<Unit> units;  // the first `count` hold units; the rest are empty, kept for reuse
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kBatchBytes = 64 << 10;
+
+  void hand_over();  // the batch being filled to the writer, once it has taken the one before
+  void stop_writer();
+  void write_batches();  // the writer thread's loop
+  void write(Batch& batch);
+
+  PageWriter& page_;
+  Batch filling_;  // the translation's own
+
+  std::mutex mutex_;  // guards the fields below it
+  std::condition_variable changed_;
+  Batch handed_;
+  bool handed_full_ = false;
+  bool closing_ = false;
+  std::exception_ptr fault_;
+
+  std::thread writer_;  // last: it starts once everything above is ready
+};
+
+}  // namespace fort2pli::report
