@@ -68,7 +68,7 @@ void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> 
 
 void Unit::add_pli_line(std::string_view text, const LineRange* from, std::size_t count) {
   auto ranges_at = static_cast<std::uint32_t>(ranges_.size());
-  ranges_.insert(ranges_.end(), from, from + count);
+  for (std::size_t i = 0; i < count; ++i) ranges_.push_back(from[i]);  // one or two
   pli_.push_back({keep(text), static_cast<std::uint32_t>(text.size()), ranges_at,
                   static_cast<std::uint32_t>(count)});
 }
