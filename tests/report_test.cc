@@ -212,8 +212,6 @@ TEST(ReportPage, CountsWhatItShowed) {
   EXPECT_NE(page.html.find("<b>1</b> unit lost"), std::string::npos);
 }
 
-// The recorder makes units of what a translation tells: a rewritten card keeps its original,
-// a unit the deck ends inside is marked lost, and an empty one is not shown.
 // Units of every size, some larger than a batch of the page thread, with the diagnostics,
 // marks and sources that make each row different.
 void fill_unit(Unit& unit, long& line, int i) {
@@ -228,30 +226,30 @@ void fill_unit(Unit& unit, long& line, int i) {
   unit.name = i % 2 ? "S" + std::to_string(i) : "";
 }
 
+// Hands `count` such units to `sink`, each of them left empty for the next.
+void take_units(UnitSink& sink, int count) {
+  Unit unit;
+  long line = 1;
+  for (int i = 0; i < count; ++i) {
+    fill_unit(unit, line, i);
+    sink.take(unit);
+    EXPECT_TRUE(unit.cards().empty() && unit.pli_lines().empty());
+  }
+}
+
 // The page thread writes the units in the order taken, as the writer alone would.
 TEST(ReportPageThread, WritesThePageTheWriterWrites) {
   std::string alone_html, threaded_html;
   {
     Output out(&alone_html, "report.html");
     PageWriter writer(out, "deck");
-    Unit unit;
-    long line = 1;
-    for (int i = 0; i < 200; ++i) {
-      fill_unit(unit, line, i);
-      writer.take(unit);
-    }
+    take_units(writer, 200);
     writer.finish();
   }
   Output out(&threaded_html, "report.html");
   PageWriter writer(out, "deck");
   PageThread thread(writer);
-  Unit unit;
-  long line = 1;
-  for (int i = 0; i < 200; ++i) {
-    fill_unit(unit, line, i);
-    thread.take(unit);
-    EXPECT_TRUE(unit.cards().empty() && unit.pli_lines().empty());
-  }
+  take_units(thread, 200);
   const DeckTotals& totals = thread.finish();
   EXPECT_EQ(totals.units, 200);
   EXPECT_EQ(threaded_html.size(), alone_html.size());
@@ -277,12 +275,7 @@ TEST(ReportPageThread, AFaultOfThePageReachesTheTranslation) {
     std::string fault;
     try {
       PageThread thread(writer);
-      Unit unit;
-      long line = 1;
-      for (int i = 0; i < 400; ++i) {
-        fill_unit(unit, line, i);
-        thread.take(unit);
-      }
+      take_units(thread, 400);
       thread.finish();
     } catch (const EnvError& e) {
       fault = e.what();
@@ -295,14 +288,13 @@ TEST(ReportPageThread, AFaultOfThePageReachesTheTranslation) {
   PageWriter writer(out, "deck");
   {
     PageThread thread(writer);
-    Unit unit;
-    long line = 1;
-    fill_unit(unit, line, 7);
-    thread.take(unit);
+    take_units(thread, 8);
   }
   EXPECT_EQ(html.find("</html>"), std::string::npos);
 }
 
+// The recorder makes units of what a translation tells: a rewritten card keeps its original,
+// a unit the deck ends inside is marked lost, and an empty one is not shown.
 TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
   std::string html;
   Output out(&html, "report.html");
