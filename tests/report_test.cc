@@ -67,16 +67,25 @@ TEST(ReportEscape, MalformedUtf8IsOneSubstituteAByte) {
   }
 }
 
-// The fast scan reads many bytes at a time: every length around its steps, with the one byte
-// that needs escaping at every place (or none), must stop exactly where a byte-wise scan does.
-TEST(ReportEscape, PlainLengthStopsAtTheFirstByteToEscape) {
+// The fast copy reads many bytes at a time: every length around its steps, with the one byte
+// that needs escaping at every place (or none), must stop exactly where a byte-wise scan does,
+// and copy every byte of a plain text.
+TEST(ReportEscape, CopyPlainStopsAtTheFirstByteToEscape) {
   const char kNotPlain[] = {'&', '<', '>', '"', '\x1F', '\x7F', '\x80', '\xAA', '\xFF', '\0'};
+  auto plain_length = [](std::string_view text) {
+    std::string out(text.size(), '?');
+    return copy_plain(out.data(), text);
+  };
   for (std::size_t size = 0; size <= 40; ++size) {
-    std::string text(size, 'A');
-    EXPECT_EQ(plain_length(text), size) << size;
+    const std::string_view kPlain = " ~ABCXYZ0189+-*/(),.=$'";  // the range's ends included
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += kPlain[(i * 7) % kPlain.size()];
+    std::string out(size, '?');
+    EXPECT_EQ(copy_plain(out.data(), text), size) << size;
+    EXPECT_EQ(out, text) << size;
     for (std::size_t at = 0; at < size; ++at) {
       for (char c : kNotPlain) {
-        std::string bad = text;
+        std::string bad = std::string(size, 'A');
         bad[at] = c;
         EXPECT_EQ(plain_length(bad), at) << "size " << size << " at " << at << " byte " << +c;
         bad.back() = '<';  // a second one after it changes nothing
@@ -84,7 +93,6 @@ TEST(ReportEscape, PlainLengthStopsAtTheFirstByteToEscape) {
       }
     }
   }
-  EXPECT_EQ(plain_length(" ~"), 2u);  // the ends of the printable range are plain
 }
 
 // A page written to memory, with the unit the tests fill in.

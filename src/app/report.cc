@@ -347,45 +347,60 @@ __m128i load8(const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m
 
 }  // namespace
 
-// Sixteen bytes at a time; the last sixteen (or the first and last eight of a shorter text)
-// overlap what was checked before, so that no byte is read outside the text.
-std::size_t plain_length(std::string_view text) {
+// Sixteen bytes at a time, each stored as soon as it is checked; the last sixteen (or the
+// first and last eight of a shorter text) overlap what was checked before, so that no byte is
+// read or written outside the text.
+std::size_t copy_plain(char* out, std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
+  auto store16 = [](char* to, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); };
+  auto store8 = [](char* to, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v); };
   if (n >= 16) {
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-      if (unsigned bits = plain_bits(load16(p + i)); bits != kAllPlain)
+    for (; i + 16 <= n; i += 16) {
+      __m128i v = load16(p + i);
+      if (unsigned bits = plain_bits(v); bits != kAllPlain)
         return i + static_cast<std::size_t>(std::countr_one(bits));
+      store16(out + i, v);
+    }
     if (i == n) return n;
-    unsigned bits = plain_bits(load16(p + n - 16));
-    return bits == kAllPlain ? n : n - 16 + static_cast<std::size_t>(std::countr_one(bits));
+    __m128i v = load16(p + n - 16);
+    if (unsigned bits = plain_bits(v); bits != kAllPlain)
+      return n - 16 + static_cast<std::size_t>(std::countr_one(bits));
+    store16(out + n - 16, v);
+    return n;
   }
   if (n >= 8) {
-    unsigned bits = plain_bits(_mm_unpacklo_epi64(load8(p), load8(p + n - 8)));
-    if (bits == kAllPlain) return n;
-    auto first = static_cast<std::size_t>(std::countr_one(bits));
-    return first < 8 ? first : n - 8 + (first - 8);
+    __m128i first = load8(p), last = load8(p + n - 8);
+    unsigned bits = plain_bits(_mm_unpacklo_epi64(first, last));
+    if (bits != kAllPlain) {
+      auto at = static_cast<std::size_t>(std::countr_one(bits));
+      return at < 8 ? at : n - 8 + (at - 8);
+    }
+    store8(out, first);
+    store8(out + n - 8, last);
+    return n;
   }
   std::size_t i = 0;
-  while (i < n && is_plain(p[i])) ++i;
+  for (; i < n && is_plain(p[i]); ++i) out[i] = p[i];
   return i;
 }
 
 #else
 
-std::size_t plain_length(std::string_view text) {
+std::size_t copy_plain(char* out, std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && is_plain(text[i])) ++i;
+  for (; i < text.size() && is_plain(text[i]); ++i) out[i] = text[i];
   return i;
 }
 
 #endif
 
 void PageWriter::Sink::escaped(std::string_view text) {
-  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are.
-  if (plain_length(text) == text.size()) {
-    put(text);
+  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked.
+  room(text.size());
+  if (copy_plain(at(), text) == text.size()) {
+    used_ += text.size();
     return;
   }
   scratch_.clear();
@@ -589,20 +604,10 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
 
 // Columns 73-80 are the sequence field, which the translator ignores: shown dimmed.
 void PageWriter::write_card_text(std::string_view text) {
-  std::string_view sequence = text.size() > 72 ? text.substr(72) : std::string_view();
-  if (plain_length(text) == text.size()) {  // nearly always: one check for both parts
-    sink_.put(text.substr(0, 72));
-    if (!sequence.empty()) {
-      sink_.put("<span class=s>");
-      sink_.put(sequence);
-      sink_.put("</span>");
-    }
-    return;
-  }
   sink_.escaped(text.substr(0, 72));
-  if (!sequence.empty()) {
+  if (text.size() > 72) {
     sink_.put("<span class=s>");
-    sink_.escaped(sequence);
+    sink_.escaped(text.substr(72));
     sink_.put("</span>");
   }
 }

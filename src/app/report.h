@@ -248,8 +248,9 @@ enum class Substitutes : std::uint8_t {
 void append_escaped(std::string& out, std::string_view text,
                     Substitutes substitutes = Substitutes::kMarked);
 
-// How many bytes at the front of `text` append_escaped copies as they are (printable ASCII
-// other than & < > "): all of them, for nearly every card and PL/I line.
-std::size_t plain_length(std::string_view text);
+// Copies to `out` (room for all of `text`) the bytes at the front of `text` that append_escaped
+// copies as they are (printable ASCII other than & < > "), and returns how many there are: all
+// of them, for nearly every card and PL/I line. Bytes of `out` past that count are unspecified.
+std::size_t copy_plain(char* out, std::string_view text);
 
 }  // namespace fort2pli::report
