@@ -88,6 +88,33 @@ TEST(HtmlOption, APageThatCannotBeWrittenIsAFault) {
   EXPECT_EQ(c.err, "fort2pli: report.html: Is a directory\n");
 }
 
+// With more than one core the page is written by a thread of its own, on one core by the
+// translation itself: the same page either way, for a deck of many units and some large ones.
+TEST(HtmlOption, ThePageIsTheSameOnOneCoreAsOnMany) {
+  if (shell_status(".", "taskset -pc $$ >/dev/null 2>&1") != 0) GTEST_SKIP() << "no taskset";
+  std::string deck;
+  for (int unit = 0; unit < 300; ++unit) {
+    deck += "      SUBROUTINE S" + std::to_string(unit) + "(A)\n      COMMON /C/ X\n";
+    for (int card = 0; card < (unit % 50 == 0 ? 3000 : 20); ++card)
+      deck += "      A = A + " + std::to_string(card) + " * X\n";
+    deck += "      END\n";
+  }
+  TempDir dir;
+  write_file(dir.path() / "deck.f", deck);
+  const std::string first_core = "$(taskset -pc $$ | sed -E 's/.*: ([0-9]+).*/\\1/')";
+  ASSERT_EQ(run_script(dir.str(), "mkdir one many && cd many && \"$FORT2PLI\" --html ../deck.f > L")
+                .status,
+            0);
+  ASSERT_EQ(run_script(dir.str(), "cd one && taskset -c " + first_core +
+                                      " \"$FORT2PLI\" --html ../deck.f > L")
+                .status,
+            0);
+  std::optional<std::string> many = read_file(dir.path() / "many" / "report.html");
+  ASSERT_TRUE(many.has_value());
+  EXPECT_GT(many->size(), 1000000u);
+  EXPECT_TRUE(read_file(dir.path() / "one" / "report.html") == many);
+}
+
 TEST(HtmlOption, ABatchWritesAPageForEveryDeckAndAnIndex) {
   TempDir plain, with;
   std::string decks;

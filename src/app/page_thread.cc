@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace fort2pli::report {
 
 PageThread::PageThread(PageWriter& page) : page_(page), writer_([this] { write_batches(); }) {}
@@ -40,6 +44,14 @@ void PageThread::stop_writer() {
     changed_.notify_all();
   }
   writer_.join();
+}
+
+bool PageThread::may_use_a_second_core() {
+#if defined(__linux__)
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores) > 1;
+#endif
+  return std::thread::hardware_concurrency() > 1;
 }
 
 void PageThread::write_batches() {

@@ -29,6 +29,10 @@ class PageThread final : public UnitSink {
   // Writes what is left and the end of the page; returns the page's totals.
   const DeckTotals& finish();
 
+  // Whether this process may run on more than one core: on one (taskset, a container's limit)
+  // the two threads would only take turns, and add their switches to the work.
+  static bool may_use_a_second_core();
+
  private:
   struct Batch {
     std::vector<Unit> units;  // the first `count` hold units; the rest are empty, kept for reuse

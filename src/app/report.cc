@@ -739,8 +739,9 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
     Output page_out(page_path);
     PageWriter page(page_out, deck.name());
     page_out.flush();  // creates the file: a page that cannot be written stops the run here
-    PageThread writer(page);
-    PageRecorder recorder(writer);
+    std::optional<PageThread> writer;
+    if (PageThread::may_use_a_second_core()) writer.emplace(page);
+    PageRecorder recorder(writer ? static_cast<UnitSink&>(*writer) : page);
     Options recorded = options;
     recorded.observer = &recorder;
     std::optional<ChangedCardsTold> told;
@@ -748,7 +749,7 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
     result = run_translation(told ? static_cast<LineSource&>(*told) : deck, listing, messages,
                              recorded);
     if (!result.fault.empty()) return result;
-    totals = writer.finish();
+    totals = writer ? writer->finish() : page.finish();
     page_out.close();
   } catch (const EnvError& e) {
     result.fault = e.what();
