@@ -186,6 +186,39 @@ TEST(ReportPage, PliLinesNameTheirInputLines) {
   EXPECT_NE(page.html.find("<p\n>    /* unmapped */</div>"), std::string::npos);
 }
 
+// Numbers are written from the last one kept as text: one more, the same, or any other must
+// all come out right, across every carry into a new digit.
+TEST(ReportPage, LineNumbersAcrossEveryCarry) {
+  Page page;
+  const long lines[] = {1,     2,     9,     10,     11,     19,     20,     99,
+                        100,   101,   999,   1000,   1000,   1001,   1099,   1100,
+                        9999,  10000, 99999, 100000, 129999, 130000, 999999, 1000000,
+                        123456789012345678};
+  std::string want_ids, want_sources;
+  for (long line : lines) {
+    page.unit.add_card(line, "      X = 1");
+    want_ids += " " + std::to_string(line);
+  }
+  // Sources go back as well as forth; the same number twice in a row, and one more.
+  const LineRange sources[] = {{8, 9}, {8, 9}, {9, 10}, {3, 3}, {99, 101}, {5, 1000}, {1001, 1001}};
+  for (const LineRange& from : sources) {
+    page.unit.add_pli_line("    X = 1;", {from});
+    want_sources += " " + std::to_string(from.first);
+    if (from.last != from.first) want_sources += "-" + std::to_string(from.last);
+  }
+  page.write();
+  std::string ids, found_sources;
+  std::regex id("\nid=([0-9]+)>"), source("\ndata-c=([0-9-]+)>");
+  for (std::sregex_iterator m(page.html.begin(), page.html.end(), id), end; m != end; ++m)
+    ids += " " + (*m)[1].str();
+  for (std::sregex_iterator m(page.html.begin(), page.html.end(), source), end; m != end; ++m)
+    found_sources += " " + (*m)[1].str();
+  EXPECT_EQ(ids, want_ids);
+  EXPECT_EQ(found_sources, want_sources);
+  EXPECT_NE(page.html.find("lines 1\xE2\x80\x93" "123456789012345678, 7 PL/I lines"),
+            std::string::npos);
+}
+
 TEST(ReportPage, CountsWhatItShowed) {
   Page page;
   Unit& u = page.unit;

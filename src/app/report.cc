@@ -290,9 +290,36 @@ void PageWriter::Sink::make_room(std::size_t n) {
   if (n > buf_.size()) buf_.resize(n);
 }
 
+namespace {
+
+// Adds one to the decimal `digits`, in place; false when that would need one more digit.
+bool count_up(char* digits, std::size_t length) {
+  for (std::size_t i = length; i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return true;
+    }
+    digits[i] = '0';
+  }
+  return false;
+}
+
+}  // namespace
+
 void PageWriter::Sink::number(long n) {
-  // Line numbers, a few hundred thousand of them a page: two digits at a time, written from
-  // the right into a scratch buffer and copied in one fixed-size move (the room is there).
+  // Line numbers, a few hundred thousand of them a page, most of them the one before or one
+  // more (the cards' numbers, the PL/I lines of one statement): the last one is kept as text.
+  room(kNumberMost);
+  bool same = last_length_ > 0 && n == last_number_;
+  bool next = last_length_ > 0 && n > 0 && n == last_number_ + 1;
+  if (!same && !(next && count_up(last_digits_, last_length_))) format_number(n);
+  last_number_ = n;
+  std::memcpy(at(), last_digits_, kNumberMost);
+  used_ += last_length_;
+}
+
+// Two digits at a time, written from the right into a scratch buffer and kept in one move.
+void PageWriter::Sink::format_number(long n) {
   static constexpr auto kPairs = [] {
     std::array<char, 200> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {
@@ -301,10 +328,8 @@ void PageWriter::Sink::number(long n) {
     }
     return pairs;
   }();
-  constexpr std::size_t kMost = 24;  // a sign and 19 digits, rounded up
-  room(kMost);
-  char digits[2 * kMost];
-  char* end = digits + kMost;
+  char digits[2 * kNumberMost];
+  char* end = digits + kNumberMost;
   char* first = end;
   auto value = n < 0 ? 0 - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
   for (; value >= 100; value /= 100) {
@@ -318,8 +343,8 @@ void PageWriter::Sink::number(long n) {
     *--first = static_cast<char>('0' + value);
   }
   if (n < 0) *--first = '-';
-  std::memcpy(at(), first, kMost);
-  used_ += static_cast<std::size_t>(end - first);
+  std::memcpy(last_digits_, first, kNumberMost);
+  last_length_ = static_cast<std::size_t>(end - first);
 }
 
 #if defined(__SSE2__)

@@ -175,6 +175,12 @@ class PageWriter final : public UnitSink {
     std::vector<char> buf_;
     std::size_t used_ = 0;
     std::string scratch_;
+    // The last number written, as text (kNumberMost bytes, of them last_length_ digits).
+    static constexpr std::size_t kNumberMost = 24;  // a sign and 19 digits, rounded up
+    void format_number(long n);
+    long last_number_ = 0;
+    char last_digits_[kNumberMost] = {};
+    std::size_t last_length_ = 0;  // 0: none yet
   };
 
   Output& out_;
