@@ -105,6 +105,7 @@ struct Page {
   void write() {
     writer.write_unit(unit);
     unit.clear();
+    writer.flush();
     out.flush();
   }
   std::size_t count(const std::string& pattern) const {
@@ -133,14 +134,21 @@ TEST(ReportPage, IsWrittenUnitByUnitWithTheCountsLast) {
   page.unit.add_card(1, "      X = 1");
   page.unit.add_card(2, "      END");
   page.unit.add_pli_line("    X= 1;", {{1, 1}});
-  page.write();
-  // The unit is on its way out before the next is given; the counts are not known yet.
-  EXPECT_NE(page.html.find("<p\nid=2>      END"), std::string::npos);
+  page.writer.write_unit(page.unit);
+  page.unit.clear();
+  // The units go out as the writer's buffer fills, long before the end; the counts are not
+  // known yet.
+  long line = 3;
+  while (page.html.find("<p\nid=2>      END") == std::string::npos && line < 10000) {
+    page.unit.add_card(line++, "      X = 1" + std::string(61, ' ') + "00000010");
+    page.writer.write_unit(page.unit);
+    page.unit.clear();
+  }
+  EXPECT_LT(line, 2000);  // 128 KiB of the page at most wait in the writer
   EXPECT_EQ(page.html.find("id=\"summary\""), std::string::npos);
-  page.unit.add_card(3, "      END");
-  page.write();
   page.writer.finish();
-  EXPECT_LT(page.html.find("\nid=3>"), page.html.find("id=\"summary\""));
+  EXPECT_LT(page.html.find("\nid=" + std::to_string(line - 1) + ">"),
+            page.html.find("id=\"summary\""));
 }
 
 TEST(ReportPage, CardsCarryTheirDiagnosticsMarksAndOriginals) {

@@ -576,7 +576,6 @@ void PageWriter::write_unit(const Unit& unit) {
     sink_.escaped(unit.text(line));
   }
   sink_.put("</div></div></section>\n");
-  sink_.flush();  // the unit is done: on its way out
 }
 
 // One card row: the line number, the text, then what was said of the card. A null `card` is

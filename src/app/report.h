@@ -130,6 +130,9 @@ class PageWriter final : public UnitSink {
   }
   // Writes the counts and the end of the page and flushes `out`; the totals are for the index.
   const DeckTotals& finish();
+  // Hands what the units so far made of the page to `out`, which writes it out as it fills. The
+  // writer holds at most 128 KiB of the page: it need not be told.
+  void flush() { sink_.flush(); }
 
  private:
   void write_card(const Unit& unit, const Unit::Card* card);
@@ -164,7 +167,9 @@ class PageWriter final : public UnitSink {
     void flush();                         // hands everything to the output
 
    private:
-    static constexpr std::size_t kSize = 1 << 16;
+    // Larger than the output's own buffer, so that a full sink goes to the file without being
+    // copied once more on the way.
+    static constexpr std::size_t kSize = 1 << 17;
     char* at() { return buf_.data() + used_; }
     void room(std::size_t n) {
       if (buf_.size() - used_ < n) make_room(n);
