@@ -95,6 +95,18 @@ TEST(ReportEscape, CopyPlainStopsAtTheFirstByteToEscape) {
   }
 }
 
+TEST(ReportEscape, CopyPlainKnowsEveryByte) {
+  for (int byte = 0; byte < 256; ++byte) {
+    bool plain = byte >= 0x20 && byte < 0x7F && byte != '&' && byte != '<' && byte != '>' &&
+                 byte != '"';
+    for (std::size_t size : {5u, 12u, 40u}) {  // each way of reading: bytes, halves, sixteens
+      std::string text(size, 'A'), out(size, '?');
+      text[3] = static_cast<char>(byte);
+      EXPECT_EQ(copy_plain(out.data(), text), plain ? size : 3u) << byte << " in " << size;
+    }
+  }
+}
+
 // A page written to memory, with the unit the tests fill in.
 struct Page {
   std::string html;

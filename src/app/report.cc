@@ -356,12 +356,13 @@ unsigned plain_bits(__m128i v) {
   // As signed bytes, 0x80-0xFF are negative: "greater than 0x1F" leaves them out with the
   // controls.
   __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
-  __m128i markup = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  // " and & are 0x22 and 0x26, < and > 0x3C and 0x3E: one bit apart, so one test takes each
+  // pair (no other byte gives 0x26 with bit 2 set, or 0x3E with bit 1 set).
+  __m128i quote_or_amp = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x04)), _mm_set1_epi8(0x26));
+  __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E));
   __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_andnot_si128(_mm_or_si128(markup, del), printable)));
+  __m128i markup = _mm_or_si128(_mm_or_si128(quote_or_amp, angle), del);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
 }
 
 constexpr unsigned kAllPlain = 0xFFFF;
@@ -565,7 +566,10 @@ void PageWriter::write_unit(const Unit& unit) {
     const LineRange* from = unit.ranges(line);
     for (std::uint32_t i = 0; i < line.ranges_size; ++i) {
       // "3-5,9": a value that needs no quotes.
-      sink_.put(i == 0 ? std::string_view("data-c=") : std::string_view(","));
+      if (i == 0)
+        sink_.put("data-c=");
+      else
+        sink_.put(',');
       sink_.number(from[i].first);
       if (from[i].last != from[i].first) {
         sink_.put('-');
