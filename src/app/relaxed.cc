@@ -544,6 +544,8 @@ std::size_t RelaxedReader::rewrite_unit_star(std::size_t at, std::string_view ve
                                              std::size_t open) {
   std::size_t close = closing_parenthesis(open);
   if (close == kNone) return 0;
+  // Most control lists have no star: they are left as they are without asking what is code.
+  if (!std::memchr(joined_ + open, '*', close - open)) return 0;
   std::size_t comma = comma_between(open + 1, close);
   if (comma == close || comma_between(comma + 1, close) != close) return 0;
   std::string_view unit = joined(open + 1, comma), format = joined(comma + 1, close);
