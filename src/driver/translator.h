@@ -114,6 +114,7 @@ class Translator {
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
   void FORTIDEN();                     // completes TOKEN with the letters and digits after it
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
+  void REFERENCE(const PliOut& out, bool TARGET);  // a name or reference appended to `out`
   void statement_function(std::string_view name);  // a statement function definition
   void ASSIGNMENT();                   // v = e, and every statement without a keyword
 

@@ -26,6 +26,7 @@ constexpr DottedWord kDottedWords[] = {
     {"AND", "  &  ", false}, {"NOT", "", false},     {"TRUE", "", false}, {"FALSE", "", false}};
 
 const DottedWord* dotted_word(std::string_view word) {
+  if (word.size() < 2 || !is_upper(word[0])) return nullptr;  // most often the digits of a number
   for (const DottedWord& w : kDottedWords)
     if (same(word, w.word)) return &w;
   return nullptr;
@@ -142,8 +143,7 @@ void Translator::PRIMARY(const PliOut& r) {
   }
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
   if (!digit && !same(TOKEN, ".")) {
-    VARIABLE(false);
-    r += VAR_TEXT;
+    REFERENCE(r, false);
     return;
   }
   if (digit) return NUMBER(r);

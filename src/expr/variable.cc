@@ -53,11 +53,19 @@ void Translator::FORTIDEN() {
 }
 
 void Translator::VARIABLE(bool TARGET) {
+  VAR_TEXT.clear();
+  REFERENCE(VAR_TEXT, TARGET);
+}
+
+void Translator::REFERENCE(const PliOut& out, bool TARGET) {
   FORTIDEN();
-  VAR_TEXT = TOKEN;
+  std::string_view written = TOKEN;  // still there after the scan, which moves no character
   SCAN(false);
-  if (!same(TOKEN, "(")) return;
-  Text<72> name = VAR_TEXT;  // the references inside the list overwrite VAR_TEXT
+  if (!same(TOKEN, "(")) {
+    out += written;
+    return;
+  }
+  Text<72> name = written;  // the list may give tokens back over where it stands
 
   bool subscripted = unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
@@ -65,16 +73,16 @@ void Translator::VARIABLE(bool TARGET) {
     return;
   }
   bool dble = !subscripted && same(name, "DBLE");
-  Text<200> r = subscripted ? std::string_view(name) : pli_function_name(name);
-  // The list of one reference; the references inside it overwrite VAR_TEXT.
+  // The name and its list are cut at 200 characters, as the text they used to be built in.
+  PliOut r = out.level();
+  r += subscripted ? std::string_view(name) : pli_function_name(name);
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
     EXPRESSION(r);
   }
   SCAN(false);
-  VAR_TEXT = r;
-  VAR_TEXT += dble ? ",53)" : ")";
+  out += dble ? ",53)" : ")";
 }
 
 // A name( on the left of an assignment that is not in the symbol table defines a statement
