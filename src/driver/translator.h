@@ -101,14 +101,9 @@ class Translator {
 
   // ---- Expressions ----
   // Each level appends the PL/I text of what it consumed to `out`, cut to 200 characters.
-  void EXPRESSION(const PliOut& out);         // operands joined by .OR.
-  template <void (Translator::*operand)(const PliOut&)>
-  void logical_chain(const PliOut& out, std::string_view word);
-  void LOGFAC(const PliOut& out);             // operands joined by .AND.
-  void LOGNEG(const PliOut& out);             // an operand with or without .NOT.
-  void LOGPRIM(const PliOut& out);            // arithmetic operands joined by relational operators
-  void ARITHEXPR(const PliOut& out);          // terms joined by + and -, with a leading sign
-  void TERM(const PliOut& out);               // factors joined by * and /
+  void EXPRESSION(const PliOut& out);         // operands joined by .OR., .AND. and relational operators
+  bool LOGNEG(const PliOut& out);             // a .NOT. before an operand, if there is one
+  void ARITHEXPR(const PliOut& out);          // factors joined by +, -, * and /, with a leading sign
   void FACTOR(const PliOut& out);             // primaries joined by **
   void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
