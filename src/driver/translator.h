@@ -70,14 +70,13 @@ class Translator {
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
   void COMMENT();                      // a comment card as a PL/I comment line
   // The next token, after assembling a statement if asked. In line: most calls only hand out
-  // the next token, and beginning a statement is a function of its own.
+  // the next token, and beginning a statement is a function of its own, which reads no token.
   void SCAN(bool NEW_STATEMENT) {
-    TOKEN.clear();
     if (NEW_STATEMENT) begin_statement();
     next_token();
   }
   void begin_statement();              // closes ended loops and assembles the next statement
-  void next_token();                   // moves the next token of STMT_TEXT into TOKEN
+  void next_token();                   // moves the next token of STMT_TEXT into TOKEN; or empties it
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text
   void STATEMENT();                    // classifies the statement by its first token
   template <typename... Pieces>
@@ -107,7 +106,11 @@ class Translator {
   void FACTOR(const PliOut& out);             // primaries joined by **
   void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
-  void FORTIDEN();                     // completes TOKEN with the letters and digits after it
+  // Completes TOKEN with the letters and digits after it. In line: most names have none.
+  void FORTIDEN() {
+    if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & (kUpper | kDigit))) complete_name();
+  }
+  void complete_name();                // FORTIDEN when a letter or digit follows TOKEN
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
   void REFERENCE(const PliOut& out, bool TARGET);  // a name or reference appended to `out`
   void statement_function(std::string_view name);  // a statement function definition

@@ -43,10 +43,9 @@ std::string_view pli_function_name(std::string_view name) {
 
 }  // namespace
 
-void Translator::FORTIDEN() {
+void Translator::complete_name() {
   std::string_view rest = STMT_TEXT;
-  if (rest.empty() || !(char_class(rest[0]) & (kUpper | kDigit))) return;  // most names
-  std::size_t n = 0;
+  std::size_t n = 1;
   while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
   TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
   STMT_TEXT.remove_prefix(n);
