@@ -278,33 +278,37 @@ void WorkFile::begin_stream() {
 }
 
 void WorkFile::store(std::string_view text) {
-  // The item is quoted in a buffer first and stored with one put, not one for every piece.
-  quoted_.clear();
-  if (!first_item_) quoted_ += ' ';
+  // The quoted item goes to the stream in its pieces, with no copy of it in between.
+  if (!first_item_) put(' ');
   first_item_ = false;
-  quoted_ += '\'';
+  put('\'');
   for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
-    quoted_.append(text.substr(0, at + 1)) += '\'';
+    put(text.substr(0, at + 1));
+    put('\'');
     text.remove_prefix(at + 1);
   }
-  quoted_.append(text) += '\'';
-  put(quoted_);
+  put(text);
+  put('\'');
+  if (buf_.size() >= kFlushAt) flush();
 }
 
-void WorkFile::put(std::string_view stored) {
-  // The stream is cut into lines of exactly 120 characters, wherever the cut falls.
-  while (!stored.empty()) {
-    std::size_t room = kLine - column_;
-    std::size_t n = std::min(room, stored.size());
-    buf_.append(stored.data(), n);
-    column_ += n;
-    stored.remove_prefix(n);
-    if (column_ == kLine) {
-      buf_ += '\n';
-      column_ = 0;
-    }
+// The stream is cut into lines of exactly 120 characters, wherever the cut falls.
+void WorkFile::put(std::string_view piece) {
+  for (std::size_t room; piece.size() >= (room = kLine - column_); piece.remove_prefix(room)) {
+    buf_.append(piece.data(), room);
+    buf_ += '\n';
+    column_ = 0;
   }
-  if (buf_.size() >= kFlushAt) flush();
+  buf_.append(piece.data(), piece.size());
+  column_ += piece.size();
+}
+
+void WorkFile::put(char c) {
+  buf_ += c;
+  if (++column_ == kLine) {
+    buf_ += '\n';
+    column_ = 0;
+  }
 }
 
 // The file then holds exactly the stored stream: a longer one left before is cut.

@@ -250,7 +250,8 @@ class WorkFile {
   // The stored stream: quoted items written to the file from its start.
   void begin_stream();
   void store(std::string_view text);
-  void put(std::string_view stored);
+  void put(std::string_view piece);
+  void put(char c);
   void end_stream();
   void flush();
   template <typename Each>
@@ -277,7 +278,6 @@ class WorkFile {
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
   bool first_item_ = true;
-  std::string quoted_;       // the item being stored, in its quotes
   std::string buf_;
 };
 
