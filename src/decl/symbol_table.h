@@ -67,6 +67,7 @@ class SymbolTable {
 
   NameTable<Stored> entries_;
   std::vector<Text<kTypeMax>> types_;  // the few distinct types, each stored once
+  std::size_t last_type_ = 0;          // the place in types_ that set_type found last
   std::string texts_;                  // bounds and attributes, one after the other
 };
 

@@ -54,8 +54,11 @@ void SymbolTable::Entry::set_dims(std::string_view dims) {
 void SymbolTable::Entry::set_type(std::string_view type) {
   Text<kTypeMax> cut = type;
   std::vector<Text<kTypeMax>>& types = table_.types_;
-  std::size_t i = 0;
-  while (i < types.size() && types[i].view() != cut.view()) ++i;
+  // Most names of a statement, and of the statements in a row, have the type of the last one.
+  std::size_t i = table_.last_type_;
+  if (i >= types.size() || types[i].view() != cut.view())
+    for (i = 0; i < types.size() && types[i].view() != cut.view();) ++i;
+  table_.last_type_ = i;
   if (i == types.size()) types.push_back(cut);
   table_.entries_[index_].type = static_cast<std::uint8_t>(i + 1);
 }

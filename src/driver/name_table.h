@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/text.h"
+
 namespace fort2pli {
 
 // A name cut to 8 bytes, as a table stores and compares it: any bytes, its length kept. Its
@@ -21,7 +23,7 @@ class ShortName {
   ShortName() = default;
   explicit ShortName(std::string_view name)
       : length_(static_cast<std::uint8_t>(std::min(name.size(), kMax))) {
-    if (length_ > 0) std::memcpy(bytes_, name.data(), length_);  // an empty view may be null
+    move_bytes(bytes_, name.data(), length_);
   }
   std::string_view view() const { return {bytes_, length_}; }
   bool operator==(const ShortName& other) const {
@@ -74,6 +76,11 @@ class NameTable {
   // Empties the table without freeing: each indexed entry's slot is emptied, the latest first,
   // so that every probe still passes the slots that were taken when its entry was indexed.
   void clear() {
+    if (entries_.size() > slots_.size() / 8) {  // a full table is emptied faster whole
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      entries_.clear();
+      return;
+    }
     for (std::size_t i = entries_.size(); i-- > 0;) {
       if (!entries_[i].indexed) continue;
       std::size_t at = entries_[i].name.hash() & mask();
@@ -94,6 +101,8 @@ class NameTable {
     std::uint32_t number = 0;  // the entry's number plus one; 0: empty
   };
 
+  static constexpr std::size_t kEntriesReserved = 1 << 15;
+
   std::size_t mask() const { return slots_.size() - 1; }
 
   void index(std::size_t i) {
@@ -107,8 +116,14 @@ class NameTable {
     slots_[at] = Slot{e.name, static_cast<std::uint32_t>(i + 1)};
     e.indexed = true;
   }
-  // Twice the slots, the entries indexed again in their order: the first still wins.
+  // Twice the slots, the entries indexed again in their order: the first still wins. The first
+  // growth reserves room for a large unit at once: memory that is not used is never touched,
+  // and a table that grows within it is neither copied nor touched twice.
   void grow() {
+    if (slots_.capacity() == 0) {
+      entries_.reserve(kEntriesReserved);
+      slots_.reserve(kEntriesReserved * 2);
+    }
     slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
     for (std::size_t i = 0; i < entries_.size(); ++i) index(i);
   }
