@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "driver/stop.h"
+#include "driver/text.h"
 
 namespace fort2pli {
 
@@ -132,7 +133,7 @@ class Output {
       write_past_buffer(s);
       return write("\n");
     }
-    if (!s.empty()) std::memcpy(buf_.get() + used_, s.data(), s.size());
+    copy_line_bytes(buf_.get() + used_, s.data(), s.size());
     buf_[used_ + s.size()] = '\n';
     used_ += s.size() + 1;
   }

@@ -42,6 +42,27 @@ inline void move_bytes(char* to, const char* from, std::size_t n) {
     *to = *from;
 }
 
+// memcpy for a line: up to 128 bytes in at most eight moves of 16 that may overlap, the rest by
+// the library. Left to itself the compiler copies a line of a bounded length with a string
+// instruction, which is slow to start on lines this short.
+inline void copy_line_bytes(char* to, const char* from, std::size_t n) {
+  if (n <= 16) return move_bytes(to, from, n);
+  struct Sixteen {
+    std::uint64_t low, high;
+  };
+  if (n <= 32) return detail::move_two_words<Sixteen>(to, from, n);
+  if (n <= 64) {
+    detail::move_two_words<Sixteen>(to, from, 32);
+    return detail::move_two_words<Sixteen>(to + n - 32, from + n - 32, 32);
+  }
+  if (n <= 128) {  // a card of the listing: 72
+    for (std::size_t at = 0; at < 64; at += 32) detail::move_two_words<Sixteen>(to + at, from + at, 32);
+    for (std::size_t at = n - 64; at < n; at += 32) detail::move_two_words<Sixteen>(to + at, from + at, 32);
+    return;
+  }
+  std::memcpy(to, from, n);
+}
+
 // Blank-padded comparison: the shorter text is compared as if padded with blanks, so the
 // empty text equals a text of blanks.
 inline bool same(std::string_view a, std::string_view b) {
