@@ -251,8 +251,9 @@ class WorkFile {
   // The stored stream: quoted items written to the file from its start.
   void begin_stream();
   void store(std::string_view text);
-  void put(std::string_view piece);
-  void put(char c);
+  char* stream_room(std::size_t n);  // where the stream goes on, with room for n characters
+  char* put(char* out, std::string_view piece);  // puts at `out`; returns where the stream ends
+  char* put(char* out, char c);
   void end_stream();
   void flush();
   template <typename Each>
@@ -279,7 +280,8 @@ class WorkFile {
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
   bool first_item_ = true;
-  std::string buf_;
+  std::unique_ptr<char[]> stream_;  // the stored stream not yet in the file
+  std::size_t stream_used_ = 0, stream_capacity_ = 0;
 };
 
 inline std::size_t WorkFile::find_in(const char* chunk, char c, std::size_t from, std::size_t to) {
