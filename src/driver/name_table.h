@@ -58,10 +58,11 @@ class NameTable {
   std::size_t find(std::string_view name) const {
     if (name.size() > ShortName::kMax || slots_.empty()) return kNone;
     ShortName key(name);
-    for (std::size_t at = key.hash() & mask();; at = (at + 1) & mask()) {
+    std::uint64_t hash = key.hash();
+    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
       const Slot& slot = slots_[at];
       if (slot.number == 0) return kNone;
-      if (slot.name == key) return slot.number - 1;
+      if (slot.tag == tag_of(hash) && entries_[slot.number - 1].name == key) return slot.number - 1;
     }
   }
   // A new entry for `name` cut to 8 bytes; the index leads to it unless its stored name has an
@@ -95,11 +96,14 @@ class NameTable {
   const Entry& operator[](std::size_t i) const { return entries_[i]; }
 
  private:
-  // The name is kept in the slot too: a lookup reads the slots only, whatever the entries hold.
+  // A slot keeps the high half of its name's hash beside the entry's number: a probe reads an
+  // entry only where the halves agree, and the index of a large unit, at 8 bytes a slot, stays
+  // close to the cache.
   struct Slot {
-    ShortName name;
+    std::uint32_t tag = 0;
     std::uint32_t number = 0;  // the entry's number plus one; 0: empty
   };
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
   static constexpr std::size_t kEntriesReserved = 1 << 15;
 
@@ -107,13 +111,14 @@ class NameTable {
 
   void index(std::size_t i) {
     Entry& e = entries_[i];
-    std::size_t at = e.name.hash() & mask();
+    std::uint64_t hash = e.name.hash();
+    std::size_t at = hash & mask();
     for (; slots_[at].number != 0; at = (at + 1) & mask())
-      if (slots_[at].name == e.name) {
+      if (slots_[at].tag == tag_of(hash) && entries_[slots_[at].number - 1].name == e.name) {
         e.indexed = false;
         return;
       }
-    slots_[at] = Slot{e.name, static_cast<std::uint32_t>(i + 1)};
+    slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(i + 1)};
     e.indexed = true;
   }
   // Twice the slots, the entries indexed again in their order: the first still wins. The first
