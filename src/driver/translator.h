@@ -110,7 +110,15 @@ class Translator {
   void FORTIDEN() {
     if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & (kUpper | kDigit))) complete_name();
   }
-  void complete_name();                // FORTIDEN when a letter or digit follows TOKEN
+  // FORTIDEN when a letter or digit follows TOKEN: in line too, as declarations meet it for
+  // almost every name.
+  void complete_name() {
+    std::string_view rest = STMT_TEXT;
+    std::size_t n = 1;
+    while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
+    TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
+    STMT_TEXT.remove_prefix(n);
+  }
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
   void REFERENCE(const PliOut& out, bool TARGET);  // a name or reference appended to `out`
   void statement_function(std::string_view name);  // a statement function definition

@@ -43,14 +43,6 @@ std::string_view pli_function_name(std::string_view name) {
 
 }  // namespace
 
-void Translator::complete_name() {
-  std::string_view rest = STMT_TEXT;
-  std::size_t n = 1;
-  while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
-  TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
-  STMT_TEXT.remove_prefix(n);
-}
-
 void Translator::VARIABLE(bool TARGET) {
   VAR_TEXT.clear();
   REFERENCE(VAR_TEXT, TARGET);
