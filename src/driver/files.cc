@@ -194,6 +194,11 @@ std::size_t PrintFile::pending_size() const {
   return counter_ + 1 > kPageLines ? 2 : 1;
 }
 
+void PrintFile::write_long(std::string_view line) {
+  for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
+  write_physical(line);  // the last piece
+}
+
 void PrintFile::close() {
   if (used_) write_waiting_empty_line();
   empty_line_waits_ = true;

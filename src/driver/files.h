@@ -192,11 +192,11 @@ class PrintFile {
     if (empty_line_waits_) write_out({});
   }
   void write_out(std::string_view line) {
-    // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece
-    // was compiled into an inline string instruction that is slow on lines this short.
-    for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
-    write_physical(line);  // the line, or its last piece; an empty line too
+    // A line that fits, nearly every one, goes out in line; a longer one in pieces of 120.
+    if (line.size() > kWidth) return write_long(line);
+    write_physical(line);  // an empty line too
   }
+  void write_long(std::string_view line);
   void write_physical(std::string_view line) {
     if (counter_ + 1 > kPageLines) {
       out_.write("\f");
