@@ -81,11 +81,11 @@ void Translator::DOUBLE() {
 
 // a, b(d1, ...), ...: every name into the symbol table, with the given attribute
 void Translator::TYPELIST(std::string_view ATTR) {
+  bool external = same(ATTR, " EXTERNAL ");
   for (;;) {
     if (TOKEN.empty() || same(TOKEN, "/")) return;
     FORTIDEN();
     SymbolTable::Entry s = unit.SYMBOLS.find_or_append(TOKEN);
-    bool external = same(ATTR, " EXTERNAL ");
     if (!ATTR.empty() && !external) s.set_type(ATTR);
     if (external) s.set_attrs(ATTR);
     SCAN(false);
