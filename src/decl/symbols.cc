@@ -17,8 +17,7 @@ SymbolTable::Entry SymbolTable::append(std::string_view name) {
 }
 
 SymbolTable::Entry SymbolTable::find_or_append(std::string_view name) {
-  std::size_t found = entries_.find(name);
-  return found != NameTable<Stored>::kNone ? Entry(*this, found) : append(name);
+  return Entry(*this, entries_.find_or_append(name));
 }
 
 void SymbolTable::clear() {

@@ -65,6 +65,28 @@ class NameTable {
       if (slot.tag == tag_of(hash) && entries_[slot.number - 1].name == key) return slot.number - 1;
     }
   }
+  // The number of the first entry stored with `name`, appended when there is none: the same as
+  // find, then append, with one probe of the index.
+  std::size_t find_or_append(std::string_view name) {
+    if (name.size() > ShortName::kMax) {  // never found: a new entry
+      append(name);
+      return entries_.size() - 1;
+    }
+    if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
+    ShortName key(name);
+    std::uint64_t hash = key.hash();
+    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+      Slot& slot = slots_[at];
+      if (slot.number == 0) {
+        Entry& e = entries_.emplace_back();
+        e.name = key;
+        e.indexed = true;
+        slot = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
+        return entries_.size() - 1;
+      }
+      if (slot.tag == tag_of(hash) && entries_[slot.number - 1].name == key) return slot.number - 1;
+    }
+  }
   // A new entry for `name` cut to 8 bytes; the index leads to it unless its stored name has an
   // entry already (the first one wins).
   Entry& append(std::string_view name) {
