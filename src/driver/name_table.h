@@ -143,16 +143,24 @@ class NameTable {
     slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(i + 1)};
     e.indexed = true;
   }
-  // Twice the slots, the entries indexed again in their order: the first still wins. The first
-  // growth reserves room for a large unit at once: memory that is not used is never touched,
-  // and a table that grows within it is neither copied nor touched twice.
+  // Twice the slots, the indexed entries placed again in their order. The first growth reserves
+  // room for a large unit at once: memory that is not used is never touched, and a table that
+  // grows within it is neither copied nor touched twice.
   void grow() {
     if (slots_.capacity() == 0) {
       entries_.reserve(kEntriesReserved);
       slots_.reserve(kEntriesReserved * 2);
     }
     slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
-    for (std::size_t i = 0; i < entries_.size(); ++i) index(i);
+    // The names of the indexed entries differ from one another, and an entry that was not
+    // indexed has a name among them: each indexed entry takes the first free slot of its probe.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].indexed) continue;
+      std::uint64_t hash = entries_[i].name.hash();
+      std::size_t at = hash & mask();
+      while (slots_[at].number != 0) at = (at + 1) & mask();
+      slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(i + 1)};
+    }
   }
 
   std::vector<Entry> entries_;
