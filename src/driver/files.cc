@@ -239,7 +239,7 @@ void WorkFile::begin_unit() {
 void WorkFile::hold(std::string_view text) {
   auto n = static_cast<Length>(text.size());
   std::memcpy(held_.get() + held_size_, &n, sizeof n);
-  if (!text.empty()) std::memcpy(held_.get() + held_size_ + sizeof n, text.data(), text.size());
+  copy_line_bytes(held_.get() + held_size_ + sizeof n, text.data(), text.size());
   held_size_ += sizeof n + text.size();
   unsaved_ = true;
 }
