@@ -13,8 +13,7 @@ class DoRecord {
  public:
   // One more DO ends at the statement numbered `terminal` (at most 8 characters).
   void add(std::string_view terminal) {
-    std::size_t found = counts_.find(terminal);
-    ++(found != Counts::kNone ? counts_[found] : counts_.append(terminal)).loops;
+    ++counts_[counts_.find_or_append(terminal)].loops;
   }
   // How many DOs of the unit named `label` as their terminal statement.
   int loops_ending_at(std::string_view label) const {

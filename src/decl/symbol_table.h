@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ class SymbolTable {
   void clear();
 
   std::size_t size() const { return entries_.size(); }
-  Symbol operator[](std::size_t i) const;
+  Symbol operator[](std::size_t i) const;  // in line: OUTPUT reads every entry once
 
  private:
   struct Stored {
@@ -64,10 +65,30 @@ class SymbolTable {
 
   std::uint32_t store_text(std::string_view first, std::string_view second = {});
   std::string_view stored_text(std::uint32_t at) const;
+  // Room for the texts of a large unit, reserved once: what is not used is never touched, and
+  // texts that grow within it are neither copied nor touched twice.
+  void reserve_texts() {
+    if (texts_.capacity() < kTextsReserved) texts_.reserve(kTextsReserved);
+  }
+  static constexpr std::size_t kTextsReserved = 1 << 18;
 
   NameTable<Stored> entries_;
   std::vector<Text<kTypeMax>> types_;  // the few distinct types, each stored once
+  std::size_t last_type_ = 0;          // the place in types_ that set_type found last
   std::string texts_;                  // bounds and attributes, one after the other
 };
+
+inline std::string_view SymbolTable::stored_text(std::uint32_t at) const {
+  if (at == 0) return {};
+  std::uint32_t length;
+  std::memcpy(&length, texts_.data() + at, sizeof length);
+  return std::string_view(texts_).substr(at + sizeof length, length);
+}
+
+inline Symbol SymbolTable::operator[](std::size_t i) const {
+  const Stored& e = entries_[i];
+  return {e.name.view(), std::string_view(texts_).substr(e.dims_at, e.dims_length),
+          e.type == 0 ? std::string_view() : types_[e.type - 1].view(), stored_text(e.attrs_at)};
+}
 
 }  // namespace fort2pli

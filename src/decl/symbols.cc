@@ -17,8 +17,7 @@ SymbolTable::Entry SymbolTable::append(std::string_view name) {
 }
 
 SymbolTable::Entry SymbolTable::find_or_append(std::string_view name) {
-  std::size_t found = entries_.find(name);
-  return found != NameTable<Stored>::kNone ? Entry(*this, found) : append(name);
+  return Entry(*this, entries_.find_or_append(name));
 }
 
 void SymbolTable::clear() {
@@ -29,6 +28,7 @@ void SymbolTable::clear() {
 
 // A text behind its length, in one piece: the attributes of a label array come in two.
 std::uint32_t SymbolTable::store_text(std::string_view first, std::string_view second) {
+  reserve_texts();
   if (texts_.empty()) texts_ += '\0';  // so that no text is stored at 0, which means none
   auto at = static_cast<std::uint32_t>(texts_.size());
   auto length = static_cast<std::uint32_t>(first.size() + second.size());
@@ -36,16 +36,10 @@ std::uint32_t SymbolTable::store_text(std::string_view first, std::string_view s
   return at;
 }
 
-std::string_view SymbolTable::stored_text(std::uint32_t at) const {
-  if (at == 0) return {};
-  std::uint32_t length;
-  std::memcpy(&length, texts_.data() + at, sizeof length);
-  return std::string_view(texts_).substr(at + sizeof length, length);
-}
-
 void SymbolTable::Entry::set_dims(std::string_view dims) {
   Stored& e = table_.entries_[index_];
   dims = dims.substr(0, kDimsMax);
+  table_.reserve_texts();
   e.dims_at = static_cast<std::uint32_t>(table_.texts_.size());
   e.dims_length = static_cast<std::uint8_t>(dims.size());
   table_.texts_.append(dims);
@@ -54,20 +48,17 @@ void SymbolTable::Entry::set_dims(std::string_view dims) {
 void SymbolTable::Entry::set_type(std::string_view type) {
   Text<kTypeMax> cut = type;
   std::vector<Text<kTypeMax>>& types = table_.types_;
-  std::size_t i = 0;
-  while (i < types.size() && types[i].view() != cut.view()) ++i;
+  // Most names of a statement, and of the statements in a row, have the type of the last one.
+  std::size_t i = table_.last_type_;
+  if (i >= types.size() || types[i].view() != cut.view())
+    for (i = 0; i < types.size() && types[i].view() != cut.view();) ++i;
+  table_.last_type_ = i;
   if (i == types.size()) types.push_back(cut);
   table_.entries_[index_].type = static_cast<std::uint8_t>(i + 1);
 }
 
 void SymbolTable::Entry::set_attrs(std::string_view attrs, std::string_view more) {
   table_.entries_[index_].attrs_at = table_.store_text(attrs, more);
-}
-
-Symbol SymbolTable::operator[](std::size_t i) const {
-  const Stored& e = entries_[i];
-  return {e.name.view(), std::string_view(texts_).substr(e.dims_at, e.dims_length),
-          e.type == 0 ? std::string_view() : types_[e.type - 1].view(), stored_text(e.attrs_at)};
 }
 
 // INTEGER a, b(d), ... (and REAL, COMPLEX, LOGICAL), or INTEGER FUNCTION f (a, ...)
@@ -89,11 +80,11 @@ void Translator::DOUBLE() {
 
 // a, b(d1, ...), ...: every name into the symbol table, with the given attribute
 void Translator::TYPELIST(std::string_view ATTR) {
+  bool external = same(ATTR, " EXTERNAL ");
   for (;;) {
     if (TOKEN.empty() || same(TOKEN, "/")) return;
     FORTIDEN();
     SymbolTable::Entry s = unit.SYMBOLS.find_or_append(TOKEN);
-    bool external = same(ATTR, " EXTERNAL ");
     if (!ATTR.empty() && !external) s.set_type(ATTR);
     if (external) s.set_attrs(ATTR);
     SCAN(false);

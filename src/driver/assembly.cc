@@ -10,8 +10,16 @@ void Translator::OUTPUT() {
   std::string line;
   for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
     Symbol s = unit.SYMBOLS[i];
-    line.assign("    DECLARE ");
-    line.append(s.name).append(s.dims).append(s.type).append(s.attrs).append(";");
+    // The line sized once and its pieces moved in: it keeps its memory from one to the next.
+    const std::string_view pieces[] = {"    DECLARE ", s.name, s.dims, s.type, s.attrs, ";"};
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    line.resize(size);
+    char* at = line.data();
+    for (std::string_view piece : pieces) {
+      move_bytes(at, piece.data(), piece.size());
+      at += piece.size();
+    }
     DECLIST.write_item(line);
     if (observer) source.declist.push_back({false, source.symbols[i]});
   }

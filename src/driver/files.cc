@@ -194,6 +194,11 @@ std::size_t PrintFile::pending_size() const {
   return counter_ + 1 > kPageLines ? 2 : 1;
 }
 
+void PrintFile::write_long(std::string_view line) {
+  for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
+  write_physical(line);  // the last piece
+}
+
 void PrintFile::close() {
   if (used_) write_waiting_empty_line();
   empty_line_waits_ = true;
@@ -234,7 +239,7 @@ void WorkFile::begin_unit() {
 void WorkFile::hold(std::string_view text) {
   auto n = static_cast<Length>(text.size());
   std::memcpy(held_.get() + held_size_, &n, sizeof n);
-  if (!text.empty()) std::memcpy(held_.get() + held_size_ + sizeof n, text.data(), text.size());
+  copy_line_bytes(held_.get() + held_size_ + sizeof n, text.data(), text.size());
   held_size_ += sizeof n + text.size();
   unsaved_ = true;
 }
@@ -274,42 +279,69 @@ void WorkFile::begin_stream() {
   flushed_ = 0;
   column_ = 0;
   first_item_ = true;
-  buf_.clear();
+  stream_used_ = 0;
 }
 
 void WorkFile::store(std::string_view text) {
-  // The item is quoted in a buffer first and stored with one put, not one for every piece.
-  quoted_.clear();
-  if (!first_item_) quoted_ += ' ';
+  // The quoted item goes into the stream's buffer in its pieces, with no copy of it in between,
+  // after room is made for the most it can take: a blank, every character doubled, two quotes
+  // and the line ends.
+  std::size_t most = 2 * text.size() + 3;
+  char* const begin = stream_room(most + most / kLine + 1);
+  char* out = begin;
+  if (!first_item_) out = put(out, ' ');
   first_item_ = false;
-  quoted_ += '\'';
+  out = put(out, '\'');
   for (std::size_t at; (at = text.find('\'')) != std::string_view::npos;) {
-    quoted_.append(text.substr(0, at + 1)) += '\'';
+    out = put(out, text.substr(0, at + 1));
+    out = put(out, '\'');
     text.remove_prefix(at + 1);
   }
-  quoted_.append(text) += '\'';
-  put(quoted_);
+  out = put(out, text);
+  out = put(out, '\'');
+  stream_used_ += static_cast<std::size_t>(out - begin);
+  if (stream_used_ >= kFlushAt) flush();
 }
 
-void WorkFile::put(std::string_view stored) {
-  // The stream is cut into lines of exactly 120 characters, wherever the cut falls.
-  while (!stored.empty()) {
-    std::size_t room = kLine - column_;
-    std::size_t n = std::min(room, stored.size());
-    buf_.append(stored.data(), n);
-    column_ += n;
-    stored.remove_prefix(n);
-    if (column_ == kLine) {
-      buf_ += '\n';
-      column_ = 0;
-    }
+char* WorkFile::stream_room(std::size_t n) {
+  if (stream_used_ + n > stream_capacity_) {
+    std::size_t capacity = std::max({stream_capacity_ * 2, stream_used_ + n, kFlushAt + kLine});
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (stream_used_ > 0) std::memcpy(grown.get(), stream_.get(), stream_used_);
+    stream_ = std::move(grown);
+    stream_capacity_ = capacity;
   }
-  if (buf_.size() >= kFlushAt) flush();
+  return stream_.get() + stream_used_;
+}
+
+// The stream is cut into lines of exactly 120 characters, wherever the cut falls.
+char* WorkFile::put(char* out, std::string_view piece) {
+  for (std::size_t room; piece.size() >= (room = kLine - column_); piece.remove_prefix(room)) {
+    copy_line_bytes(out, piece.data(), room);
+    out += room;
+    *out++ = '\n';
+    column_ = 0;
+  }
+  copy_line_bytes(out, piece.data(), piece.size());
+  column_ += piece.size();
+  return out + piece.size();
+}
+
+char* WorkFile::put(char* out, char c) {
+  *out++ = c;
+  if (++column_ == kLine) {
+    *out++ = '\n';
+    column_ = 0;
+  }
+  return out;
 }
 
 // The file then holds exactly the stored stream: a longer one left before is cut.
 void WorkFile::end_stream() {
-  if (column_ > 0) buf_ += '\n';  // the last stored line ends with a terminator too
+  if (column_ > 0) {  // the last stored line ends with a terminator too
+    *stream_room(1) = '\n';
+    ++stream_used_;
+  }
   column_ = 0;
   flush();
   if (flushed_ < disk_size_ && ::ftruncate(fd_, flushed_) != 0) {
@@ -320,8 +352,8 @@ void WorkFile::end_stream() {
 }
 
 void WorkFile::flush() {
-  const char* p = buf_.data();
-  std::size_t left = buf_.size();
+  const char* p = stream_.get();
+  std::size_t left = stream_used_;
   while (left > 0) {
     ssize_t n = retry_on_eintr([&] { return ::pwrite(fd_, p, left, flushed_); });
     if (n < 0) {
@@ -332,7 +364,7 @@ void WorkFile::flush() {
     left -= static_cast<std::size_t>(n);
     flushed_ += n;
   }
-  buf_.clear();
+  stream_used_ = 0;
   disk_size_ = std::max(disk_size_, flushed_);
 }
 

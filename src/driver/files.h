@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "driver/stop.h"
+#include "driver/text.h"
 
 namespace fort2pli {
 
@@ -132,7 +133,7 @@ class Output {
       write_past_buffer(s);
       return write("\n");
     }
-    if (!s.empty()) std::memcpy(buf_.get() + used_, s.data(), s.size());
+    copy_line_bytes(buf_.get() + used_, s.data(), s.size());
     buf_[used_ + s.size()] = '\n';
     used_ += s.size() + 1;
   }
@@ -191,11 +192,11 @@ class PrintFile {
     if (empty_line_waits_) write_out({});
   }
   void write_out(std::string_view line) {
-    // A line that fits goes out as it is, not as a piece cut to 120: the copy of a cut piece
-    // was compiled into an inline string instruction that is slow on lines this short.
-    for (; line.size() > kWidth; line.remove_prefix(kWidth)) write_physical(line.substr(0, kWidth));
-    write_physical(line);  // the line, or its last piece; an empty line too
+    // A line that fits, nearly every one, goes out in line; a longer one in pieces of 120.
+    if (line.size() > kWidth) return write_long(line);
+    write_physical(line);  // an empty line too
   }
+  void write_long(std::string_view line);
   void write_physical(std::string_view line) {
     if (counter_ + 1 > kPageLines) {
       out_.write("\f");
@@ -250,7 +251,9 @@ class WorkFile {
   // The stored stream: quoted items written to the file from its start.
   void begin_stream();
   void store(std::string_view text);
-  void put(std::string_view stored);
+  char* stream_room(std::size_t n);  // where the stream goes on, with room for n characters
+  char* put(char* out, std::string_view piece);  // puts at `out`; returns where the stream ends
+  char* put(char* out, char c);
   void end_stream();
   void flush();
   template <typename Each>
@@ -277,8 +280,8 @@ class WorkFile {
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
   bool first_item_ = true;
-  std::string quoted_;       // the item being stored, in its quotes
-  std::string buf_;
+  std::unique_ptr<char[]> stream_;  // the stored stream not yet in the file
+  std::size_t stream_used_ = 0, stream_capacity_ = 0;
 };
 
 inline std::size_t WorkFile::find_in(const char* chunk, char c, std::size_t from, std::size_t to) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/text.h"
+
 namespace fort2pli {
 
 // A name cut to 8 bytes, as a table stores and compares it: any bytes, its length kept. Its
@@ -21,7 +23,7 @@ class ShortName {
   ShortName() = default;
   explicit ShortName(std::string_view name)
       : length_(static_cast<std::uint8_t>(std::min(name.size(), kMax))) {
-    if (length_ > 0) std::memcpy(bytes_, name.data(), length_);  // an empty view may be null
+    move_bytes(bytes_, name.data(), length_);
   }
   std::string_view view() const { return {bytes_, length_}; }
   bool operator==(const ShortName& other) const {
@@ -56,10 +58,33 @@ class NameTable {
   std::size_t find(std::string_view name) const {
     if (name.size() > ShortName::kMax || slots_.empty()) return kNone;
     ShortName key(name);
-    for (std::size_t at = key.hash() & mask();; at = (at + 1) & mask()) {
+    std::uint64_t hash = key.hash();
+    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
       const Slot& slot = slots_[at];
       if (slot.number == 0) return kNone;
-      if (slot.name == key) return slot.number - 1;
+      if (slot.tag == tag_of(hash) && entries_[slot.number - 1].name == key) return slot.number - 1;
+    }
+  }
+  // The number of the first entry stored with `name`, appended when there is none: the same as
+  // find, then append, with one probe of the index.
+  std::size_t find_or_append(std::string_view name) {
+    if (name.size() > ShortName::kMax) {  // never found: a new entry
+      append(name);
+      return entries_.size() - 1;
+    }
+    if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
+    ShortName key(name);
+    std::uint64_t hash = key.hash();
+    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+      Slot& slot = slots_[at];
+      if (slot.number == 0) {
+        Entry& e = entries_.emplace_back();
+        e.name = key;
+        e.indexed = true;
+        slot = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
+        return entries_.size() - 1;
+      }
+      if (slot.tag == tag_of(hash) && entries_[slot.number - 1].name == key) return slot.number - 1;
     }
   }
   // A new entry for `name` cut to 8 bytes; the index leads to it unless its stored name has an
@@ -74,6 +99,11 @@ class NameTable {
   // Empties the table without freeing: each indexed entry's slot is emptied, the latest first,
   // so that every probe still passes the slots that were taken when its entry was indexed.
   void clear() {
+    if (entries_.size() > slots_.size() / 8) {  // a full table is emptied faster whole
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      entries_.clear();
+      return;
+    }
     for (std::size_t i = entries_.size(); i-- > 0;) {
       if (!entries_[i].indexed) continue;
       std::size_t at = entries_[i].name.hash() & mask();
@@ -88,29 +118,49 @@ class NameTable {
   const Entry& operator[](std::size_t i) const { return entries_[i]; }
 
  private:
-  // The name is kept in the slot too: a lookup reads the slots only, whatever the entries hold.
+  // A slot keeps the high half of its name's hash beside the entry's number: a probe reads an
+  // entry only where the halves agree, and the index of a large unit, at 8 bytes a slot, stays
+  // close to the cache.
   struct Slot {
-    ShortName name;
+    std::uint32_t tag = 0;
     std::uint32_t number = 0;  // the entry's number plus one; 0: empty
   };
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+  static constexpr std::size_t kEntriesReserved = 1 << 15;
 
   std::size_t mask() const { return slots_.size() - 1; }
 
   void index(std::size_t i) {
     Entry& e = entries_[i];
-    std::size_t at = e.name.hash() & mask();
+    std::uint64_t hash = e.name.hash();
+    std::size_t at = hash & mask();
     for (; slots_[at].number != 0; at = (at + 1) & mask())
-      if (slots_[at].name == e.name) {
+      if (slots_[at].tag == tag_of(hash) && entries_[slots_[at].number - 1].name == e.name) {
         e.indexed = false;
         return;
       }
-    slots_[at] = Slot{e.name, static_cast<std::uint32_t>(i + 1)};
+    slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(i + 1)};
     e.indexed = true;
   }
-  // Twice the slots, the entries indexed again in their order: the first still wins.
+  // Twice the slots, the indexed entries placed again in their order. The first growth reserves
+  // room for a large unit at once: memory that is not used is never touched, and a table that
+  // grows within it is neither copied nor touched twice.
   void grow() {
+    if (slots_.capacity() == 0) {
+      entries_.reserve(kEntriesReserved);
+      slots_.reserve(kEntriesReserved * 2);
+    }
     slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
-    for (std::size_t i = 0; i < entries_.size(); ++i) index(i);
+    // The names of the indexed entries differ from one another, and an entry that was not
+    // indexed has a name among them: each indexed entry takes the first free slot of its probe.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].indexed) continue;
+      std::uint64_t hash = entries_[i].name.hash();
+      std::size_t at = hash & mask();
+      while (slots_[at].number != 0) at = (at + 1) & mask();
+      slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(i + 1)};
+    }
   }
 
   std::vector<Entry> entries_;

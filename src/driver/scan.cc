@@ -21,7 +21,7 @@ static std::size_t token_length(std::string_view text) {
 static const char* skip_blanks(const char* at, const char* end) {
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   if (at == end || char_class(*at) != kBlank) return at;  // most tokens follow one blank or none
-  ++at;
+  if (++at == end || char_class(*at) != kBlank) return at;
   for (std::uint64_t eight; end - at >= 8; at += 8) {
     std::memcpy(&eight, at, sizeof eight);
     if (eight != kEightBlanks) break;
@@ -57,6 +57,7 @@ void Translator::next_token() {
   const char* end = at + text.size();
   at = skip_blanks(at, end);
   if (at == end) {
+    TOKEN.clear();
     STMT_TEXT.clear();
     return;
   }

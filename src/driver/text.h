@@ -13,6 +13,56 @@ namespace fort2pli {
 
 class Token;
 
+namespace detail {
+// Moves n bytes of up to twice the size of Word as two Words that may overlap, both read
+// before either is written.
+template <typename Word>
+inline void move_two_words(char* to, const char* from, std::size_t n) {
+  Word first, last;
+  std::memcpy(&first, from, sizeof first);
+  std::memcpy(&last, from + n - sizeof last, sizeof last);
+  std::memcpy(to, &first, sizeof first);
+  std::memcpy(to + n - sizeof last, &last, sizeof last);
+}
+}  // namespace detail
+
+// memmove for the short pieces texts are built from (a token, an operator, a blank): up to 16
+// bytes in a few moves. Left to itself the compiler turns a copy of a length it cannot know
+// into a loop of one byte a turn.
+inline void move_bytes(char* to, const char* from, std::size_t n) {
+  if (n > 16)
+    std::memmove(to, from, n);
+  else if (n >= 8)
+    detail::move_two_words<std::uint64_t>(to, from, n);
+  else if (n >= 4)
+    detail::move_two_words<std::uint32_t>(to, from, n);
+  else if (n >= 2)
+    detail::move_two_words<std::uint16_t>(to, from, n);
+  else if (n == 1)
+    *to = *from;
+}
+
+// memcpy for a line: up to 128 bytes in at most eight moves of 16 that may overlap, the rest by
+// the library. Left to itself the compiler copies a line of a bounded length with a string
+// instruction, which is slow to start on lines this short.
+inline void copy_line_bytes(char* to, const char* from, std::size_t n) {
+  if (n <= 16) return move_bytes(to, from, n);
+  struct Sixteen {
+    std::uint64_t low, high;
+  };
+  if (n <= 32) return detail::move_two_words<Sixteen>(to, from, n);
+  if (n <= 64) {
+    detail::move_two_words<Sixteen>(to, from, 32);
+    return detail::move_two_words<Sixteen>(to + n - 32, from + n - 32, 32);
+  }
+  if (n <= 128) {  // a card of the listing: 72
+    for (std::size_t at = 0; at < 64; at += 32) detail::move_two_words<Sixteen>(to + at, from + at, 32);
+    for (std::size_t at = n - 64; at < n; at += 32) detail::move_two_words<Sixteen>(to + at, from + at, 32);
+    return;
+  }
+  std::memcpy(to, from, n);
+}
+
 // Blank-padded comparison: the shorter text is compared as if padded with blanks, so the
 // empty text equals a text of blanks.
 inline bool same(std::string_view a, std::string_view b) {
@@ -56,13 +106,12 @@ class Text {
 
   Text& assign(std::string_view s) {
     len_ = std::min(s.size(), N);
-    std::memmove(buf_, s.data(), len_);
+    move_bytes(buf_, s.data(), len_);
     return *this;
   }
   Text& operator+=(std::string_view s) {
     std::size_t n = std::min(s.size(), N - len_);
-    if (n == 0) return *this;  // frequent (an empty label prefix, a name without digits)
-    std::memmove(buf_ + len_, s.data(), n);
+    move_bytes(buf_ + len_, s.data(), n);
     len_ += n;
     return *this;
   }
@@ -77,7 +126,10 @@ class Text {
     return *this;
   }
 
-  std::string_view view() const { return {buf_, len_}; }
+  std::string_view view() const {
+    if (len_ > N) __builtin_unreachable();  // told to the compiler, which warns of moves beyond N
+    return {buf_, len_};
+  }
   operator std::string_view() const { return view(); }  // NOLINT
   std::size_t size() const { return len_; }
   bool empty() const { return len_ == 0; }
@@ -120,12 +172,7 @@ class PliOut {
   const PliOut& operator+=(std::string_view s) const {
     std::size_t end = *len_;
     std::size_t n = std::min(s.size(), end < limit_ ? limit_ - end : 0);
-    // Most pieces are a token or an operator of a few characters: copied in line, not by a call.
-    if (n <= 16) {
-      for (std::size_t i = 0; i < n; ++i) buf_[end + i] = s[i];
-    } else {
-      std::memcpy(buf_ + end, s.data(), n);
-    }
+    move_bytes(buf_ + end, s.data(), n);
     *len_ = end + n;
     return *this;
   }

@@ -70,14 +70,13 @@ class Translator {
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
   void COMMENT();                      // a comment card as a PL/I comment line
   // The next token, after assembling a statement if asked. In line: most calls only hand out
-  // the next token, and beginning a statement is a function of its own.
+  // the next token, and beginning a statement is a function of its own, which reads no token.
   void SCAN(bool NEW_STATEMENT) {
-    TOKEN.clear();
     if (NEW_STATEMENT) begin_statement();
     next_token();
   }
   void begin_statement();              // closes ended loops and assembles the next statement
-  void next_token();                   // moves the next token of STMT_TEXT into TOKEN
+  void next_token();                   // moves the next token of STMT_TEXT into TOKEN; or empties it
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text
   void STATEMENT();                    // classifies the statement by its first token
   template <typename... Pieces>
@@ -101,19 +100,27 @@ class Translator {
 
   // ---- Expressions ----
   // Each level appends the PL/I text of what it consumed to `out`, cut to 200 characters.
-  void EXPRESSION(const PliOut& out);         // operands joined by .OR.
-  template <void (Translator::*operand)(const PliOut&)>
-  void logical_chain(const PliOut& out, std::string_view word);
-  void LOGFAC(const PliOut& out);             // operands joined by .AND.
-  void LOGNEG(const PliOut& out);             // an operand with or without .NOT.
-  void LOGPRIM(const PliOut& out);            // arithmetic operands joined by relational operators
-  void ARITHEXPR(const PliOut& out);          // terms joined by + and -, with a leading sign
-  void TERM(const PliOut& out);               // factors joined by * and /
+  void EXPRESSION(const PliOut& out);         // operands joined by .OR., .AND. and relational operators
+  bool LOGNEG(const PliOut& out);             // a .NOT. before an operand, if there is one
+  void ARITHEXPR(const PliOut& out);          // factors joined by +, -, * and /, with a leading sign
   void FACTOR(const PliOut& out);             // primaries joined by **
   void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
-  void FORTIDEN();                     // completes TOKEN with the letters and digits after it
+  // Completes TOKEN with the letters and digits after it. In line: most names have none.
+  void FORTIDEN() {
+    if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & (kUpper | kDigit))) complete_name();
+  }
+  // FORTIDEN when a letter or digit follows TOKEN: in line too, as declarations meet it for
+  // almost every name.
+  void complete_name() {
+    std::string_view rest = STMT_TEXT;
+    std::size_t n = 1;
+    while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
+    TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
+    STMT_TEXT.remove_prefix(n);
+  }
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
+  void REFERENCE(const PliOut& out, bool TARGET);  // a name or reference appended to `out`
   void statement_function(std::string_view name);  // a statement function definition
   void ASSIGNMENT();                   // v = e, and every statement without a keyword
 

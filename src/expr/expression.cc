@@ -1,9 +1,9 @@
-// Expressions: one operation per precedence level, from .OR. down to the primaries. Each
-// appends the PL/I text of what it consumed to its caller's, cut to 200 characters at every
-// step (see PliOut). A level below another begins at the end of the other's text, so its own
-// 200 characters reach at least as far as the other's limit: only EXPRESSION, which begins
-// within a text that is no level's, and FACTOR, which writes in front of its own text, need a
-// level of their own to cut exactly where every level did.
+// Expressions: the precedence levels from .OR. down to the primaries. Each appends the PL/I
+// text of what it consumed to its caller's, cut to 200 characters at every step (see PliOut).
+// A level below another begins at the end of the other's text, so its own 200 characters reach
+// at least as far as the other's limit: only EXPRESSION, which begins within a text that is no
+// level's, and FACTOR, which writes in front of its own text, need a level of their own to cut
+// exactly where every level did.
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -26,6 +26,7 @@ constexpr DottedWord kDottedWords[] = {
     {"AND", "  &  ", false}, {"NOT", "", false},     {"TRUE", "", false}, {"FALSE", "", false}};
 
 const DottedWord* dotted_word(std::string_view word) {
+  if (word.size() < 2 || !is_upper(word[0])) return nullptr;  // most often the digits of a number
   for (const DottedWord& w : kDottedWords)
     if (same(word, w.word)) return &w;
   return nullptr;
@@ -41,79 +42,76 @@ bool is_sign(std::string_view token) { return same(token, "+") || same(token, "-
 
 }  // namespace
 
-// A chain of operands joined by one dotted operator word: .OR. or .AND. The operand is a
-// template argument, so that the compiler can put the level below in line.
-template <void (Translator::*operand)(const PliOut&)>
-void Translator::logical_chain(const PliOut& r, std::string_view word) {
-  (this->*operand)(r);
-  while (same(TOKEN, ".")) {
-    SCAN(false);
-    if (!same(TOKEN, word)) {
-      GIVE_BACK();  // the word belongs to a level further up, or to no level
+// The levels from .OR. down to * and / only append to the same text (none of them cuts or
+// writes in front of what it wrote), so they run as loops of one function: each turn of the
+// outer loop is an operand of .AND. or .OR., each turn of the inner one an arithmetic operand
+// of a relational operator. A point that follows an operand is looked at once: the word after
+// it is relational, .AND., .OR. or none, and only a word of none goes back to the caller, as it
+// went back up through every level.
+void Translator::EXPRESSION(const PliOut& out) {
+  PliOut r = out.level();
+  for (;;) {
+    bool negated = LOGNEG(r);
+    bool point = false;  // the operand ended at a point, and TOKEN is the word after it
+    for (;;) {
+      ARITHEXPR(r);
+      if (!same(TOKEN, ".")) break;
+      SCAN(false);
+      std::string_view op = relational(TOKEN);
+      if (op.empty()) {
+        point = true;
+        break;
+      }
+      SCAN(false);  // the closing point, not checked
+      SCAN(false);
+      r.append(" ", op, " ");
+    }
+    if (negated) r += ")";
+    if (!point) return;
+    if (same(TOKEN, "AND")) {
+      r += "  &  ";
+    } else if (same(TOKEN, "OR")) {
+      r += "  |  ";
+    } else {
+      GIVE_BACK();  // the word belongs to no level: the point ends the expression
       return;
     }
     SCAN(false);  // the closing point, not checked
     SCAN(false);
-    r += dotted_word(word)->pli;
-    (this->*operand)(r);
   }
 }
 
-void Translator::EXPRESSION(const PliOut& out) {
-  logical_chain<&Translator::LOGFAC>(out.level(), "OR");
-}
-
-void Translator::LOGFAC(const PliOut& out) { logical_chain<&Translator::LOGNEG>(out, "AND"); }
-
-void Translator::LOGNEG(const PliOut& r) {
-  if (!same(TOKEN, ".")) return LOGPRIM(r);
+// A .NOT. in front of an operand: its text opens, and the caller closes it after the operand.
+bool Translator::LOGNEG(const PliOut& r) {
+  if (!same(TOKEN, ".")) return false;
   SCAN(false);
   if (!same(TOKEN, "NOT")) {
     GIVE_BACK();
-    return LOGPRIM(r);
+    return false;
   }
   SCAN(false);
   SCAN(false);
   r.append(" ", std::string_view(&kNotSign, 1), " (");
-  LOGPRIM(r);
-  r += ")";
+  return true;
 }
 
-void Translator::LOGPRIM(const PliOut& r) {
-  ARITHEXPR(r);
-  while (same(TOKEN, ".")) {
-    SCAN(false);
-    std::string_view op = relational(TOKEN);
-    if (op.empty()) {
-      GIVE_BACK();
-      return;
-    }
-    SCAN(false);
-    SCAN(false);
-    r.append(" ", op, " ");
-    ARITHEXPR(r);
-  }
-}
-
+// Terms joined by + and -, and factors joined by * and /: neither level writes anything but its
+// operators between the factors, so one loop does both.
 void Translator::ARITHEXPR(const PliOut& r) {
   if (is_sign(TOKEN)) {
     r += TOKEN;
     SCAN(false);
   }
-  TERM(r);
-  while (is_sign(TOKEN)) {
-    r.append(" ", TOKEN, " ");
-    SCAN(false);
-    TERM(r);
-  }
-}
-
-void Translator::TERM(const PliOut& r) {
-  FACTOR(r);
-  while (same(TOKEN, "*") || same(TOKEN, "/")) {
-    r += TOKEN;
-    SCAN(false);
+  for (;;) {
     FACTOR(r);
+    char op = TOKEN.size() == 1 ? TOKEN[0] : '\0';
+    if (op == '*' || op == '/')
+      r += TOKEN;
+    else if (op == '+' || op == '-')
+      r.append(" ", TOKEN, " ");
+    else
+      return;
+    SCAN(false);
   }
 }
 
@@ -142,8 +140,7 @@ void Translator::PRIMARY(const PliOut& r) {
   }
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
   if (!digit && !same(TOKEN, ".")) {
-    VARIABLE(false);
-    r += VAR_TEXT;
+    REFERENCE(r, false);
     return;
   }
   if (digit) return NUMBER(r);

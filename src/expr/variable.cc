@@ -43,21 +43,20 @@ std::string_view pli_function_name(std::string_view name) {
 
 }  // namespace
 
-void Translator::FORTIDEN() {
-  std::string_view rest = STMT_TEXT;
-  if (rest.empty() || !(char_class(rest[0]) & (kUpper | kDigit))) return;  // most names
-  std::size_t n = 0;
-  while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
-  TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
-  STMT_TEXT.remove_prefix(n);
+void Translator::VARIABLE(bool TARGET) {
+  VAR_TEXT.clear();
+  REFERENCE(VAR_TEXT, TARGET);
 }
 
-void Translator::VARIABLE(bool TARGET) {
+void Translator::REFERENCE(const PliOut& out, bool TARGET) {
   FORTIDEN();
-  VAR_TEXT = TOKEN;
+  std::string_view written = TOKEN;  // still there after the scan, which moves no character
   SCAN(false);
-  if (!same(TOKEN, "(")) return;
-  Text<72> name = VAR_TEXT;  // the references inside the list overwrite VAR_TEXT
+  if (!same(TOKEN, "(")) {
+    out += written;
+    return;
+  }
+  Text<72> name = written;  // the list may give tokens back over where it stands
 
   bool subscripted = unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
@@ -65,16 +64,16 @@ void Translator::VARIABLE(bool TARGET) {
     return;
   }
   bool dble = !subscripted && same(name, "DBLE");
-  Text<200> r = subscripted ? std::string_view(name) : pli_function_name(name);
-  // The list of one reference; the references inside it overwrite VAR_TEXT.
+  // The name and its list are cut at 200 characters, as the text they used to be built in.
+  PliOut r = out.level();
+  r += subscripted ? std::string_view(name) : pli_function_name(name);
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
     EXPRESSION(r);
   }
   SCAN(false);
-  VAR_TEXT = r;
-  VAR_TEXT += dble ? ",53)" : ")";
+  out += dble ? ",53)" : ")";
 }
 
 // A name( on the left of an assignment that is not in the symbol table defines a statement
