@@ -39,10 +39,12 @@ std::size_t Unit::size_in_bytes() const {
          ranges_.size() * sizeof(LineRange);
 }
 
-std::uint32_t Unit::keep(std::string_view s) {
-  auto at = static_cast<std::uint32_t>(pool_.size());
-  pool_.append(s);
-  return at;
+void Unit::Pool::grow(std::size_t more) {
+  std::size_t capacity = std::max<std::size_t>({4096, 2 * capacity_, size_ + more});
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+  bytes_ = std::move(bigger);
+  capacity_ = capacity;
 }
 
 void Unit::add_card(long line, std::string_view text) {

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/translation.h"
@@ -76,12 +78,42 @@ class Unit {
   const LineRange* ranges(const PliLine& p) const { return ranges_.data() + p.ranges_at; }
 
  private:
-  std::uint32_t keep(std::string_view s);
+  std::uint32_t keep(std::string_view s) { return pool_.keep(s); }
   std::string_view piece(std::uint32_t at, std::uint32_t size) const {
-    return std::string_view(pool_).substr(at, size);
+    return pool_.piece(at, size);
   }
 
-  std::string pool_;
+  // The texts one after the other, in a buffer of its own, so that a card or line is kept with a
+  // few moves of its bytes (most are at most 128) and no call.
+  class Pool {
+   public:
+    Pool() = default;
+    Pool(Pool&& other) noexcept { *this = std::move(other); }
+    Pool& operator=(Pool&& other) noexcept {
+      bytes_ = std::move(other.bytes_);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+      return *this;
+    }
+    std::uint32_t keep(std::string_view s) {
+      if (capacity_ - size_ < s.size()) grow(s.size());
+      auto at = static_cast<std::uint32_t>(size_);
+      copy_line_bytes(bytes_.get() + size_, s.data(), s.size());
+      size_ += s.size();
+      return at;
+    }
+    std::string_view piece(std::uint32_t at, std::uint32_t size) const {
+      return {bytes_.get() + at, size};
+    }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+   private:
+    void grow(std::size_t more);
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0, capacity_ = 0;
+  };
+  Pool pool_;
   std::vector<Card> cards_;
   std::vector<Diagnostic> diagnostics_;
   std::vector<Mark> marks_;
