@@ -22,11 +22,16 @@ void PageThread::take(Unit& unit) {
 
 void PageThread::hand_over() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !handed_full_ || fault_; });
+  changed_.wait(lock, [this] { return handed_.size() < kBatchesWaiting || fault_; });
   if (fault_) std::rethrow_exception(fault_);
-  std::swap(filling_, handed_);  // and the writer's emptied batch comes back to be filled
-  handed_full_ = true;
-  changed_.notify_all();
+  bool writer_waits = handed_.empty();
+  handed_.push_back(std::move(filling_));
+  filling_ = Batch{};
+  if (!spare_.empty()) {  // a written batch, with the memory of its units
+    filling_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  if (writer_waits) changed_.notify_all();
 }
 
 const DeckTotals& PageThread::finish() {
@@ -59,11 +64,13 @@ void PageThread::write_batches() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return handed_full_ || closing_; });
-      if (!handed_full_) return;  // closing, and everything handed over is written
-      std::swap(writing, handed_);
-      handed_full_ = false;
-      changed_.notify_all();
+      if (writing.units.size() > 0) spare_.push_back(std::move(writing));
+      changed_.wait(lock, [this] { return !handed_.empty() || closing_; });
+      if (handed_.empty()) return;  // closing, and everything handed over is written
+      bool translation_waits = handed_.size() == kBatchesWaiting;
+      writing = std::move(handed_.front());
+      handed_.pop_front();
+      if (translation_waits) changed_.notify_all();
     }
     try {
       write(writing);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -14,8 +15,9 @@
 namespace fort2pli::report {
 
 // Finished units wait in batches of a few dozen kilobytes, so that the two threads meet about
-// once for every batch, not for every unit. At most three batches exist: the one being filled,
-// the one handed over, and the one being written; a unit larger than a batch is a batch alone.
+// once for every batch, not for every unit. Up to 32 batches (about 2 MiB) may wait for the
+// writer, so that a writer slowed for a moment (its core taken by other work, the disk) does
+// not stop the translation; a unit larger than a batch is a batch alone.
 class PageThread final : public UnitSink {
  public:
   explicit PageThread(PageWriter& page);
@@ -49,10 +51,12 @@ class PageThread final : public UnitSink {
   PageWriter& page_;
   Batch filling_;  // the translation's own
 
+  static constexpr std::size_t kBatchesWaiting = 32;
+
   std::mutex mutex_;  // guards the fields below it
   std::condition_variable changed_;
-  Batch handed_;
-  bool handed_full_ = false;
+  std::deque<Batch> handed_;  // to be written, oldest first
+  std::vector<Batch> spare_;  // written, kept for their memory
   bool closing_ = false;
   std::exception_ptr fault_;
 
