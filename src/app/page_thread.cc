@@ -84,10 +84,7 @@ void PageThread::write_batches() {
 }
 
 void PageThread::write(Batch& batch) {
-  for (std::size_t i = 0; i < batch.count; ++i) {
-    page_.write_unit(batch.units[i]);
-    batch.units[i].clear();
-  }
+  for (std::size_t i = 0; i < batch.count; ++i) page_.take(batch.units[i]);
   batch.count = 0;
   batch.bytes = 0;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -43,7 +43,7 @@ class PageThread final : public UnitSink {
   };
   static constexpr std::size_t kBatchBytes = 64 << 10;
 
-  void hand_over();  // the batch being filled to the writer, once it has taken the one before
+  void hand_over();  // the batch being filled to the writer, once fewer than 32 wait for it
   void stop_writer();
   void write_batches();  // the writer thread's loop
   void write(Batch& batch);

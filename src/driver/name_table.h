@@ -62,7 +62,7 @@ class NameTable {
     for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
       const Slot& slot = slots_[at];
       if (slot.number == 0) return kNone;
-      if (slot.tag == tag_of(hash) && entries_[slot.number - 1].name == key) return slot.number - 1;
+      if (leads_to(slot, hash, key)) return slot.number - 1;
     }
   }
   // The number of the first entry stored with `name`, appended when there is none: the same as
@@ -84,7 +84,7 @@ class NameTable {
         slot = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
         return entries_.size() - 1;
       }
-      if (slot.tag == tag_of(hash) && entries_[slot.number - 1].name == key) return slot.number - 1;
+      if (leads_to(slot, hash, key)) return slot.number - 1;
     }
   }
   // A new entry for `name` cut to 8 bytes; the index leads to it unless its stored name has an
@@ -126,6 +126,10 @@ class NameTable {
     std::uint32_t number = 0;  // the entry's number plus one; 0: empty
   };
   static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+  // Whether the taken slot leads to an entry stored with `name`, whose hash is `hash`.
+  bool leads_to(const Slot& slot, std::uint64_t hash, const ShortName& name) const {
+    return slot.tag == tag_of(hash) && entries_[slot.number - 1].name == name;
+  }
 
   static constexpr std::size_t kEntriesReserved = 1 << 15;
 
@@ -136,7 +140,7 @@ class NameTable {
     std::uint64_t hash = e.name.hash();
     std::size_t at = hash & mask();
     for (; slots_[at].number != 0; at = (at + 1) & mask())
-      if (slots_[at].tag == tag_of(hash) && entries_[slots_[at].number - 1].name == e.name) {
+      if (leads_to(slots_[at], hash, e.name)) {
         e.indexed = false;
         return;
       }
