@@ -83,13 +83,14 @@ done <"$decks/manifest.tsv"
 
 # The start of the process, which every run pays once whatever its deck: a deck of one END card.
 # It weighs on the short decks (a tenth of large_unit's time), so the per-card comparison of
-# large_unit with realistic_1m is made net of it too.
+# large_unit with realistic_1m is also shown net of it.
 printf '      END\n' >"$decks/end.deck"
 line=$("${pin[@]}" "$work/tools/bench_run" --runs $((runs * 8)) --stdin "$decks/end.deck" \
   ${listing:+--listing "$listing"} --cards 1 --bytes 10 -- "$bin")
 start_s=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
-printf '%-22s %9s %8s %12s   the start of the process: %.1f ms\n' "one END card" 1 0.0 - \
-  "$(awk "BEGIN { print $start_s * 1000 }")"
+start_ms=$(awk "BEGIN { printf \"%.1f\", $start_s * 1000 }")
+printf '%-22s %9s %8s %12s   the start of the process: %s ms\n' "one END card" 1 0.0 - \
+  "$start_ms"
 
 # Runs a deck without OPTION and with it, in three turns, pinned to CORES (a list for taskset),
 # and leaves in `turns_cost` how much more time (in percent) the runs with it took, and in
@@ -216,13 +217,12 @@ get tiny_units
 check ">= 2,000,000 cards/s on tiny_units" "$cps >= 2000000" "$(cards_note tiny_units)"
 get realistic_1m; big_wall=$wall
 get large_unit
-# Per card net of the start of the process; the figures with it are shown beside.
+check "large_unit at most 1.5x slower per card than realistic_1m" "$cps * 1.5 >= $big_cps" \
+  "$(cards_note large_unit), $(cards_note realistic_1m)"
+# The same net of the start of the process, which the short deck pays in a tenth of its time.
 net_ratio=$(awk "BEGIN { printf \"%.2f\", (($wall - $start_s) / ${cards_of[large_unit]}) / \
   (($big_wall - $start_s) / ${cards_of[realistic_1m]}) }")
-gross_ratio=$(awk "BEGIN { printf \"%.2f\", $big_cps / $cps }")
-check "large_unit at most 1.5x slower per card than realistic_1m, net of the process start" \
-  "$net_ratio <= 1.5" "$(cards_note large_unit), $(cards_note realistic_1m)"
-echo "          ${net_ratio}x net of the start ($(awk "BEGIN { printf \"%.1f\", $start_s * 1000 }") ms), ${gross_ratio}x with it"
+echo "          $(awk "BEGIN { printf \"%.2f\", $big_cps / $cps }")x, ${net_ratio}x net of the start ($start_ms ms)"
 # Per name: the two decks are the same unit, one ten times the other in every part.
 get names_100k; small_wall=$wall
 get names_1m; big_wall=$wall
