@@ -54,16 +54,26 @@ TEST(SymbolTable, EntriesKeepWhatTheStatementsSaidWithTheirCuts) {
 
 TEST(SymbolTable, AnEmptiedTableIsFreshForTheNextUnitWhateverItHeld) {
   SymbolTable t;
-  for (int unit = 0; unit < 3; ++unit) {
-    int names = unit == 1 ? 50'000 : 100;  // the large unit grows the index; the next is small
-    for (int i = 0; i < names; ++i) t.find_or_append("U" + std::to_string(unit) + "N" + std::to_string(i));
-    for (int i = 0; i < names; ++i) t.find_or_append("U" + std::to_string(unit) + "N" + std::to_string(i));
+  // The large units grow the index, the last one past the size where the table counts as large
+  // (its memory in large pages, its lookups fetched ahead); the units after them are small.
+  const int units[] = {100, 50'000, 100, 600'000, 100};
+  for (int unit = 0; unit < 5; ++unit) {
+    int names = units[unit];
+    auto name = [&](int i) { return std::string(1, static_cast<char>('A' + unit)) + std::to_string(i); };
+    for (int i = 0; i < names; ++i) t.find_or_append(name(i));
+    for (int i = 0; i < names; ++i) t.find_or_append(name(i));
     ASSERT_EQ(t.size(), static_cast<std::size_t>(names)) << unit;
-    EXPECT_TRUE(t.is_declared("U" + std::to_string(unit) + "N0"));
+    EXPECT_EQ(t.is_large(), names > 550'000) << unit;
+    for (int i = 0; i < names; ++i) {
+      t.fetch_slot(name(i));  // a hint only
+      ASSERT_TRUE(t.is_declared(name(i))) << name(i);
+      ASSERT_EQ(t[static_cast<std::size_t>(i)].name, name(i));
+    }
+    EXPECT_FALSE(t.is_declared(name(names)));
     t.clear();
     EXPECT_EQ(t.size(), 0u);
-    EXPECT_FALSE(t.is_declared("U" + std::to_string(unit) + "N0"));
-    EXPECT_FALSE(t.is_declared("U" + std::to_string(unit) + "N" + std::to_string(names - 1)));
+    EXPECT_FALSE(t.is_declared(name(0)));
+    EXPECT_FALSE(t.is_declared(name(names - 1)));
   }
 }
 

@@ -25,8 +25,6 @@ class DoRecord {
 
  private:
   struct Count {
-    ShortName name;
-    bool indexed = false;
     int loops = 0;
   };
   using Counts = NameTable<Count>;

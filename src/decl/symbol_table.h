@@ -20,7 +20,7 @@ struct Symbol {
 };
 
 // Names are stored cut to 8 characters but searched with the whole name, so a longer name never
-// matches: each mention of it gets an entry of its own. An entry takes 20 bytes and its texts a
+// matches: each mention of it gets an entry of its own. An entry takes 22 bytes and its texts a
 // few more in one buffer of the table; no entry allocates.
 class SymbolTable {
  public:
@@ -46,6 +46,10 @@ class SymbolTable {
   // A new entry for `name`, even when the name has one already.
   Entry append(std::string_view name);
   bool is_declared(std::string_view name) const;
+  // In a table of many names every lookup waits for memory: a lookup known in advance can have
+  // the processor fetch the start of its probe while other work goes on.
+  bool is_large() const { return entries_.is_large(); }
+  void fetch_slot(std::string_view name) const { entries_.fetch_slot(name); }
   // Empties the table for the next unit, keeping its memory.
   void clear();
 
@@ -54,14 +58,12 @@ class SymbolTable {
 
  private:
   struct Stored {
-    ShortName name;
-    bool indexed = false;
     std::uint8_t type = 0;         // 1 + its place in types_, or 0: none
     std::uint8_t dims_length = 0;  // the bounds are texts_[dims_at, +dims_length)
     std::uint32_t dims_at = 0;
     std::uint32_t attrs_at = 0;    // in texts_, behind their length; 0: none
   };
-  static_assert(sizeof(Stored) == 20);
+  static_assert(sizeof(Stored) == 12);
 
   std::uint32_t store_text(std::string_view first, std::string_view second = {});
   std::string_view stored_text(std::uint32_t at) const;
@@ -87,7 +89,7 @@ inline std::string_view SymbolTable::stored_text(std::uint32_t at) const {
 
 inline Symbol SymbolTable::operator[](std::size_t i) const {
   const Stored& e = entries_[i];
-  return {e.name.view(), std::string_view(texts_).substr(e.dims_at, e.dims_length),
+  return {entries_.name(i), std::string_view(texts_).substr(e.dims_at, e.dims_length),
           e.type == 0 ? std::string_view() : types_[e.type - 1].view(), stored_text(e.attrs_at)};
 }
 

@@ -18,6 +18,23 @@ static bool all_blank(const char (&columns)[80]) {
   return true;
 }
 
+// In a unit of many names every lookup of a name waits for memory. The names that a card's
+// translation will look up, those before a "(", have their index slots fetched as the card is
+// read: a card is read one statement ahead, so they arrive while the statement before it is
+// translated. Only a hint: a name it misses is looked up all the same.
+static void fetch_listed_names(std::string_view text, const SymbolTable& symbols) {
+  auto in_name = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* open = begin;
+       (open = static_cast<const char*>(std::memchr(open, '(', static_cast<std::size_t>(end - open))));
+       ++open) {
+    const char* name = open;
+    while (name > begin && in_name(name[-1])) --name;
+    symbols.fetch_slot(std::string_view(name, static_cast<std::size_t>(open - name)));
+  }
+}
+
 void Translator::CARD() {
   stop_if_asked(stop);
   std::string_view line;
@@ -44,6 +61,7 @@ void Translator::CARD() {
   card.CARD_TEXT = std::string_view(columns + 6, 66);
   card.CARD_SEQ = std::string_view(columns + 72, 8);
   card.CARD_IMAGE = std::string_view(columns, 72);
+  if (unit.SYMBOLS.is_large()) fetch_listed_names(card.CARD_TEXT, unit.SYMBOLS);
 }
 
 // A new unit forgets the card read ahead of the last one's END: it was read only to see that no

@@ -1,14 +1,20 @@
 // A table of entries keyed by a short name (a name of at most 8 bytes, or a statement number):
 // the entries in the order they were appended, and an open-addressing index from each stored
 // name to its first entry. No entry allocates: the table grows by doubling, and clearing it
-// keeps its memory for the next unit, at a cost linear in the number of entries.
+// keeps its memory for the next unit, at a cost linear in the number of entries. The names are
+// kept apart from the entries, so that a lookup in a large table reads only the index and a
+// dense array of names, which stay in the cache longer than whole entries would.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "driver/text.h"
 
@@ -47,7 +53,38 @@ class ShortName {
   std::uint8_t length_ = 0;
 };
 
-// `Entry` has the members `ShortName name` and `bool indexed` (the index leads to it).
+// Memory for a large table: past 8 MiB in pages of 2 MiB where the system has them. A table of a
+// million names is read all over: with pages of 4 KiB nearly every lookup misses the page table
+// as well as the cache.
+template <typename T>
+struct TableAllocator {
+  using value_type = T;
+  static constexpr std::size_t kLarge = std::size_t{8} << 20, kHuge = std::size_t{2} << 20;
+  TableAllocator() = default;
+  template <typename U>
+  TableAllocator(const TableAllocator<U>&) {}  // NOLINT
+  T* allocate(std::size_t n) {
+    std::size_t bytes = n * sizeof(T);
+    if (bytes < kLarge) return static_cast<T*>(::operator new(bytes));
+    bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = std::aligned_alloc(kHuge, bytes);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the table works the same
+#endif
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) < kLarge)
+      ::operator delete(p);
+    else
+      std::free(p);
+  }
+  template <typename U>
+  bool operator==(const TableAllocator<U>&) const { return true; }
+};
+
+// `Entry` is what the table keeps beside each name.
 template <typename Entry>
 class NameTable {
  public:
@@ -65,6 +102,16 @@ class NameTable {
       if (leads_to(slot, hash, key)) return slot.number - 1;
     }
   }
+  // Whether the table has outgrown the processor's caches, so that a lookup waits for memory.
+  bool is_large() const { return entries_.size() >= kLargeEntries; }
+  // Asks the processor to fetch the index slot where a lookup of `name` begins, so that a
+  // lookup known in advance need not wait for memory there.
+  void fetch_slot(std::string_view name) const {
+    if (name.size() > ShortName::kMax || slots_.empty()) return;
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[ShortName(name).hash() & mask()]);
+#endif
+  }
   // The number of the first entry stored with `name`, appended when there is none: the same as
   // find, then append, with one probe of the index.
   std::size_t find_or_append(std::string_view name) {
@@ -78,9 +125,8 @@ class NameTable {
     for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
       Slot& slot = slots_[at];
       if (slot.number == 0) {
-        Entry& e = entries_.emplace_back();
-        e.name = key;
-        e.indexed = true;
+        entries_.emplace_back();
+        keys_.push_back(Key{key, true});
         slot = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
         return entries_.size() - 1;
       }
@@ -92,7 +138,7 @@ class NameTable {
   Entry& append(std::string_view name) {
     if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
     Entry& e = entries_.emplace_back();
-    e.name = ShortName(name);
+    keys_.push_back(Key{ShortName(name), false});
     index(entries_.size() - 1);
     return e;
   }
@@ -102,22 +148,31 @@ class NameTable {
     if (entries_.size() > slots_.size() / 8) {  // a full table is emptied faster whole
       std::fill(slots_.begin(), slots_.end(), Slot{});
       entries_.clear();
+      keys_.clear();
       return;
     }
     for (std::size_t i = entries_.size(); i-- > 0;) {
-      if (!entries_[i].indexed) continue;
-      std::size_t at = entries_[i].name.hash() & mask();
+      if (!keys_[i].indexed) continue;
+      std::size_t at = keys_[i].name.hash() & mask();
       while (slots_[at].number != i + 1) at = (at + 1) & mask();
       slots_[at] = Slot{};
     }
     entries_.clear();
+    keys_.clear();
   }
 
   std::size_t size() const { return entries_.size(); }
+  std::string_view name(std::size_t i) const { return keys_[i].name.view(); }
   Entry& operator[](std::size_t i) { return entries_[i]; }
   const Entry& operator[](std::size_t i) const { return entries_[i]; }
 
  private:
+  // A stored name, and whether the index leads to its entry.
+  struct Key {
+    ShortName name;
+    bool indexed = false;
+  };
+
   // A slot keeps the high half of its name's hash beside the entry's number: a probe reads an
   // entry only where the halves agree, and the index of a large unit, at 8 bytes a slot, stays
   // close to the cache.
@@ -128,24 +183,24 @@ class NameTable {
   static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
   // Whether the taken slot leads to an entry stored with `name`, whose hash is `hash`.
   bool leads_to(const Slot& slot, std::uint64_t hash, const ShortName& name) const {
-    return slot.tag == tag_of(hash) && entries_[slot.number - 1].name == name;
+    return slot.tag == tag_of(hash) && keys_[slot.number - 1].name == name;
   }
 
   static constexpr std::size_t kEntriesReserved = 1 << 15;
+  // Half a million names: an index of 8 MiB and 5 MiB of names, more than a core's share of
+  // the last-level cache.
+  static constexpr std::size_t kLargeEntries = 1 << 19;
 
   std::size_t mask() const { return slots_.size() - 1; }
 
   void index(std::size_t i) {
-    Entry& e = entries_[i];
-    std::uint64_t hash = e.name.hash();
+    Key& k = keys_[i];
+    std::uint64_t hash = k.name.hash();
     std::size_t at = hash & mask();
     for (; slots_[at].number != 0; at = (at + 1) & mask())
-      if (leads_to(slots_[at], hash, e.name)) {
-        e.indexed = false;
-        return;
-      }
+      if (leads_to(slots_[at], hash, k.name)) return;
     slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(i + 1)};
-    e.indexed = true;
+    k.indexed = true;
   }
   // Twice the slots, the indexed entries placed again in their order. The first growth reserves
   // room for a large unit at once: memory that is not used is never touched, and a table that
@@ -153,22 +208,24 @@ class NameTable {
   void grow() {
     if (slots_.capacity() == 0) {
       entries_.reserve(kEntriesReserved);
+      keys_.reserve(kEntriesReserved);
       slots_.reserve(kEntriesReserved * 2);
     }
     slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
     // The names of the indexed entries differ from one another, and an entry that was not
     // indexed has a name among them: each indexed entry takes the first free slot of its probe.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (!entries_[i].indexed) continue;
-      std::uint64_t hash = entries_[i].name.hash();
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (!keys_[i].indexed) continue;
+      std::uint64_t hash = keys_[i].name.hash();
       std::size_t at = hash & mask();
       while (slots_[at].number != 0) at = (at + 1) & mask();
       slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(i + 1)};
     }
   }
 
-  std::vector<Entry> entries_;
-  std::vector<Slot> slots_;
+  std::vector<Entry, TableAllocator<Entry>> entries_;
+  std::vector<Key, TableAllocator<Key>> keys_;  // one for each entry
+  std::vector<Slot, TableAllocator<Slot>> slots_;
 };
 
 }  // namespace fort2pli
