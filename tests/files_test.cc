@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "driver/files.h"
@@ -20,6 +23,44 @@ std::string printed(void (*write)(PrintFile&)) {
     sink.flush();
   }
   return out;
+}
+
+// An output goes out in whole buffers, whatever the sizes of the pieces written: the bytes in
+// their order, every write but the last of the buffer's size.
+TEST(Output, GoesOutInWholeBuffersWhateverThePiecesWritten) {
+  struct Chunks : OutputSink {
+    std::vector<std::size_t> sizes;
+    std::string bytes;
+    void take(std::string_view chunk) override {
+      sizes.push_back(chunk.size());
+      bytes += chunk;
+    }
+  } chunks;
+  const std::size_t buffer = Output::kBufferSize;
+  const std::size_t pieces[] = {0, 1, 100, buffer - 101, 0, buffer, buffer + 1, 3 * buffer + 5,
+                                buffer - 2, 1, 1, 7, 2 * buffer, 119, 40'000, 40'000};
+  std::string expected;
+  {
+    Output out(chunks, "test");
+    char fill = 'a';
+    for (std::size_t n : pieces) {
+      std::string piece(n, fill);
+      fill = fill == 'z' ? 'a' : static_cast<char>(fill + 1);
+      if (n % 2 == 0) {
+        out.write(piece);
+        expected += piece;
+      } else {
+        out.write_line(piece);
+        expected += piece + "\n";
+      }
+      EXPECT_EQ(out.size(), expected.size());
+    }
+    out.flush();
+  }
+  EXPECT_EQ(chunks.bytes, expected);
+  ASSERT_FALSE(chunks.sizes.empty());
+  for (std::size_t i = 0; i + 1 < chunks.sizes.size(); ++i)
+    EXPECT_EQ(chunks.sizes[i] % buffer, 0u) << "write " << i << " of " << chunks.sizes[i];
 }
 
 TEST(PrintFile, EveryLineIsWrittenOutWhenALaterOperationMovesPastIt) {

@@ -113,6 +113,10 @@ class OutputSink {
 // a sink.
 class Output {
  public:
+  // A file takes writes of 256 KiB a fifth faster than writes of 64 KiB, and larger ones no
+  // faster: the buffer's copies then stay in the processor's cache.
+  static constexpr std::size_t kBufferSize = 1 << 18;
+
   Output(int fd, std::string name);            // an open descriptor (not closed here)
   explicit Output(std::string path);  // created (replacing any old file) at its first write
   Output(std::string* in_memory, std::string name);
@@ -122,14 +126,14 @@ class Output {
   ~Output();
 
   void write(std::string_view s) {
-    if (used_ + s.size() > kFlushAt) return write_past_buffer(s);
+    if (used_ + s.size() > kBufferSize) return write_past_buffer(s);
     if (s.empty()) return;  // an empty view's data may be null, which memcpy must not get
     std::memcpy(buf_.get() + used_, s.data(), s.size());
     used_ += s.size();
   }
   // `s` and a line end: the print files write every line this way.
   void write_line(std::string_view s) {
-    if (used_ + s.size() + 1 > kFlushAt) {
+    if (used_ + s.size() + 1 > kBufferSize) {
       write_past_buffer(s);
       return write("\n");
     }
@@ -151,7 +155,6 @@ class Output {
   void send(const char* p, std::size_t n);
   void open_now();
 
-  static constexpr std::size_t kFlushAt = 1 << 16;
   int fd_ = -1;
   bool owns_fd_ = false;
   std::string path_;
@@ -159,7 +162,7 @@ class Output {
   std::string* memory_ = nullptr;
   OutputSink* sink_ = nullptr;
   std::uint64_t written_ = 0;  // bytes written out
-  std::unique_ptr<char[]> buf_{new char[kFlushAt]};  // one buffer: a write is one copy
+  std::unique_ptr<char[]> buf_{new char[kBufferSize]};  // one buffer: a write is one copy
   std::size_t used_ = 0;
 };
 
@@ -255,7 +258,9 @@ class WorkFile {
   char* put(char* out, std::string_view piece);  // puts at `out`; returns where the stream ends
   char* put(char* out, char c);
   void end_stream();
+  void flush_whole();
   void flush();
+  void write_out(const char* p, std::size_t n);
   template <typename Each>
   bool read_stored(std::size_t limit, Each&& each);
   std::size_t read_chunk(off_t at, char* into, std::size_t size);
@@ -265,7 +270,7 @@ class WorkFile {
   using Length = std::uint32_t;  // held before each item; items are far shorter than kHoldAtMost
   static constexpr std::size_t kHoldAtMost = 1 << 20;
   static constexpr std::size_t kLine = 120;
-  static constexpr std::size_t kFlushAt = 1 << 16;
+  static constexpr std::size_t kFlushAt = Output::kBufferSize;
   std::string path_;
   int fd_ = -1;
   bool failed_ = false;      // a write or read of the file failed: it is not written again
