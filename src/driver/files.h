@@ -270,7 +270,7 @@ class WorkFile {
   using Length = std::uint32_t;  // held before each item; items are far shorter than kHoldAtMost
   static constexpr std::size_t kHoldAtMost = 1 << 20;
   static constexpr std::size_t kLine = 120;
-  static constexpr std::size_t kFlushAt = Output::kBufferSize;
+  static constexpr std::size_t kFlushAt = 1 << 16;  // written whole, as an Output's buffer
   std::string path_;
   int fd_ = -1;
   bool failed_ = false;      // a write or read of the file failed: it is not written again
