@@ -355,7 +355,8 @@ TEST(ReportPageThread, AFaultOfThePageReachesTheTranslation) {
 }
 
 // The recorder makes units of what a translation tells: a rewritten card keeps its original,
-// a unit the deck ends inside is marked lost, and an empty one is not shown.
+// each PL/I line gets the run of its work file that covers it, a unit the deck ends inside is
+// marked lost, and an empty one is not shown.
 TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
   std::string html;
   Output out(&html, "report.html");
@@ -364,29 +365,34 @@ TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
   recorder.card_rewritten(2, "      X=1;");
   recorder.card(1, "      SUBROUTINE S");
   recorder.card(2, "      X = 1");
-  recorder.statement({1, 1}, false);
-  recorder.statement({2, 2}, false);
   recorder.card(3, "      END");
   recorder.card(4, "      STRAY");
   recorder.discarded(4);
-  LineRange heading[] = {{1, 1}, {3, 3}};
-  recorder.pli_line(" S:PROCEDURE;", heading, 2);
-  recorder.unit_end("S", true);
+  for (const char* line : {" S:PROCEDURE;", "    DECLARE Y FLOAT;", "    X = 1;"})
+    recorder.pli_line(line);
+  // DECLIST's second line is past its runs; PRGLIST's second run is past its lines (a work
+  // file whose items did not all read back).
+  const SourceRun declist[] = {{1, 2, {{1, 1}, {3, 3}}}};
+  const SourceRun prglist[] = {{1, 1, {{2, 2}, {}}}, {1, 1, {{3, 3}, {}}}};
+  recorder.unit_end({"S", true, 2, declist, prglist, 2, 1});
   recorder.card(5, "      Y = 2");
   recorder.card(6, "      END");
-  recorder.unit_end("", false);
-  recorder.unit_end("", false);  // the deck ended after a separator card: nothing to show
+  recorder.unit_end({"", false, 1, {}, {}, 0, 0});
+  recorder.unit_end({"", false, 0, {}, {}, 0, 0});  // the deck ended after a separator card
   const DeckTotals& t = writer.finish();
   EXPECT_EQ(t.cards, 6);
   EXPECT_EQ(t.units, 1);
   EXPECT_EQ(t.units_lost, 1);
-  EXPECT_EQ(t.statements, 2);
+  EXPECT_EQ(t.statements, 3);
   EXPECT_EQ(t.cards_discarded, 1);
   EXPECT_NE(html.find("id=2>      X = 1<span class=o"), std::string::npos);
   EXPECT_NE(html.find("<i>before</i>      X=1;</span>"), std::string::npos);
   EXPECT_NE(html.find("<p\nclass=\"dc \" id=4>"), std::string::npos);
   EXPECT_NE(html.find("<p\nclass=\"lost \" id=5>"), std::string::npos);
   EXPECT_NE(html.find("<p\nclass=\"lost \" id=6>"), std::string::npos);
+  EXPECT_NE(html.find("<p\ndata-c=1,3> S:PROCEDURE;<p\n>    DECLARE Y FLOAT;<p\ndata-c=2>    "
+                      "X = 1;</div>"),
+            std::string::npos);
   EXPECT_NE(html.find("Unit 1: S<small>"), std::string::npos);
   EXPECT_EQ(html.find("Unit 3"), std::string::npos);
 }

@@ -28,6 +28,7 @@ class Recorder : public TranslationObserver {
     long first_card = 0, last_card = 0;
     std::vector<Line> lines;
     std::vector<LineRange> left_out;
+    long statements = 0;
     std::vector<long> discarded;
   };
   std::vector<Unit> units;
@@ -39,17 +40,26 @@ class Recorder : public TranslationObserver {
     if (open_.first_card == 0) open_.first_card = line;
     open_.last_card = line;
   }
-  void statement(LineRange cards, bool left_out) override {
-    if (left_out) open_.left_out.push_back(cards);
-  }
+  void left_out(LineRange cards) override { open_.left_out.push_back(cards); }
   void diagnostic(long, std::string_view) override {}
   void discarded(long line) override { open_.discarded.push_back(line); }
-  void pli_line(std::string_view text, const LineRange* from, std::size_t count) override {
-    open_.lines.push_back({std::string(text), std::vector<LineRange>(from, from + count)});
-  }
-  void unit_end(std::string_view name, bool written) override {
-    open_.name = name;
-    open_.written = written;
+  void pli_line(std::string_view text) override { open_.lines.push_back({std::string(text), {}}); }
+  void unit_end(const UnitDone& done) override {
+    EXPECT_EQ(done.declist_lines + done.prglist_lines, open_.lines.size());
+    // Each line gets the ranges of the run of its work file that covers it.
+    std::size_t line = 0;
+    auto map = [&](std::span<const SourceRun> runs, std::size_t lines) {
+      std::size_t end = line + lines;
+      for (const SourceRun& run : runs)
+        for (std::uint32_t i = 0; i < run.lines && line < end; ++i, ++line)
+          open_.lines[line].from.assign(run.from, run.from + run.ranges);
+      line = end;
+    };
+    map(done.declist, done.declist_lines);
+    map(done.prglist, done.prglist_lines);
+    open_.name = done.name;
+    open_.written = done.written;
+    open_.statements = done.statements;
     units.push_back(std::move(open_));
     open_ = Unit{};
   }
@@ -208,6 +218,7 @@ TEST(SourceMap, MarksWhatTheOutputLacks) {
   ASSERT_EQ(first.left_out.size(), 2u);
   EXPECT_EQ(first.left_out[0].first, 1);
   EXPECT_EQ(first.left_out[1].first, 2);
+  EXPECT_EQ(first.statements, 4);
   EXPECT_EQ(first.discarded, std::vector<long>{5});
   EXPECT_EQ(first.last_card, 5) << "the card read with END belongs to its unit";
   const Recorder::Unit& lost = m.map.units[1];

@@ -27,16 +27,17 @@ void Unit::clear() {
   statements = 0;
   pool_.clear();
   cards_.clear();
+  originals_.clear();
   diagnostics_.clear();
   marks_.clear();
   pli_.clear();
-  ranges_.clear();
+  map_.clear();
 }
 
 std::size_t Unit::size_in_bytes() const {
-  return pool_.size() + cards_.size() * sizeof(Card) + diagnostics_.size() * sizeof(Diagnostic) +
-         marks_.size() * sizeof(Mark) + pli_.size() * sizeof(PliLine) +
-         ranges_.size() * sizeof(LineRange);
+  return pool_.size() + cards_.size() * sizeof(Card) + originals_.size() * sizeof(Original) +
+         diagnostics_.size() * sizeof(Diagnostic) + marks_.size() * sizeof(Mark) +
+         pli_.size() * sizeof(PliLine) + map_.size() * sizeof(SourceRun);
 }
 
 void Unit::Pool::grow(std::size_t more) {
@@ -47,15 +48,10 @@ void Unit::Pool::grow(std::size_t more) {
   capacity_ = capacity;
 }
 
-void Unit::add_card(long line, std::string_view text) {
-  cards_.push_back({line, keep(text), static_cast<std::uint32_t>(text.size()), 0, 0, false});
-}
-
 void Unit::add_changed_card(long line, std::string_view text, std::string_view original) {
-  std::uint32_t text_at = keep(text);
-  std::uint32_t original_at = keep(original);
-  cards_.push_back({line, text_at, static_cast<std::uint32_t>(text.size()), original_at,
-                    static_cast<std::uint32_t>(original.size()), true});
+  originals_.push_back({static_cast<std::uint32_t>(cards_.size()), keep(original),
+                        static_cast<std::uint32_t>(original.size())});
+  add_card(line, text);
 }
 
 void Unit::add_diagnostic(long line, std::string_view message) {
@@ -65,14 +61,21 @@ void Unit::add_diagnostic(long line, std::string_view message) {
 void Unit::add_mark(LineRange lines, MarkKind kind) { marks_.push_back({lines, kind}); }
 
 void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> from) {
-  add_pli_line(text, from.begin(), from.size());
+  add_pli_line(text);
+  SourceRun run{1, 0, {}};
+  for (const LineRange& range : from) run.from[run.ranges++] = range;  // one or two
+  map_.push_back(run);
 }
 
-void Unit::add_pli_line(std::string_view text, const LineRange* from, std::size_t count) {
-  auto ranges_at = static_cast<std::uint32_t>(ranges_.size());
-  for (std::size_t i = 0; i < count; ++i) ranges_.push_back(from[i]);  // one or two
-  pli_.push_back({keep(text), static_cast<std::uint32_t>(text.size()), ranges_at,
-                  static_cast<std::uint32_t>(count)});
+void Unit::map_lines(std::span<const SourceRun> runs, std::size_t lines) {
+  for (const SourceRun& run : runs) {
+    if (lines == 0) return;
+    SourceRun kept = run;
+    kept.lines = static_cast<std::uint32_t>(std::min<std::size_t>(run.lines, lines));
+    lines -= kept.lines;
+    if (kept.lines > 0) map_.push_back(kept);
+  }
+  if (lines > 0) map_.push_back({static_cast<std::uint32_t>(lines), 0, {}});
 }
 
 // ---- Escaping ----
@@ -292,36 +295,19 @@ void PageWriter::Sink::make_room(std::size_t n) {
   if (n > buf_.size()) buf_.resize(n);
 }
 
-namespace {
-
-// Adds one to the decimal `digits`, in place; false when that would need one more digit.
-bool count_up(char* digits, std::size_t length) {
-  for (std::size_t i = length; i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
+bool DecimalText::count_up() {
+  for (std::size_t i = length_; i-- > 0;) {
+    if (digits_[i] != '9') {
+      ++digits_[i];
       return true;
     }
-    digits[i] = '0';
+    digits_[i] = '0';
   }
   return false;
 }
 
-}  // namespace
-
-void PageWriter::Sink::number(long n) {
-  // Line numbers, a few hundred thousand of them a page, most of them the one before or one
-  // more (the cards' numbers, the PL/I lines of one statement): the last one is kept as text.
-  room(kNumberMost);
-  bool same = last_length_ > 0 && n == last_number_;
-  bool next = last_length_ > 0 && n > 0 && n == last_number_ + 1;
-  if (!same && !(next && count_up(last_digits_, last_length_))) format_number(n);
-  last_number_ = n;
-  std::memcpy(at(), last_digits_, kNumberMost);
-  used_ += last_length_;
-}
-
 // Two digits at a time, written from the right into a scratch buffer and kept in one move.
-void PageWriter::Sink::format_number(long n) {
+void DecimalText::format(long n) {
   static constexpr auto kPairs = [] {
     std::array<char, 200> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {
@@ -330,8 +316,8 @@ void PageWriter::Sink::format_number(long n) {
     }
     return pairs;
   }();
-  char digits[2 * kNumberMost];
-  char* end = digits + kNumberMost;
+  char digits[2 * kMost];
+  char* end = digits + kMost;
   char* first = end;
   auto value = n < 0 ? 0 - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
   for (; value >= 100; value /= 100) {
@@ -345,8 +331,15 @@ void PageWriter::Sink::format_number(long n) {
     *--first = static_cast<char>('0' + value);
   }
   if (n < 0) *--first = '-';
-  std::memcpy(last_digits_, first, kNumberMost);
-  last_length_ = static_cast<std::size_t>(end - first);
+  std::memcpy(digits_, first, kMost);
+  length_ = static_cast<std::size_t>(end - first);
+}
+
+void PageWriter::Sink::number(long n) {
+  room(DecimalText::kMost);
+  numbers_.set(n);
+  std::memcpy(at(), numbers_.data(), DecimalText::kMost);
+  used_ += numbers_.size();
 }
 
 #if defined(__SSE2__)
@@ -557,36 +550,75 @@ void PageWriter::write_unit(const Unit& unit) {
 
   next_diagnostic_ = next_mark_ = 0;
   active_marks_.clear();
-  for (const Unit::Card& card : unit.cards()) write_card(unit, &card);
+  const std::vector<Unit::Original>& originals = unit.originals();
+  std::size_t next_original = 0;
+  for (std::size_t i = 0; i < unit.cards().size(); ++i) {
+    const Unit::Original* original = nullptr;
+    if (next_original < originals.size() && originals[next_original].card == i)
+      original = &originals[next_original++];
+    write_card(unit, &unit.cards()[i], original);
+  }
   // Whatever is said of lines after the last card is shown on a row of its own.
   if (next_mark_ < mark_order_.size() || next_diagnostic_ < diagnostic_order_.size())
-    write_card(unit, nullptr);
+    write_card(unit, nullptr, nullptr);
 
   sink_.put("</div><div class=\"q\">");
-  for (const Unit::PliLine& line : unit.pli_lines()) {
-    sink_.put(kRowStart);
-    const LineRange* from = unit.ranges(line);
-    for (std::uint32_t i = 0; i < line.ranges_size; ++i) {
-      // "3-5,9": a value that needs no quotes.
-      if (i == 0)
-        sink_.put("data-c=");
-      else
-        sink_.put(',');
-      sink_.number(from[i].first);
-      if (from[i].last != from[i].first) {
-        sink_.put('-');
-        sink_.number(from[i].last);
-      }
-    }
-    sink_.put('>');
-    sink_.escaped(unit.text(line));
-  }
+  write_pli_lines(unit);
   sink_.put("</div></div></section>\n");
+}
+
+namespace {
+
+// The start of the row of a PL/I line from `run`: "<p\ndata-c=3-5,9>", a value that needs no
+// quotes; "<p\n>" for a line mapped to nothing. Returns its length.
+constexpr std::size_t kPliRowStartMost = 160;  // two ranges of two numbers, and room to spare
+std::size_t make_pli_row_start(char (&out)[kPliRowStartMost], const SourceRun& run,
+                               DecimalText& numbers) {
+  char* at = out;
+  auto number = [&](long n) {
+    numbers.set(n);
+    std::memcpy(at, numbers.data(), DecimalText::kMost);
+    at += numbers.size();
+  };
+  std::memcpy(at, "<p\ndata-c=", 10);
+  at += run.ranges > 0 ? 10 : 3;
+  for (std::uint32_t i = 0; i < run.ranges; ++i) {
+    if (i > 0) *at++ = ',';
+    number(run.from[i].first);
+    if (run.from[i].last != run.from[i].first) {
+      *at++ = '-';
+      number(run.from[i].last);
+    }
+  }
+  *at++ = '>';
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
+// The lines of a run share the start of their rows: it is made once.
+void PageWriter::write_pli_lines(const Unit& unit) {
+  const std::vector<Unit::PliLine>& lines = unit.pli_lines();
+  std::size_t line = 0;
+  char row_start[kPliRowStartMost];
+  for (const SourceRun& run : unit.map()) {
+    std::string_view start(row_start, make_pli_row_start(row_start, run, source_numbers_));
+    for (std::size_t end = std::min(lines.size(), line + run.lines); line < end; ++line) {
+      sink_.put(start);
+      sink_.escaped(unit.text(lines[line]));
+    }
+  }
+  for (; line < lines.size(); ++line) {  // past the map, if it falls short
+    sink_.put(kRowStart);
+    sink_.put('>');
+    sink_.escaped(unit.text(lines[line]));
+  }
 }
 
 // One card row: the line number, the text, then what was said of the card. A null `card` is
 // the row after the last card, for what is said of later lines.
-void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
+void PageWriter::write_card(const Unit& unit, const Unit::Card* card,
+                            const Unit::Original* original) {
   long line = card ? card->line : std::numeric_limits<long>::max();
   std::size_t began = next_mark_;
   for (; next_mark_ < mark_order_.size(); ++next_mark_) {
@@ -610,9 +642,9 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
     sink_.number(card->line);
     sink_.put('>');
     write_card_text(unit.text(*card));
-    if (card->changed) {
+    if (original) {
       sink_.put("<span class=o title=\"the card before it was rewritten\"><i>before</i>");
-      sink_.escaped(unit.original(*card));
+      sink_.escaped(unit.text(*original));
       sink_.put("</span>");
     }
   } else {
@@ -710,10 +742,7 @@ void PageRecorder::card_rewritten(long line, std::string_view original) {
   originals_.emplace_back(line, original);
 }
 
-void PageRecorder::statement(LineRange cards, bool left_out) {
-  ++unit_.statements;
-  if (left_out) unit_.add_mark(cards, MarkKind::kNotTranslated);
-}
+void PageRecorder::left_out(LineRange cards) { unit_.add_mark(cards, MarkKind::kNotTranslated); }
 
 void PageRecorder::diagnostic(long line, std::string_view message) {
   unit_.add_diagnostic(line, message);
@@ -723,15 +752,14 @@ void PageRecorder::discarded(long line) {
   unit_.add_mark({line, line}, MarkKind::kDiscardedAfterEnd);
 }
 
-void PageRecorder::pli_line(std::string_view text, const LineRange* from, std::size_t count) {
-  unit_.add_pli_line(text, from, count);
-}
-
-void PageRecorder::unit_end(std::string_view name, bool written) {
+void PageRecorder::unit_end(const UnitDone& done) {
   // The deck ending after a unit's separator card leaves an empty unit: nothing to show.
-  if (!written && unit_.cards().empty()) return;
-  unit_.name = written && name.empty() ? std::string_view("main program") : name;
-  if (!written && unit_has_text_)
+  if (!done.written && unit_.cards().empty()) return;
+  unit_.name = done.written && done.name.empty() ? std::string_view("main program") : done.name;
+  unit_.statements = done.statements;
+  unit_.map_lines(done.declist, done.declist_lines);
+  unit_.map_lines(done.prglist, done.prglist_lines);
+  if (!done.written && unit_has_text_)
     unit_.add_mark({unit_.cards().front().line, unit_.cards().back().line}, MarkKind::kUnitLost);
   page_.take(unit_);
   unit_has_text_ = false;

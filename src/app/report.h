@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,7 @@
 namespace fort2pli::report {
 
 using fort2pli::LineRange;
+using fort2pli::SourceRun;
 
 enum class MarkKind : std::uint8_t {
   kNotTranslated,      // a statement that was reported and left out of the PL/I
@@ -29,16 +32,19 @@ enum class MarkKind : std::uint8_t {
 };
 
 // One program unit as the report shows it: its cards, what was said about them, and its PL/I
-// lines, each with the input lines that produced it. Filled by the translation, handed to the
-// writer, then cleared for the next unit; the texts share one pool, so once the buffers have
-// grown a unit costs no allocation per card or line.
+// lines with the map of the input lines that produced them. Filled by the translation, handed
+// to the writer, then cleared for the next unit; the texts share one pool, so once the buffers
+// have grown a unit costs no allocation per card or line.
 class Unit {
  public:
   struct Card {
     long line;
     std::uint32_t text_at, text_size;
-    std::uint32_t original_at, original_size;
-    bool changed;  // a rewriting stage changed the card: the original text is kept too
+  };
+  // The text a rewriting stage changed the card from: the page shows it below the card.
+  struct Original {
+    std::uint32_t card;  // the index of the card
+    std::uint32_t text_at, text_size;
   };
   struct Diagnostic {
     long line;
@@ -50,7 +56,6 @@ class Unit {
   };
   struct PliLine {
     std::uint32_t text_at, text_size;
-    std::uint32_t ranges_at, ranges_size;
   };
 
   std::string name;     // the procedure's name, or empty when it has none (yet)
@@ -58,24 +63,37 @@ class Unit {
 
   void clear();
   std::size_t size_in_bytes() const;  // about: the texts and the records of them
-  void add_card(long line, std::string_view text);
+  void add_card(long line, std::string_view text) {
+    std::uint32_t at = keep(text);
+    cards_.push_back({line, at, static_cast<std::uint32_t>(text.size())});
+  }
   void add_changed_card(long line, std::string_view text, std::string_view original);
   void add_diagnostic(long line, std::string_view message);
   void add_mark(LineRange lines, MarkKind kind);
+  // A PL/I line whose source the map (map_lines) gives.
+  void add_pli_line(std::string_view text) {
+    std::uint32_t at = keep(text);
+    pli_.push_back({at, static_cast<std::uint32_t>(text.size())});
+  }
+  // A PL/I line and its source (at most two ranges; none: mapped to nothing).
   void add_pli_line(std::string_view text, std::initializer_list<LineRange> from);
-  void add_pli_line(std::string_view text, const LineRange* from, std::size_t count);
+  // The sources of the next `lines` PL/I lines, from the runs that cover them: runs past them
+  // are dropped, and lines past the runs are mapped to nothing.
+  void map_lines(std::span<const SourceRun> runs, std::size_t lines);
 
   const std::vector<Card>& cards() const { return cards_; }
+  const std::vector<Original>& originals() const { return originals_; }  // in card order
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   const std::vector<Mark>& marks() const { return marks_; }
   const std::vector<PliLine>& pli_lines() const { return pli_; }
+  // The sources of the PL/I lines in their order, as many lines as there are.
+  const std::vector<SourceRun>& map() const { return map_; }
   std::string_view text(const Card& c) const { return piece(c.text_at, c.text_size); }
-  std::string_view original(const Card& c) const { return piece(c.original_at, c.original_size); }
+  std::string_view text(const Original& o) const { return piece(o.text_at, o.text_size); }
   std::string_view message(const Diagnostic& d) const {
     return piece(d.message_at, d.message_size);
   }
   std::string_view text(const PliLine& p) const { return piece(p.text_at, p.text_size); }
-  const LineRange* ranges(const PliLine& p) const { return ranges_.data() + p.ranges_at; }
 
  private:
   std::uint32_t keep(std::string_view s) { return pool_.keep(s); }
@@ -115,10 +133,11 @@ class Unit {
   };
   Pool pool_;
   std::vector<Card> cards_;
+  std::vector<Original> originals_;
   std::vector<Diagnostic> diagnostics_;
   std::vector<Mark> marks_;
   std::vector<PliLine> pli_;
-  std::vector<LineRange> ranges_;
+  std::vector<SourceRun> map_;
 };
 
 // How often one diagnostic message was given, and where first.
@@ -147,6 +166,30 @@ class UnitSink {
   virtual void take(Unit& unit) = 0;
 };
 
+// Numbers as decimal text, for line numbers: a few hundred thousand of them a page, most of them
+// the one before or one more (the cards' numbers, the PL/I lines of one statement), so the last
+// one is kept as text and counted up in place.
+class DecimalText {
+ public:
+  static constexpr std::size_t kMost = 24;  // a sign and 19 digits, rounded up
+  // `n` as text: kMost bytes at data() may be copied, of which size() are the digits.
+  void set(long n) {
+    bool same = length_ > 0 && n == last_;
+    bool next = length_ > 0 && n > 0 && n == last_ + 1;
+    if (!same && !(next && count_up())) format(n);
+    last_ = n;
+  }
+  const char* data() const { return digits_; }
+  std::size_t size() const { return length_; }
+
+ private:
+  bool count_up();  // adds one to the digits; false when that needs one more digit
+  void format(long n);
+  long last_ = 0;
+  char digits_[kMost] = {};
+  std::size_t length_ = 0;  // 0: none yet
+};
+
 // Writes the page of one deck to `out`: the head at construction, then each unit, then the end.
 // Errors of `out` are thrown as EnvError by Output itself.
 class PageWriter final : public UnitSink {
@@ -167,7 +210,8 @@ class PageWriter final : public UnitSink {
   void flush() { sink_.flush(); }
 
  private:
-  void write_card(const Unit& unit, const Unit::Card* card);
+  void write_card(const Unit& unit, const Unit::Card* card, const Unit::Original* original);
+  void write_pli_lines(const Unit& unit);
   void write_card_text(std::string_view text);
   void write_diagnostics_list(const Unit& unit);
   void write_summary();
@@ -185,9 +229,8 @@ class PageWriter final : public UnitSink {
       used_ += N - 1;
     }
     void put(std::string_view s) {
-      if (s.empty()) return;
       room(s.size());
-      std::memcpy(at(), s.data(), s.size());
+      copy_line_bytes(at(), s.data(), s.size());  // most are short: a row's start, a card
       used_ += s.size();
     }
     void put(char c) {
@@ -212,12 +255,7 @@ class PageWriter final : public UnitSink {
     std::vector<char> buf_;
     std::size_t used_ = 0;
     std::string scratch_;
-    // The last number written, as text (kNumberMost bytes, of them last_length_ digits).
-    static constexpr std::size_t kNumberMost = 24;  // a sign and 19 digits, rounded up
-    void format_number(long n);
-    long last_number_ = 0;
-    char last_digits_[kNumberMost] = {};
-    std::size_t last_length_ = 0;  // 0: none yet
+    DecimalText numbers_;
   };
 
   Output& out_;
@@ -231,6 +269,7 @@ class PageWriter final : public UnitSink {
   std::vector<std::uint32_t> diagnostic_order_, mark_order_;
   std::size_t next_diagnostic_ = 0, next_mark_ = 0;
   std::vector<const Unit::Mark*> active_marks_;
+  DecimalText source_numbers_;  // of the PL/I lines' sources, which mostly go up one at a time
 };
 
 // Builds the units of a page from what a translation tells, and hands each to the page writer
@@ -240,11 +279,11 @@ class PageRecorder : public TranslationObserver {
   explicit PageRecorder(UnitSink& page) : page_(page) {}
 
   void card(long line, std::string_view text) override;
-  void statement(LineRange cards, bool left_out) override;
+  void left_out(LineRange cards) override;
   void diagnostic(long line, std::string_view message) override;
   void discarded(long line) override;
-  void pli_line(std::string_view text, const LineRange* from, std::size_t count) override;
-  void unit_end(std::string_view name, bool written) override;
+  void pli_line(std::string_view text) override { unit_.add_pli_line(text); }
+  void unit_end(const UnitDone& done) override;
 
   // For a reader that rewrites cards before the translator reads them (the relaxed reader):
   // the card of input line `line`, still to come, read `original` before it was rewritten.

@@ -1,5 +1,6 @@
 // The source map: for every line written to PUNLIST, the input lines that produced it, told to
-// the observer. Kept for one unit at a time, and only when there is an observer.
+// the observer at the unit's end. Kept for one unit at a time, and only when there is an
+// observer.
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -8,49 +9,38 @@ void Translator::map_statement_begins(bool comment) {
   if (source.unit_first == 0) source.unit_first = card.image_line;
   source.statement = {card.image_line, card.image_line};
   source.comment = comment;
-  source.items_before = source.declist.size() + source.prglist.size();
+  source.statement_items = 0;
   source.symbols_before = unit.SYMBOLS.size();
   source.diagnostics_before = stats_.diagnostics;
 }
 
-// Every symbol entry made since the last statement began was made by that statement.
+// Every symbol entry made since the last statement ended was made by the statement.
 void Translator::map_statement_ends() {
-  while (source.symbols.size() < unit.SYMBOLS.size()) source.symbols.push_back(source.statement);
-  if (source.statement.first == 0 || source.comment) return;
-  bool diagnosed = stats_.diagnostics > source.diagnostics_before;
-  bool gave_nothing = source.declist.size() + source.prglist.size() == source.items_before &&
-                      unit.SYMBOLS.size() == source.symbols_before;
-  observer->statement(source.statement, diagnosed && gave_nothing);
-}
-
-void Translator::map_item(std::vector<ItemSource>& items) {
-  items.push_back({false, source.statement});
-}
-
-// A heading written while a statement is read (the main program's, after its first statement
-// began) is none of the statement's output.
-void Translator::map_heading(std::vector<ItemSource>& items) {
-  items.push_back({true, {}});
-  ++source.items_before;
-}
-
-// At the unit's end the END statement is the current one.
-void Translator::map_pli_line(std::string_view text, const std::vector<ItemSource>& items,
-                              std::size_t index) {
-  LineRange from[2];
-  std::size_t count = 0;
-  if (index < items.size() && !items[index].heading) {
-    from[count++] = items[index].lines;
-  } else if (index < items.size()) {
-    from[count++] = {source.unit_first, source.unit_first};
-    if (source.statement.first != source.unit_first) from[count++] = source.statement;
+  if (unit.SYMBOLS.size() > source.symbols_mapped) {
+    extend_run(source.symbols, 1, source.statement, unit.SYMBOLS.size() - source.symbols_mapped);
+    source.symbols_mapped = unit.SYMBOLS.size();
   }
-  observer->pli_line(text, from, count);
+  if (source.statement.first == 0 || source.comment) return;
+  ++source.statements;
+  bool diagnosed = stats_.diagnostics > source.diagnostics_before;
+  bool gave_nothing = source.statement_items == 0 && unit.SYMBOLS.size() == source.symbols_before;
+  if (diagnosed && gave_nothing) observer->left_out(source.statement);
 }
 
+// At the unit's end the END statement is the current one: a heading's run gets its sources.
 void Translator::map_unit_end(bool written) {
   if (written && card.CARD_AHEAD && !card.blank) observer->discarded(card.image_line);
-  observer->unit_end(unit.UNIT_NAME, written);
+  for (std::vector<SourceRun>* runs : {&source.declist, &source.prglist}) {
+    for (SourceRun& run : *runs) {
+      if (run.ranges != kHeading) continue;
+      run.from[0] = {source.unit_first, source.unit_first};
+      run.ranges = 1;
+      if (source.statement.first != source.unit_first) run.from[run.ranges++] = source.statement;
+    }
+  }
+  UnitDone done{unit.UNIT_NAME, written, source.statements, source.declist, source.prglist,
+                source.lines_told[0], source.lines_told[1]};
+  observer->unit_end(done);
 }
 
 }  // namespace fort2pli

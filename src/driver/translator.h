@@ -90,13 +90,26 @@ class Translator {
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
   // ---- Source map: called only when there is an observer ----
-  struct ItemSource;
   void map_statement_begins(bool comment);  // the card just read begins a statement or comment
   void map_statement_ends();           // the statement or comment begun last is done
-  void map_item(std::vector<ItemSource>& items);  // an item written for the current statement
-  void map_heading(std::vector<ItemSource>& items);  // an item of the unit's first and END cards
-  void map_pli_line(std::string_view text, const std::vector<ItemSource>& items, std::size_t index);
+  void map_item() {                    // an item written to PRGLIST for the current statement
+    ++source.statement_items;
+    extend_run(source.prglist, 1, source.statement);
+  }
+  void map_heading(std::vector<SourceRun>& runs) {  // an item of the unit's first and END cards
+    extend_run(runs, kHeading, {});
+  }
   void map_unit_end(bool written);
+  // One more item of `runs`, from `from` (or a heading): the last run grows when it has the
+  // same source, so that a statement's items cost no entry each.
+  static void extend_run(std::vector<SourceRun>& runs, std::uint32_t ranges, LineRange from,
+                         std::size_t items = 1) {
+    if (!runs.empty() && runs.back().ranges == ranges && runs.back().from[0] == from) {
+      runs.back().lines += static_cast<std::uint32_t>(items);
+      return;
+    }
+    runs.push_back({static_cast<std::uint32_t>(items), ranges, {from, {}}});
+  }
 
   // ---- Expressions ----
   // Each level appends the PL/I text of what it consumed to `out`, cut to 200 characters.
@@ -227,17 +240,20 @@ class Translator {
 
   // ---- Source map: kept only when an observer is given, for one unit at a time ----
   TranslationObserver* observer;       // null: no map is kept
-  struct ItemSource {
-    bool heading;                      // a heading or closing line: the unit's first and END cards
-    LineRange lines;                   // else the statement's cards
-  };
+  // A heading or closing line's run until the unit's end, when its source is known: the
+  // unit's first card and its END statement.
+  static constexpr std::uint32_t kHeading = 0;
   struct SourceMap {
     LineRange statement;               // the statement or comment being translated
     bool comment = false;
     long unit_first = 0;               // the first card the unit read
-    std::vector<ItemSource> declist, prglist;  // one for every item of the work file
-    std::vector<LineRange> symbols;    // for every symbol entry, the statement that made it
-    std::size_t items_before = 0, symbols_before = 0;  // at the statement's beginning
+    long statements = 0;               // the unit's statements done so far
+    std::vector<SourceRun> declist, prglist;  // covering the items of each work file in order
+    std::vector<SourceRun> symbols;    // covering the symbol entries: the statements that made them
+    std::size_t symbols_mapped = 0;    // the entries `symbols` covers
+    std::size_t lines_told[2] = {};    // PUNLIST lines copied from DECLIST, from PRGLIST
+    // At the statement's beginning, and what it has written since.
+    std::size_t symbols_before = 0, statement_items = 0;
     long diagnostics_before = 0;
   };
   SourceMap source;

@@ -48,8 +48,11 @@ struct Expect {
 
   void take(const Unit& unit) {
     for (const Unit::Card& c : unit.cards()) cards.push_back(c.line);
-    for (const Unit::PliLine& p : unit.pli_lines())
-      pli.emplace_back(unit.ranges(p), unit.ranges(p) + p.ranges_size);
+    std::size_t lines = 0;
+    for (const fort2pli::SourceRun& run : unit.map())
+      for (std::uint32_t i = 0; i < run.lines && lines < unit.pli_lines().size(); ++i, ++lines)
+        pli.emplace_back(run.from, run.from + run.ranges);
+    for (; lines < unit.pli_lines().size(); ++lines) pli.emplace_back();
   }
 };
 
