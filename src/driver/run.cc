@@ -124,18 +124,7 @@ void Translator::reset_unit() {
   unit.SYMBOLS = std::move(symbols);
   unit.DO_LABELS.clear();
   unit.SYMBOLS.clear();
-  if (observer) {
-    // The runs only emptied: they keep their memory.
-    std::vector<SourceRun> runs[] = {std::move(source.declist), std::move(source.prglist),
-                                     std::move(source.symbols)};
-    source = SourceMap{};
-    source.declist = std::move(runs[0]);
-    source.prglist = std::move(runs[1]);
-    source.symbols = std::move(runs[2]);
-    source.declist.clear();
-    source.prglist.clear();
-    source.symbols.clear();
-  }
+  if (observer) source.clear();
 }
 
 // Whether the statement whose first token is current begins a subprogram. Looks ahead in the

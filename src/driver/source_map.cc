@@ -5,17 +5,9 @@
 
 namespace fort2pli {
 
-void Translator::map_statement_begins(bool comment) {
-  if (source.unit_first == 0) source.unit_first = card.image_line;
-  source.statement = {card.image_line, card.image_line};
-  source.comment = comment;
-  source.statement_items = 0;
-  source.symbols_before = unit.SYMBOLS.size();
-  source.diagnostics_before = stats_.diagnostics;
-}
-
 // Every symbol entry made since the last statement ended was made by the statement.
 void Translator::map_statement_ends() {
+  map_waiting_items();
   if (unit.SYMBOLS.size() > source.symbols_mapped) {
     extend_run(source.symbols, 1, source.statement, unit.SYMBOLS.size() - source.symbols_mapped);
     source.symbols_mapped = unit.SYMBOLS.size();
@@ -27,16 +19,24 @@ void Translator::map_statement_ends() {
   if (diagnosed && gave_nothing) observer->left_out(source.statement);
 }
 
+// A heading written while a statement is read (the main program's, after its first statement
+// began) is none of the statement's output: the statement's items before it make a run of their
+// own.
+void Translator::map_heading(std::vector<SourceRun>& runs) {
+  map_waiting_items();
+  if (runs.empty() || runs.back().ranges != kHeading)
+    source.headings.push_back({&runs == &source.prglist, runs.size()});
+  extend_run(runs, kHeading, {});
+}
+
 // At the unit's end the END statement is the current one: a heading's run gets its sources.
 void Translator::map_unit_end(bool written) {
   if (written && card.CARD_AHEAD && !card.blank) observer->discarded(card.image_line);
-  for (std::vector<SourceRun>* runs : {&source.declist, &source.prglist}) {
-    for (SourceRun& run : *runs) {
-      if (run.ranges != kHeading) continue;
-      run.from[0] = {source.unit_first, source.unit_first};
-      run.ranges = 1;
-      if (source.statement.first != source.unit_first) run.from[run.ranges++] = source.statement;
-    }
+  for (SourceMap::HeadingRun heading : source.headings) {
+    SourceRun& run = (heading.in_prglist ? source.prglist : source.declist)[heading.index];
+    run.from[0] = {source.unit_first, source.unit_first};
+    run.ranges = 1;
+    if (source.statement.first != source.unit_first) run.from[run.ranges++] = source.statement;
   }
   UnitDone done{unit.UNIT_NAME, written, source.statements, source.declist, source.prglist,
                 source.lines_told[0], source.lines_told[1]};

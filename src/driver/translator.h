@@ -90,14 +90,24 @@ class Translator {
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
   // ---- Source map: called only when there is an observer ----
-  void map_statement_begins(bool comment);  // the card just read begins a statement or comment
+  void map_statement_begins(bool comment) {  // the card just read begins a statement or comment
+    if (source.unit_first == 0) source.unit_first = card.image_line;
+    source.statement = {card.image_line, card.image_line};
+    source.comment = comment;
+    source.statement_items = 0;
+    source.symbols_before = unit.SYMBOLS.size();
+    source.diagnostics_before = stats_.diagnostics;
+  }
   void map_statement_ends();           // the statement or comment begun last is done
   void map_item() {                    // an item written to PRGLIST for the current statement
     ++source.statement_items;
-    extend_run(source.prglist, 1, source.statement);
+    ++source.items_waiting;
   }
-  void map_heading(std::vector<SourceRun>& runs) {  // an item of the unit's first and END cards
-    extend_run(runs, kHeading, {});
+  void map_heading(std::vector<SourceRun>& runs);  // an item of the unit's first and END cards
+  void map_waiting_items() {           // the statement's items so far, as one run
+    if (source.items_waiting == 0) return;
+    extend_run(source.prglist, 1, source.statement, source.items_waiting);
+    source.items_waiting = 0;
   }
   void map_unit_end(bool written);
   // One more item of `runs`, from `from` (or a heading): the last run grows when it has the
@@ -250,11 +260,26 @@ class Translator {
     long statements = 0;               // the unit's statements done so far
     std::vector<SourceRun> declist, prglist;  // covering the items of each work file in order
     std::vector<SourceRun> symbols;    // covering the symbol entries: the statements that made them
+    struct HeadingRun {
+      bool in_prglist;
+      std::size_t index;
+    };
+    std::vector<HeadingRun> headings;  // the runs of headings, to be given their sources
     std::size_t symbols_mapped = 0;    // the entries `symbols` covers
     std::size_t lines_told[2] = {};    // PUNLIST lines copied from DECLIST, from PRGLIST
-    // At the statement's beginning, and what it has written since.
-    std::size_t symbols_before = 0, statement_items = 0;
+    // At the statement's beginning; its items since, and of them those not yet in a run.
+    std::size_t symbols_before = 0, statement_items = 0, items_waiting = 0;
     long diagnostics_before = 0;
+
+    void clear() {  // for a new unit; the tables keep their memory
+      statement = {};
+      comment = false;
+      unit_first = statements = diagnostics_before = 0;
+      for (auto* runs : {&declist, &prglist, &symbols}) runs->clear();
+      headings.clear();
+      symbols_mapped = symbols_before = statement_items = items_waiting = 0;
+      lines_told[0] = lines_told[1] = 0;
+    }
   };
   SourceMap source;
 
