@@ -69,12 +69,14 @@ TEST(ReportEscape, MalformedUtf8IsOneSubstituteAByte) {
 
 // The fast copy reads many bytes at a time: every length around its steps, with the one byte
 // that needs escaping at every place (or none), must stop exactly where a byte-wise scan does,
-// and copy every byte of a plain text.
+// and copy every byte before it (the page goes on from there).
 TEST(ReportEscape, CopyPlainStopsAtTheFirstByteToEscape) {
   const char kNotPlain[] = {'&', '<', '>', '"', '\x1F', '\x7F', '\x80', '\xAA', '\xFF', '\0'};
   auto plain_length = [](std::string_view text) {
     std::string out(text.size(), '?');
-    return copy_plain(out.data(), text);
+    std::size_t n = copy_plain(out.data(), text);
+    EXPECT_EQ(out.substr(0, n), text.substr(0, n));
+    return n;
   };
   for (std::size_t size = 0; size <= 40; ++size) {
     const std::string_view kPlain = " ~ABCXYZ0189+-*/(),.=$'";  // the range's ends included

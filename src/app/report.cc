@@ -68,6 +68,12 @@ void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> 
 }
 
 void Unit::map_lines(std::span<const SourceRun> runs, std::size_t lines) {
+  std::size_t covered = 0;
+  for (const SourceRun& run : runs) covered += run.lines;
+  if (covered == lines) {  // every file read back whole: nearly always
+    map_.insert(map_.end(), runs.begin(), runs.end());
+    return;
+  }
   for (const SourceRun& run : runs) {
     if (lines == 0) return;
     SourceRun kept = run;
@@ -368,9 +374,9 @@ __m128i load8(const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m
 
 }  // namespace
 
-// Sixteen bytes at a time, each stored as soon as it is checked; the last sixteen (or the
-// first and last eight of a shorter text) overlap what was checked before, so that no byte is
-// read or written outside the text.
+// Sixteen bytes at a time, each stored as it is checked, so that the plain bytes before the
+// first that is not are copied too; the last sixteen (or the first and last eight of a shorter
+// text) overlap what was checked before, so that no byte is read or written outside the text.
 std::size_t copy_plain(char* out, std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
@@ -380,26 +386,26 @@ std::size_t copy_plain(char* out, std::string_view text) {
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
       __m128i v = load16(p + i);
+      store16(out + i, v);
       if (unsigned bits = plain_bits(v); bits != kAllPlain)
         return i + static_cast<std::size_t>(std::countr_one(bits));
-      store16(out + i, v);
     }
     if (i == n) return n;
     __m128i v = load16(p + n - 16);
+    store16(out + n - 16, v);
     if (unsigned bits = plain_bits(v); bits != kAllPlain)
       return n - 16 + static_cast<std::size_t>(std::countr_one(bits));
-    store16(out + n - 16, v);
     return n;
   }
   if (n >= 8) {
     __m128i first = load8(p), last = load8(p + n - 8);
+    store8(out, first);
+    store8(out + n - 8, last);
     unsigned bits = plain_bits(_mm_unpacklo_epi64(first, last));
     if (bits != kAllPlain) {
       auto at = static_cast<std::size_t>(std::countr_one(bits));
       return at < 8 ? at : n - 8 + (at - 8);
     }
-    store8(out, first);
-    store8(out + n - 8, last);
     return n;
   }
   std::size_t i = 0;
@@ -418,15 +424,31 @@ std::size_t copy_plain(char* out, std::string_view text) {
 #endif
 
 void PageWriter::Sink::escaped(std::string_view text) {
-  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked.
-  room(text.size());
-  if (copy_plain(at(), text) == text.size()) {
-    used_ += text.size();
-    return;
+  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked,
+  // and a markup character (a PL/I comparison, say) replaced in place.
+  for (;;) {
+    room(text.size() + kLongestReference);
+    std::size_t plain = copy_plain(at(), text);
+    used_ += plain;
+    if (plain == text.size()) return;
+    text.remove_prefix(plain);
+    std::string_view reference;
+    switch (text.front()) {
+      case '&': reference = "&amp;"; break;
+      case '<': reference = "&lt;"; break;
+      case '>': reference = "&gt;"; break;
+      case '"': reference = "&quot;"; break;
+      default: {  // a control or a byte that is not ASCII: rarer still
+        scratch_.clear();
+        append_escaped(scratch_, text);
+        put(scratch_);
+        return;
+      }
+    }
+    std::memcpy(at(), reference.data(), reference.size());
+    used_ += reference.size();
+    text.remove_prefix(1);
   }
-  scratch_.clear();
-  append_escaped(scratch_, text);
-  put(scratch_);
 }
 
 PageWriter::PageWriter(Output& out, std::string_view deck_name)
@@ -553,10 +575,12 @@ void PageWriter::write_unit(const Unit& unit) {
   const std::vector<Unit::Original>& originals = unit.originals();
   std::size_t next_original = 0;
   for (std::size_t i = 0; i < unit.cards().size(); ++i) {
+    const Unit::Card& card = unit.cards()[i];
     const Unit::Original* original = nullptr;
     if (next_original < originals.size() && originals[next_original].card == i)
       original = &originals[next_original++];
-    write_card(unit, &unit.cards()[i], original);
+    if (original || !nothing_said_of(unit, card.line) || !write_bare_card(card.line, unit.text(card)))
+      write_card(unit, &card, original);
   }
   // Whatever is said of lines after the last card is shown on a row of its own.
   if (next_mark_ < mark_order_.size() || next_diagnostic_ < diagnostic_order_.size())
@@ -613,6 +637,44 @@ void PageWriter::write_pli_lines(const Unit& unit) {
     sink_.put('>');
     sink_.escaped(unit.text(lines[line]));
   }
+}
+
+// Whether no mark or diagnostic covers the card of `line`: nearly every card.
+bool PageWriter::nothing_said_of(const Unit& unit, long line) const {
+  return active_marks_.empty() &&
+         (next_mark_ == mark_order_.size() ||
+          unit.marks()[mark_order_[next_mark_]].lines.first > line) &&
+         (next_diagnostic_ == diagnostic_order_.size() ||
+          unit.diagnostics()[diagnostic_order_[next_diagnostic_]].line > line);
+}
+
+// The row of a card with nothing said of it, written in one piece: false, and nothing written,
+// when its text needs escaping.
+bool PageWriter::write_bare_card(long line, std::string_view text) {
+  static constexpr std::string_view kStart = "<p\nid=", kSequence = "<span class=s>",
+                                    kSequenceEnd = "</span>";
+  char* at = sink_.reserve(kStart.size() + DecimalText::kMost + 1 + text.size() +
+                           kSequence.size() + kSequenceEnd.size());
+  std::memcpy(at, kStart.data(), kStart.size());
+  at += kStart.size();
+  card_numbers_.set(line);
+  std::memcpy(at, card_numbers_.data(), DecimalText::kMost);
+  at += card_numbers_.size();
+  *at++ = '>';
+  std::string_view field = text.substr(0, 72);
+  if (copy_plain(at, field) != field.size()) return false;
+  at += field.size();
+  if (text.size() > 72) {  // the sequence field, dimmed as write_card_text shows it
+    std::string_view sequence = text.substr(72);
+    std::memcpy(at, kSequence.data(), kSequence.size());
+    at += kSequence.size();
+    if (copy_plain(at, sequence) != sequence.size()) return false;
+    at += sequence.size();
+    std::memcpy(at, kSequenceEnd.data(), kSequenceEnd.size());
+    at += kSequenceEnd.size();
+  }
+  sink_.commit(at);
+  return true;
 }
 
 // One card row: the line number, the text, then what was said of the card. A null `card` is

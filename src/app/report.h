@@ -210,6 +210,8 @@ class PageWriter final : public UnitSink {
   void flush() { sink_.flush(); }
 
  private:
+  bool nothing_said_of(const Unit& unit, long line) const;
+  bool write_bare_card(long line, std::string_view text);
   void write_card(const Unit& unit, const Unit::Card* card, const Unit::Original* original);
   void write_pli_lines(const Unit& unit);
   void write_card_text(std::string_view text);
@@ -239,12 +241,20 @@ class PageWriter final : public UnitSink {
     }
     void number(long n);
     void escaped(std::string_view text);  // as append_escaped writes it
+    // Room for `n` bytes, to be written at the pointer returned and kept by commit(end), where
+    // `end` is past the last byte written; without commit they are not part of the page.
+    char* reserve(std::size_t n) {
+      room(n);
+      return at();
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_.data()); }
     void flush();                         // hands everything to the output
 
    private:
     // Larger than the output's own buffer, so that a full sink goes to the file without being
     // copied once more on the way.
     static constexpr std::size_t kSize = 1 << 17;
+    static constexpr std::size_t kLongestReference = 6;  // &quot;
     char* at() { return buf_.data() + used_; }
     void room(std::size_t n) {
       if (buf_.size() - used_ < n) make_room(n);
@@ -269,6 +279,7 @@ class PageWriter final : public UnitSink {
   std::vector<std::uint32_t> diagnostic_order_, mark_order_;
   std::size_t next_diagnostic_ = 0, next_mark_ = 0;
   std::vector<const Unit::Mark*> active_marks_;
+  DecimalText card_numbers_;    // of the cards, which go up one at a time
   DecimalText source_numbers_;  // of the PL/I lines' sources, which mostly go up one at a time
 };
 
