@@ -76,6 +76,9 @@ TEST(ReportEscape, CopyPlainStopsAtTheFirstByteToEscape) {
     std::string out(text.size(), '?');
     std::size_t n = copy_plain(out.data(), text);
     EXPECT_EQ(out.substr(0, n), text.substr(0, n));
+    std::string all(text.size(), '?');
+    EXPECT_EQ(copy_all_plain(all.data(), text), n == text.size());
+    EXPECT_EQ(all, text);
     return n;
   };
   for (std::size_t size = 0; size <= 40; ++size) {
@@ -105,6 +108,7 @@ TEST(ReportEscape, CopyPlainKnowsEveryByte) {
       std::string text(size, 'A'), out(size, '?');
       text[3] = static_cast<char>(byte);
       EXPECT_EQ(copy_plain(out.data(), text), plain ? size : 3u) << byte << " in " << size;
+      EXPECT_EQ(copy_all_plain(out.data(), text), plain) << byte << " in " << size;
     }
   }
 }
@@ -206,6 +210,31 @@ TEST(ReportPage, PliLinesNameTheirInputLines) {
   EXPECT_NE(page.html.find("<p\ndata-c=1,2> S: PROCEDURE;<p"), std::string::npos);
   EXPECT_NE(page.html.find("<p\ndata-c=3-5>    X= A(1)+B;<p"), std::string::npos);
   EXPECT_NE(page.html.find("<p\n>    /* unmapped */</div>"), std::string::npos);
+}
+
+// The page copies plain stretches many bytes at a time and replaces markup characters in place:
+// every row must still read as append_escaped writes its text, wherever the bytes to escape
+// fall, for a card (its sequence field apart) and a PL/I line alike.
+TEST(ReportPage, RowsReadAsAppendEscapedWritesThem) {
+  const std::string_view pieces[] = {"<", "A<=B&C", "\"\"", "\xAA=", "<\xC9>", "&\x01&",
+                                     "\xC3\xA9<"};
+  for (std::string_view piece : pieces) {
+    for (std::size_t before = 0; before + piece.size() <= 72; before += 5) {
+      std::string text = std::string(before, 'A') + std::string(piece) + "ZZ";
+      Page page;
+      page.unit.add_card(7, text.substr(0, 72));
+      page.unit.add_pli_line(text, {{7, 7}});
+      page.write();
+      std::string want;
+      append_escaped(want, text);
+      std::string card_want;
+      append_escaped(card_want, text.substr(0, 72));
+      EXPECT_NE(page.html.find("<p\nid=7>" + card_want + "</div>"), std::string::npos)
+          << testing::PrintToString(text);
+      EXPECT_NE(page.html.find("<p\ndata-c=7>" + want + "</div>"), std::string::npos)
+          << testing::PrintToString(text);
+    }
+  }
 }
 
 // Numbers are written from the last one kept as text: one more, the same, or any other must

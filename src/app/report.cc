@@ -352,8 +352,8 @@ void PageWriter::Sink::number(long n) {
 
 namespace {
 
-// The bytes of `v` that are plain, one bit each.
-unsigned plain_bits(__m128i v) {
+// The bytes of `v` that are plain, as bytes of all ones.
+__m128i plain_mask(__m128i v) {
   // As signed bytes, 0x80-0xFF are negative: "greater than 0x1F" leaves them out with the
   // controls.
   __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
@@ -363,8 +363,11 @@ unsigned plain_bits(__m128i v) {
   __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E));
   __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
   __m128i markup = _mm_or_si128(_mm_or_si128(quote_or_amp, angle), del);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
+  return _mm_andnot_si128(markup, printable);
 }
+
+// The bytes of `v` that are plain, one bit each.
+unsigned plain_bits(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(plain_mask(v))); }
 
 constexpr unsigned kAllPlain = 0xFFFF;
 
@@ -413,7 +416,46 @@ std::size_t copy_plain(char* out, std::string_view text) {
   return i;
 }
 
+// As copy_plain, but every byte is copied and tested, and the tests are taken together at the
+// end: a card or line costs no branch for each sixteen bytes.
+bool copy_all_plain(char* out, std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  auto store16 = [](char* to, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); };
+  auto store8 = [](char* to, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v); };
+  if (n >= 16) {
+    __m128i plain = _mm_set1_epi8(-1);
+    for (std::size_t i = 0; i + 16 <= n; i += 16) {
+      __m128i v = load16(p + i);
+      store16(out + i, v);
+      plain = _mm_and_si128(plain, plain_mask(v));
+    }
+    if (n % 16 != 0) {
+      __m128i v = load16(p + n - 16);
+      store16(out + n - 16, v);
+      plain = _mm_and_si128(plain, plain_mask(v));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(plain)) == kAllPlain;
+  }
+  if (n >= 8) {
+    __m128i first = load8(p), last = load8(p + n - 8);
+    store8(out, first);
+    store8(out + n - 8, last);
+    return plain_bits(_mm_unpacklo_epi64(first, last)) == kAllPlain;
+  }
+  bool plain = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = p[i];
+    plain = plain && is_plain(p[i]);
+  }
+  return plain;
+}
+
 #else
+
+bool copy_all_plain(char* out, std::string_view text) {
+  return copy_plain(out, text) == text.size();
+}
 
 std::size_t copy_plain(char* out, std::string_view text) {
   std::size_t i = 0;
@@ -423,15 +465,12 @@ std::size_t copy_plain(char* out, std::string_view text) {
 
 #endif
 
-void PageWriter::Sink::escaped(std::string_view text) {
-  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked,
-  // and a markup character (a PL/I comparison, say) replaced in place.
+// From the first byte that needs escaping on, as the markup characters (a PL/I comparison, say)
+// are replaced in place.
+void PageWriter::Sink::escaped_from(std::string_view text, std::size_t plain) {
+  used_ += plain;
+  text.remove_prefix(plain);
   for (;;) {
-    room(text.size() + kLongestReference);
-    std::size_t plain = copy_plain(at(), text);
-    used_ += plain;
-    if (plain == text.size()) return;
-    text.remove_prefix(plain);
     std::string_view reference;
     switch (text.front()) {
       case '&': reference = "&amp;"; break;
@@ -445,9 +484,14 @@ void PageWriter::Sink::escaped(std::string_view text) {
         return;
       }
     }
+    text.remove_prefix(1);
+    room(reference.size() + text.size());
     std::memcpy(at(), reference.data(), reference.size());
     used_ += reference.size();
-    text.remove_prefix(1);
+    plain = copy_plain(at(), text);
+    used_ += plain;
+    if (plain == text.size()) return;
+    text.remove_prefix(plain);
   }
 }
 
@@ -661,19 +705,20 @@ bool PageWriter::write_bare_card(long line, std::string_view text) {
   std::memcpy(at, card_numbers_.data(), DecimalText::kMost);
   at += card_numbers_.size();
   *at++ = '>';
-  std::string_view field = text.substr(0, 72);
-  if (copy_plain(at, field) != field.size()) return false;
-  at += field.size();
-  if (text.size() > 72) {  // the sequence field, dimmed as write_card_text shows it
-    std::string_view sequence = text.substr(72);
-    std::memcpy(at, kSequence.data(), kSequence.size());
-    at += kSequence.size();
-    if (copy_plain(at, sequence) != sequence.size()) return false;
-    at += sequence.size();
-    std::memcpy(at, kSequenceEnd.data(), kSequenceEnd.size());
-    at += kSequenceEnd.size();
+  // The whole card in one copy; the sequence field is then moved over for its element to go
+  // before it, dimmed as write_card_text shows it.
+  if (!copy_all_plain(at, text)) return false;
+  if (text.size() <= 72) {
+    sink_.commit(at + text.size());
+    return true;
   }
-  sink_.commit(at);
+  std::size_t sequence = text.size() - 72;
+  at += 72;
+  move_bytes(at + kSequence.size(), at, sequence);
+  std::memcpy(at, kSequence.data(), kSequence.size());
+  at += kSequence.size() + sequence;
+  std::memcpy(at, kSequenceEnd.data(), kSequenceEnd.size());
+  sink_.commit(at + kSequenceEnd.size());
   return true;
 }
 

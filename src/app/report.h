@@ -166,6 +166,15 @@ class UnitSink {
   virtual void take(Unit& unit) = 0;
 };
 
+// Copies to `out` (room for all of `text`) the bytes at the front of `text` that append_escaped
+// copies as they are (printable ASCII other than & < > "), and returns how many there are: all
+// of them, for nearly every card and PL/I line. Bytes of `out` past that count are unspecified.
+std::size_t copy_plain(char* out, std::string_view text);
+
+// Copies all of `text` to `out` (room for all of it) and tells whether copy_plain would have
+// copied all of it.
+bool copy_all_plain(char* out, std::string_view text);
+
 // Numbers as decimal text, for line numbers: a few hundred thousand of them a page, most of them
 // the one before or one more (the cards' numbers, the PL/I lines of one statement), so the last
 // one is kept as text and counted up in place.
@@ -240,7 +249,14 @@ class PageWriter final : public UnitSink {
       buf_[used_++] = c;
     }
     void number(long n);
-    void escaped(std::string_view text);  // as append_escaped writes it
+    void escaped(std::string_view text) {  // as append_escaped writes it
+      // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked.
+      room(text.size() + kLongestReference);
+      if (copy_all_plain(at(), text))
+        used_ += text.size();
+      else
+        escaped_from(text, copy_plain(at(), text));
+    }
     // Room for `n` bytes, to be written at the pointer returned and kept by commit(end), where
     // `end` is past the last byte written; without commit they are not part of the page.
     char* reserve(std::size_t n) {
@@ -260,6 +276,7 @@ class PageWriter final : public UnitSink {
       if (buf_.size() - used_ < n) make_room(n);
     }
     void make_room(std::size_t n);
+    void escaped_from(std::string_view text, std::size_t plain);
 
     Output& out_;
     std::vector<char> buf_;
@@ -340,10 +357,5 @@ enum class Substitutes : std::uint8_t {
 // the byte did on the card.
 void append_escaped(std::string& out, std::string_view text,
                     Substitutes substitutes = Substitutes::kMarked);
-
-// Copies to `out` (room for all of `text`) the bytes at the front of `text` that append_escaped
-// copies as they are (printable ASCII other than & < > "), and returns how many there are: all
-// of them, for nearly every card and PL/I line. Bytes of `out` past that count are unspecified.
-std::size_t copy_plain(char* out, std::string_view text);
 
 }  // namespace fort2pli::report
