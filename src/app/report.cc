@@ -215,7 +215,7 @@ padding:0 .4rem .2rem}
 .k>p::before,.o>i{display:inline-block;width:6ch;margin-right:1ch;text-align:right;
 color:var(--dim);font-style:normal}
 .k>p::before{content:attr(id)}
-.s{color:var(--dim)}
+.k>p>i{font-style:normal;color:var(--dim)}
 .d,.m,.o{display:block}
 .d,.m{white-space:pre-wrap;margin-left:7ch;font:12px/1.4 system-ui,sans-serif}
 .d{color:var(--bad);font-weight:600}.d::before{content:"** "}
@@ -265,6 +265,10 @@ constexpr std::string_view kMarkText[] = {
     "unit lost: the deck ends before this unit is finished; it is not written to PUNLIST",
 };
 constexpr std::string_view kMarkClass[] = {"nt", "dc", "lost"};
+// The element of a card's sequence field, dimmed by the style sheet: the shortest there is, for
+// half the cards of a deck have one. The blanks before it stay, so that a card copied from the
+// page keeps its columns.
+constexpr char kSequenceStart[] = "<i>", kSequenceClose[] = "</i>";
 // A row is a paragraph with no end tag: the next row or the end of the column closes it. The
 // line end inside the start tag keeps the file in lines without adding a text node to every
 // row (as many nodes as rows, for the browser to build and skip).
@@ -672,8 +676,17 @@ void PageWriter::write_pli_lines(const Unit& unit) {
   for (const SourceRun& run : unit.map()) {
     std::string_view start(row_start, make_pli_row_start(row_start, run, source_numbers_));
     for (std::size_t end = std::min(lines.size(), line + run.lines); line < end; ++line) {
-      sink_.put(start);
-      sink_.escaped(unit.text(lines[line]));
+      // The row in one piece, but for a line that needs escaping.
+      std::string_view text = unit.text(lines[line]);
+      char* at = sink_.reserve(start.size() + text.size());
+      copy_line_bytes(at, start.data(), start.size());
+      at += start.size();
+      if (copy_all_plain(at, text)) {
+        sink_.commit(at + text.size());
+      } else {
+        sink_.commit(at);
+        sink_.escaped(text);
+      }
     }
   }
   for (; line < lines.size(); ++line) {  // past the map, if it falls short
@@ -695,8 +708,8 @@ bool PageWriter::nothing_said_of(const Unit& unit, long line) const {
 // The row of a card with nothing said of it, written in one piece: false, and nothing written,
 // when its text needs escaping.
 bool PageWriter::write_bare_card(long line, std::string_view text) {
-  static constexpr std::string_view kStart = "<p\nid=", kSequence = "<span class=s>",
-                                    kSequenceEnd = "</span>";
+  static constexpr std::string_view kStart = "<p\nid=", kSequence = kSequenceStart,
+                                    kSequenceEnd = kSequenceClose;
   char* at = sink_.reserve(kStart.size() + DecimalText::kMost + 1 + text.size() +
                            kSequence.size() + kSequenceEnd.size());
   std::memcpy(at, kStart.data(), kStart.size());
@@ -775,9 +788,9 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card,
 void PageWriter::write_card_text(std::string_view text) {
   sink_.escaped(text.substr(0, 72));
   if (text.size() > 72) {
-    sink_.put("<span class=s>");
+    sink_.put(kSequenceStart);
     sink_.escaped(text.substr(72));
-    sink_.put("</span>");
+    sink_.put(kSequenceClose);
   }
 }
 
