@@ -403,13 +403,16 @@ TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
     recorder.pli_line(line);
   // DECLIST's second line is past its runs; PRGLIST's second run is past its lines (a work
   // file whose items did not all read back).
-  const SourceRun declist[] = {{1, 2, {{1, 1}, {3, 3}}}};
-  const SourceRun prglist[] = {{1, 1, {{2, 2}, {}}}, {1, 1, {{3, 3}, {}}}};
-  recorder.unit_end({"S", true, 2, declist, prglist, 2, 1});
+  Records<SourceRun> declist, prglist, none;
+  declist.push_back({1, 2, {{1, 1}, {3, 3}}});
+  prglist.push_back({1, 1, {{2, 2}, {}}});
+  prglist.push_back({1, 1, {{3, 3}, {}}});
+  recorder.unit_end({"S", true, 2, &declist, &prglist, 2, 1});
+  EXPECT_TRUE(declist.empty() && prglist.empty()) << "taken, empty records left in their place";
   recorder.card(5, "      Y = 2");
   recorder.card(6, "      END");
-  recorder.unit_end({"", false, 1, {}, {}, 0, 0});
-  recorder.unit_end({"", false, 0, {}, {}, 0, 0});  // the deck ended after a separator card
+  recorder.unit_end({"", false, 1, &none, &none, 0, 0});
+  recorder.unit_end({"", false, 0, &none, &none, 0, 0});  // the deck ended after a separator card
   const DeckTotals& t = writer.finish();
   EXPECT_EQ(t.cards, 6);
   EXPECT_EQ(t.units, 1);

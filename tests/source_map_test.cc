@@ -48,9 +48,9 @@ class Recorder : public TranslationObserver {
     EXPECT_EQ(done.declist_lines + done.prglist_lines, open_.lines.size());
     // Each line gets the ranges of the run of its work file that covers it.
     std::size_t line = 0;
-    auto map = [&](std::span<const SourceRun> runs, std::size_t lines) {
+    auto map = [&](const Records<SourceRun>* runs, std::size_t lines) {
       std::size_t end = line + lines;
-      for (const SourceRun& run : runs)
+      for (const SourceRun& run : *runs)
         for (std::uint32_t i = 0; i < run.lines && line < end; ++i, ++line)
           open_.lines[line].from.assign(run.from, run.from + run.ranges);
       line = end;

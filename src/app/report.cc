@@ -31,13 +31,17 @@ void Unit::clear() {
   diagnostics_.clear();
   marks_.clear();
   pli_.clear();
-  map_.clear();
+  for (MapPart& part : map_) {
+    part.runs.clear();
+    part.lines = 0;
+  }
 }
 
 std::size_t Unit::size_in_bytes() const {
   return pool_.size() + cards_.size() * sizeof(Card) + originals_.size() * sizeof(Original) +
          diagnostics_.size() * sizeof(Diagnostic) + marks_.size() * sizeof(Mark) +
-         pli_.size() * sizeof(PliLine) + map_.size() * sizeof(SourceRun);
+         pli_.size() * sizeof(PliLine) +
+         (map_[0].runs.size() + map_[1].runs.size()) * sizeof(SourceRun);
 }
 
 void Unit::Pool::grow(std::size_t more) {
@@ -46,6 +50,18 @@ void Unit::Pool::grow(std::size_t more) {
   if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
   bytes_ = std::move(bigger);
   capacity_ = capacity;
+}
+
+void Unit::add_card_making_room(long line, std::string_view text) {
+  if (cards_.full()) cards_.grow();
+  std::uint32_t at = keep(text);
+  cards_.append_unchecked({line, at, static_cast<std::uint32_t>(text.size())});
+}
+
+void Unit::add_pli_line_making_room(std::string_view text) {
+  if (pli_.full()) pli_.grow();
+  std::uint32_t at = keep(text);
+  pli_.append_unchecked({at, static_cast<std::uint32_t>(text.size())});
 }
 
 void Unit::add_changed_card(long line, std::string_view text, std::string_view original) {
@@ -64,24 +80,19 @@ void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> 
   add_pli_line(text);
   SourceRun run{1, 0, {}};
   for (const LineRange& range : from) run.from[run.ranges++] = range;  // one or two
-  map_.push_back(run);
+  map_[1].runs.push_back(run);
+  ++map_[1].lines;
 }
 
-void Unit::map_lines(std::span<const SourceRun> runs, std::size_t lines) {
-  std::size_t covered = 0;
-  for (const SourceRun& run : runs) covered += run.lines;
-  if (covered == lines) {  // every file read back whole: nearly always
-    map_.insert(map_.end(), runs.begin(), runs.end());
-    return;
+void Unit::take_map(Records<SourceRun>* declist, std::size_t declist_lines,
+                    Records<SourceRun>* prglist, std::size_t prglist_lines) {
+  Records<SourceRun>* runs[] = {declist, prglist};
+  std::size_t lines[] = {declist_lines, prglist_lines};
+  for (int i = 0; i < 2; ++i) {
+    map_[i].runs.clear();
+    if (runs[i]) map_[i].runs.swap(*runs[i]);
+    map_[i].lines = lines[i];
   }
-  for (const SourceRun& run : runs) {
-    if (lines == 0) return;
-    SourceRun kept = run;
-    kept.lines = static_cast<std::uint32_t>(std::min<std::size_t>(run.lines, lines));
-    lines -= kept.lines;
-    if (kept.lines > 0) map_.push_back(kept);
-  }
-  if (lines > 0) map_.push_back({static_cast<std::uint32_t>(lines), 0, {}});
 }
 
 // ---- Escaping ----
@@ -670,12 +681,11 @@ std::size_t make_pli_row_start(char (&out)[kPliRowStartMost], const SourceRun& r
 
 // The lines of a run share the start of their rows: it is made once.
 void PageWriter::write_pli_lines(const Unit& unit) {
-  const std::vector<Unit::PliLine>& lines = unit.pli_lines();
-  std::size_t line = 0;
+  const Records<Unit::PliLine>& lines = unit.pli_lines();
   char row_start[kPliRowStartMost];
-  for (const SourceRun& run : unit.map()) {
+  unit.each_source([&](const SourceRun& run, std::size_t first, std::size_t count) {
     std::string_view start(row_start, make_pli_row_start(row_start, run, source_numbers_));
-    for (std::size_t end = std::min(lines.size(), line + run.lines); line < end; ++line) {
+    for (std::size_t line = first; line < first + count; ++line) {
       // The row in one piece, but for a line that needs escaping.
       std::string_view text = unit.text(lines[line]);
       char* at = sink_.reserve(start.size() + text.size());
@@ -688,12 +698,7 @@ void PageWriter::write_pli_lines(const Unit& unit) {
         sink_.escaped(text);
       }
     }
-  }
-  for (; line < lines.size(); ++line) {  // past the map, if it falls short
-    sink_.put(kRowStart);
-    sink_.put('>');
-    sink_.escaped(unit.text(lines[line]));
-  }
+  });
 }
 
 // Whether no mark or diagnostic covers the card of `line`: nearly every card.
@@ -847,7 +852,7 @@ const DeckTotals& PageWriter::finish() {
 
 // ---- Recording a translation ----
 
-void PageRecorder::card(long line, std::string_view text) {
+void PageRecorder::card_of_note(long line, std::string_view text) {
   if (!unit_has_text_ && text.find_first_not_of(' ') != std::string_view::npos)
     unit_has_text_ = true;
   if (!originals_.empty() && originals_.front().first == line) {
@@ -877,8 +882,7 @@ void PageRecorder::unit_end(const UnitDone& done) {
   if (!done.written && unit_.cards().empty()) return;
   unit_.name = done.written && done.name.empty() ? std::string_view("main program") : done.name;
   unit_.statements = done.statements;
-  unit_.map_lines(done.declist, done.declist_lines);
-  unit_.map_lines(done.prglist, done.prglist_lines);
+  unit_.take_map(done.declist, done.declist_lines, done.prglist, done.prglist_lines);
   if (!done.written && unit_has_text_)
     unit_.add_mark({unit_.cards().front().line, unit_.cards().back().line}, MarkKind::kUnitLost);
   page_.take(unit_);

@@ -6,11 +6,11 @@
 // diagnostics by message) is written at the end and placed at the top by the style sheet.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +19,7 @@
 #include "app/translation.h"
 #include "driver/files.h"
 #include "driver/observer.h"
+#include "driver/records.h"
 
 namespace fort2pli::report {
 
@@ -64,30 +65,34 @@ class Unit {
   void clear();
   std::size_t size_in_bytes() const;  // about: the texts and the records of them
   void add_card(long line, std::string_view text) {
-    std::uint32_t at = keep(text);
-    cards_.push_back({line, at, static_cast<std::uint32_t>(text.size())});
+    if (!pool_.fits(text) || cards_.full()) return add_card_making_room(line, text);
+    cards_.append_unchecked({line, pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
   }
   void add_changed_card(long line, std::string_view text, std::string_view original);
   void add_diagnostic(long line, std::string_view message);
   void add_mark(LineRange lines, MarkKind kind);
-  // A PL/I line whose source the map (map_lines) gives.
+  // A PL/I line whose source the map (take_map) gives.
   void add_pli_line(std::string_view text) {
-    std::uint32_t at = keep(text);
-    pli_.push_back({at, static_cast<std::uint32_t>(text.size())});
+    if (!pool_.fits(text) || pli_.full()) return add_pli_line_making_room(text);
+    pli_.append_unchecked({pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
   }
   // A PL/I line and its source (at most two ranges; none: mapped to nothing).
   void add_pli_line(std::string_view text, std::initializer_list<LineRange> from);
-  // The sources of the next `lines` PL/I lines, from the runs that cover them: runs past them
-  // are dropped, and lines past the runs are mapped to nothing.
-  void map_lines(std::span<const SourceRun> runs, std::size_t lines);
+  // The map of the PL/I lines: the first `declist_lines` come from DECLIST and have the runs
+  // `declist`, the `prglist_lines` after them those of PRGLIST. The runs are taken, each
+  // swapped for the unit's own emptied records.
+  void take_map(Records<SourceRun>* declist, std::size_t declist_lines,
+                Records<SourceRun>* prglist, std::size_t prglist_lines);
+  // Calls each(run, first, count) for every stretch of `count` PL/I lines from one source,
+  // from line `first` on, in order: lines the map does not cover come with a run of no ranges.
+  template <typename Each>
+  void each_source(Each each) const;
 
-  const std::vector<Card>& cards() const { return cards_; }
+  const Records<Card>& cards() const { return cards_; }
   const std::vector<Original>& originals() const { return originals_; }  // in card order
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   const std::vector<Mark>& marks() const { return marks_; }
-  const std::vector<PliLine>& pli_lines() const { return pli_; }
-  // The sources of the PL/I lines in their order, as many lines as there are.
-  const std::vector<SourceRun>& map() const { return map_; }
+  const Records<PliLine>& pli_lines() const { return pli_; }
   std::string_view text(const Card& c) const { return piece(c.text_at, c.text_size); }
   std::string_view text(const Original& o) const { return piece(o.text_at, o.text_size); }
   std::string_view message(const Diagnostic& d) const {
@@ -116,6 +121,14 @@ class Unit {
     std::uint32_t keep(std::string_view s) {
       if (capacity_ - size_ < s.size()) grow(s.size());
       auto at = static_cast<std::uint32_t>(size_);
+      if (!s.empty()) std::memcpy(bytes_.get() + size_, s.data(), s.size());
+      size_ += s.size();
+      return at;
+    }
+    // Whether keep_fitting may keep `s`: a text of a card's or line's length, with room for it.
+    bool fits(std::string_view s) const { return s.size() <= kShort && capacity_ - size_ >= s.size(); }
+    std::uint32_t keep_fitting(std::string_view s) {
+      auto at = static_cast<std::uint32_t>(size_);
       copy_line_bytes(bytes_.get() + size_, s.data(), s.size());
       size_ += s.size();
       return at;
@@ -127,18 +140,44 @@ class Unit {
     void clear() { size_ = 0; }
 
    private:
+    static constexpr std::size_t kShort = 128;  // copy_line_bytes copies it in moves of its own
     void grow(std::size_t more);
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0, capacity_ = 0;
   };
+  // Out of line, so that the appends in line save no registers for the calls they hardly make.
+  [[gnu::noinline]] void add_card_making_room(long line, std::string_view text);
+  [[gnu::noinline]] void add_pli_line_making_room(std::string_view text);
+
   Pool pool_;
-  std::vector<Card> cards_;
+  Records<Card> cards_;
   std::vector<Original> originals_;
   std::vector<Diagnostic> diagnostics_;
   std::vector<Mark> marks_;
-  std::vector<PliLine> pli_;
-  std::vector<SourceRun> map_;
+  Records<PliLine> pli_;
+  struct MapPart {  // the lines of one work file and their runs
+    Records<SourceRun> runs;
+    std::size_t lines = 0;
+  };
+  MapPart map_[2];  // DECLIST's lines, then PRGLIST's
 };
+
+template <typename Each>
+void Unit::each_source(Each each) const {
+  std::size_t line = 0, total = pli_.size();
+  for (const MapPart& part : map_) {
+    std::size_t end = std::min(total, line + part.lines);
+    for (const SourceRun& run : part.runs) {
+      if (line == end) break;
+      std::size_t count = std::min<std::size_t>(run.lines, end - line);
+      each(run, line, count);
+      line += count;
+    }
+    if (line < end) each(SourceRun{}, line, end - line);
+    line = end;
+  }
+  if (line < total) each(SourceRun{}, line, total - line);
+}
 
 // How often one diagnostic message was given, and where first.
 struct MessageCount {
@@ -306,7 +345,11 @@ class PageRecorder : public TranslationObserver {
  public:
   explicit PageRecorder(UnitSink& page) : page_(page) {}
 
-  void card(long line, std::string_view text) override;
+  void card(long line, std::string_view text) override {
+    if (unit_has_text_ && originals_.empty()) [[likely]]
+      return unit_.add_card(line, text);
+    card_of_note(line, text);
+  }
   void left_out(LineRange cards) override;
   void diagnostic(long line, std::string_view message) override;
   void discarded(long line) override;
@@ -319,6 +362,9 @@ class PageRecorder : public TranslationObserver {
   void card_rewritten(long line, std::string_view original);
 
  private:
+  // The unit's first text, or a rewritten card: out of line, as for the appends of Unit.
+  [[gnu::noinline]] void card_of_note(long line, std::string_view text);
+
   UnitSink& page_;
   Unit unit_;
   bool unit_has_text_ = false;  // a card of the unit is not blank

@@ -24,7 +24,7 @@ void Translator::OUTPUT() {
   }
   // The declarations' sources follow the headings': the symbol entries, in their order.
   if (observer)
-    source.declist.insert(source.declist.end(), source.symbols.begin(), source.symbols.end());
+    for (const SourceRun& run : source.symbols) source.declist.push_back(run);
   DECLIST.close();
   PRGLIST.close();
   // Each item comes back cut to the length of the PL/I text, as if it had been read into it.

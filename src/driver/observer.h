@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
+
+#include "driver/records.h"
 
 namespace fort2pli {
 
@@ -35,8 +36,11 @@ struct UnitDone {
   // Where its PUNLIST lines came from: the first `declist_lines` lines told were copied from
   // DECLIST, the `prglist_lines` after them from PRGLIST. The runs of each work file cover its
   // items in order; lines past a file's runs are mapped to nothing, and runs past its lines
-  // (a file whose items could not all be read back) are not the map of any line.
-  std::span<const SourceRun> declist, prglist;
+  // (a file whose items could not all be read back) are not the map of any line. The observer
+  // may take the runs, swapping them for empty records of its own: the translator empties
+  // them for the next unit in any case.
+  Records<SourceRun>* declist = nullptr;
+  Records<SourceRun>* prglist = nullptr;
   std::size_t declist_lines = 0, prglist_lines = 0;
 };
 

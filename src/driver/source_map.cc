@@ -5,8 +5,22 @@
 
 namespace fort2pli {
 
-// Every symbol entry made since the last statement ended was made by the statement.
+// Most statements wrote items and made no symbol entry and no diagnostic: their run is kept
+// with no call, so that the calls of the rest cost this one nothing.
 void Translator::map_statement_ends() {
+  bool plain = source.items_waiting > 0 && !source.prglist.full() &&
+               unit.SYMBOLS.size() == source.symbols_mapped &&
+               stats_.diagnostics == source.diagnostics_before &&
+               (source.prglist.empty() || source.prglist.back().from[0] != source.statement);
+  if (!plain) return map_statement_output();
+  source.prglist.append_unchecked(
+      {static_cast<std::uint32_t>(source.items_waiting), 1, {source.statement, {}}});
+  source.items_waiting = 0;
+  if (source.statement.first != 0 && !source.comment) ++source.statements;
+}
+
+// Every symbol entry made since the last statement ended was made by the statement.
+void Translator::map_statement_output() {
   map_waiting_items();
   if (unit.SYMBOLS.size() > source.symbols_mapped) {
     extend_run(source.symbols, 1, source.statement, unit.SYMBOLS.size() - source.symbols_mapped);
@@ -22,7 +36,7 @@ void Translator::map_statement_ends() {
 // A heading written while a statement is read (the main program's, after its first statement
 // began) is none of the statement's output: the statement's items before it make a run of their
 // own.
-void Translator::map_heading(std::vector<SourceRun>& runs) {
+void Translator::map_heading(Records<SourceRun>& runs) {
   map_waiting_items();
   if (runs.empty() || runs.back().ranges != kHeading)
     source.headings.push_back({&runs == &source.prglist, runs.size()});
@@ -38,7 +52,7 @@ void Translator::map_unit_end(bool written) {
     run.ranges = 1;
     if (source.statement.first != source.unit_first) run.from[run.ranges++] = source.statement;
   }
-  UnitDone done{unit.UNIT_NAME, written, source.statements, source.declist, source.prglist,
+  UnitDone done{unit.UNIT_NAME, written, source.statements, &source.declist, &source.prglist,
                 source.lines_told[0], source.lines_told[1]};
   observer->unit_end(done);
 }

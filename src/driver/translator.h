@@ -99,11 +99,12 @@ class Translator {
     source.diagnostics_before = stats_.diagnostics;
   }
   void map_statement_ends();           // the statement or comment begun last is done
+  [[gnu::noinline]] void map_statement_output();  // as map_statement_ends, for any statement
   void map_item() {                    // an item written to PRGLIST for the current statement
     ++source.statement_items;
     ++source.items_waiting;
   }
-  void map_heading(std::vector<SourceRun>& runs);  // an item of the unit's first and END cards
+  void map_heading(Records<SourceRun>& runs);  // an item of the unit's first and END cards
   void map_waiting_items() {           // the statement's items so far, as one run
     if (source.items_waiting == 0) return;
     extend_run(source.prglist, 1, source.statement, source.items_waiting);
@@ -112,7 +113,7 @@ class Translator {
   void map_unit_end(bool written);
   // One more item of `runs`, from `from` (or a heading): the last run grows when it has the
   // same source, so that a statement's items cost no entry each.
-  static void extend_run(std::vector<SourceRun>& runs, std::uint32_t ranges, LineRange from,
+  static void extend_run(Records<SourceRun>& runs, std::uint32_t ranges, LineRange from,
                          std::size_t items = 1) {
     if (!runs.empty() && runs.back().ranges == ranges && runs.back().from[0] == from) {
       runs.back().lines += static_cast<std::uint32_t>(items);
@@ -258,8 +259,8 @@ class Translator {
     bool comment = false;
     long unit_first = 0;               // the first card the unit read
     long statements = 0;               // the unit's statements done so far
-    std::vector<SourceRun> declist, prglist;  // covering the items of each work file in order
-    std::vector<SourceRun> symbols;    // covering the symbol entries: the statements that made them
+    Records<SourceRun> declist, prglist;  // covering the items of each work file in order
+    Records<SourceRun> symbols;        // covering the symbol entries: the statements that made them
     struct HeadingRun {
       bool in_prglist;
       std::size_t index;

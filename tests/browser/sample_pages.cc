@@ -48,11 +48,9 @@ struct Expect {
 
   void take(const Unit& unit) {
     for (const Unit::Card& c : unit.cards()) cards.push_back(c.line);
-    std::size_t lines = 0;
-    for (const fort2pli::SourceRun& run : unit.map())
-      for (std::uint32_t i = 0; i < run.lines && lines < unit.pli_lines().size(); ++i, ++lines)
-        pli.emplace_back(run.from, run.from + run.ranges);
-    for (; lines < unit.pli_lines().size(); ++lines) pli.emplace_back();
+    unit.each_source([&](const fort2pli::SourceRun& run, std::size_t, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) pli.emplace_back(run.from, run.from + run.ranges);
+    });
   }
 };
 
