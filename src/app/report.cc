@@ -631,15 +631,26 @@ void PageWriter::write_unit(const Unit& unit) {
 
   next_diagnostic_ = next_mark_ = 0;
   active_marks_.clear();
+  // A card before the first line anything is said of, and with no original, is written bare.
   const std::vector<Unit::Original>& originals = unit.originals();
   std::size_t next_original = 0;
+  auto card_of_original = [&]() -> std::size_t {
+    if (next_original == originals.size()) return std::numeric_limits<std::size_t>::max();
+    return originals[next_original].card;
+  };
+  std::size_t original_card = card_of_original();
+  long said_from = first_line_said(unit);
   for (std::size_t i = 0; i < unit.cards().size(); ++i) {
     const Unit::Card& card = unit.cards()[i];
+    if (i != original_card && card.line < said_from && write_bare_card(card.line, unit.text(card)))
+      continue;
     const Unit::Original* original = nullptr;
-    if (next_original < originals.size() && originals[next_original].card == i)
+    if (i == original_card) {
       original = &originals[next_original++];
-    if (original || !nothing_said_of(unit, card.line) || !write_bare_card(card.line, unit.text(card)))
-      write_card(unit, &card, original);
+      original_card = card_of_original();
+    }
+    write_card(unit, &card, original);
+    said_from = first_line_said(unit);
   }
   // Whatever is said of lines after the last card is shown on a row of its own.
   if (next_mark_ < mark_order_.size() || next_diagnostic_ < diagnostic_order_.size())
@@ -701,13 +712,16 @@ void PageWriter::write_pli_lines(const Unit& unit) {
   });
 }
 
-// Whether no mark or diagnostic covers the card of `line`: nearly every card.
-bool PageWriter::nothing_said_of(const Unit& unit, long line) const {
-  return active_marks_.empty() &&
-         (next_mark_ == mark_order_.size() ||
-          unit.marks()[mark_order_[next_mark_]].lines.first > line) &&
-         (next_diagnostic_ == diagnostic_order_.size() ||
-          unit.diagnostics()[diagnostic_order_[next_diagnostic_]].line > line);
+// The first line that a mark or diagnostic not yet shown is said of, from the next card on
+// (every line while a mark is open): the cards before it have nothing said of them.
+long PageWriter::first_line_said(const Unit& unit) const {
+  if (!active_marks_.empty()) return std::numeric_limits<long>::min();
+  long line = std::numeric_limits<long>::max();
+  if (next_mark_ < mark_order_.size())
+    line = unit.marks()[mark_order_[next_mark_]].lines.first;
+  if (next_diagnostic_ < diagnostic_order_.size())
+    line = std::min(line, unit.diagnostics()[diagnostic_order_[next_diagnostic_]].line);
+  return line;
 }
 
 // The row of a card with nothing said of it, written in one piece: false, and nothing written,

@@ -258,7 +258,7 @@ class PageWriter final : public UnitSink {
   void flush() { sink_.flush(); }
 
  private:
-  bool nothing_said_of(const Unit& unit, long line) const;
+  long first_line_said(const Unit& unit) const;
   bool write_bare_card(long line, std::string_view text);
   void write_card(const Unit& unit, const Unit::Card* card, const Unit::Original* original);
   void write_pli_lines(const Unit& unit);
