@@ -1,6 +1,7 @@
 // The report page and the batch index: plain HTML with a small inline style sheet and script.
 #include "app/report.h"
 
+#include "app/page_file.h"
 #include "app/page_thread.h"
 #include "app/relaxed.h"
 
@@ -932,9 +933,10 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
                                       DeckTotals& totals) {
   Translation result;
   try {
-    Output page_out(page_path);
+    PageFile file(page_path);
+    file.open();  // a page that cannot be written stops the run here
+    Output page_out(file, page_path);
     PageWriter page(page_out, deck.name());
-    page_out.flush();  // creates the file: a page that cannot be written stops the run here
     std::optional<PageThread> writer;
     if (PageThread::may_use_a_second_core()) writer.emplace(page);
     PageRecorder recorder(writer ? static_cast<UnitSink&>(*writer) : page);
@@ -947,6 +949,7 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
     if (!result.fault.empty()) return result;
     totals = writer ? writer->finish() : page.finish();
     page_out.close();
+    file.close();
   } catch (const EnvError& e) {
     result.fault = e.what();
   }
