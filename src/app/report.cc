@@ -370,16 +370,15 @@ namespace {
 
 // The bytes of `v` that are plain, as bytes of all ones.
 __m128i plain_mask(__m128i v) {
-  // As signed bytes, 0x80-0xFF are negative: "greater than 0x1F" leaves them out with the
-  // controls.
-  __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+  // One more than a printable byte is 0x21-0x7F, as a signed byte greater than 0x20; one more
+  // than a control is at most 0x20, and one more than DEL or 0x80-0xFF is negative or 0.
+  __m128i printable =
+      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
   // " and & are 0x22 and 0x26, < and > 0x3C and 0x3E: one bit apart, so one test takes each
   // pair (no other byte gives 0x26 with bit 2 set, or 0x3E with bit 1 set).
   __m128i quote_or_amp = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x04)), _mm_set1_epi8(0x26));
   __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E));
-  __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
-  __m128i markup = _mm_or_si128(_mm_or_si128(quote_or_amp, angle), del);
-  return _mm_andnot_si128(markup, printable);
+  return _mm_andnot_si128(_mm_or_si128(quote_or_amp, angle), printable);
 }
 
 // The bytes of `v` that are plain, one bit each.
