@@ -399,8 +399,9 @@ TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
   recorder.card(3, "      END");
   recorder.card(4, "      STRAY");
   recorder.discarded(4);
-  for (const char* line : {" S:PROCEDURE;", "    DECLARE Y FLOAT;", "    X = 1;"})
-    recorder.pli_line(line);
+  // Written at once: the recorder may keep views of the texts that last.
+  for (const char* line : {" S:PROCEDURE;", "    DECLARE Y FLOAT;"}) recorder.pli_line(line, true);
+  recorder.pli_line(std::string("    X = 1;"), false);  // a copy, for this one goes
   // DECLIST's second line is past its runs; PRGLIST's second run is past its lines (a work
   // file whose items did not all read back).
   Records<SourceRun> declist, prglist, none;

@@ -62,7 +62,12 @@ void Unit::add_card_making_room(long line, std::string_view text) {
 void Unit::add_pli_line_making_room(std::string_view text) {
   if (pli_.full()) pli_.grow();
   std::uint32_t at = keep(text);
-  pli_.append_unchecked({at, static_cast<std::uint32_t>(text.size())});
+  pli_.append_unchecked({nullptr, at, static_cast<std::uint32_t>(text.size())});
+}
+
+void Unit::add_pli_line_view_making_room(std::string_view text) {
+  pli_.grow();
+  add_pli_line_view(text);
 }
 
 void Unit::add_changed_card(long line, std::string_view text, std::string_view original) {

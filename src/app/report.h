@@ -56,6 +56,7 @@ class Unit {
     MarkKind kind;
   };
   struct PliLine {
+    const char* view;  // the text where it lies, or null: at text_at in the unit's pool
     std::uint32_t text_at, text_size;
   };
 
@@ -74,7 +75,13 @@ class Unit {
   // A PL/I line whose source the map (take_map) gives.
   void add_pli_line(std::string_view text) {
     if (!pool_.fits(text) || pli_.full()) return add_pli_line_making_room(text);
-    pli_.append_unchecked({pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
+    pli_.append_unchecked(
+        {nullptr, pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
+  }
+  // A PL/I line kept as a view of `text`, which must last until the unit has been written.
+  void add_pli_line_view(std::string_view text) {
+    if (pli_.full()) return add_pli_line_view_making_room(text);
+    pli_.append_unchecked({text.data(), 0, static_cast<std::uint32_t>(text.size())});
   }
   // A PL/I line and its source (at most two ranges; none: mapped to nothing).
   void add_pli_line(std::string_view text, std::initializer_list<LineRange> from);
@@ -98,7 +105,9 @@ class Unit {
   std::string_view message(const Diagnostic& d) const {
     return piece(d.message_at, d.message_size);
   }
-  std::string_view text(const PliLine& p) const { return piece(p.text_at, p.text_size); }
+  std::string_view text(const PliLine& p) const {
+    return p.view ? std::string_view(p.view, p.text_size) : piece(p.text_at, p.text_size);
+  }
 
  private:
   std::uint32_t keep(std::string_view s) { return pool_.keep(s); }
@@ -148,6 +157,7 @@ class Unit {
   // Out of line, so that the appends in line save no registers for the calls they hardly make.
   [[gnu::noinline]] void add_card_making_room(long line, std::string_view text);
   [[gnu::noinline]] void add_pli_line_making_room(std::string_view text);
+  [[gnu::noinline]] void add_pli_line_view_making_room(std::string_view text);
 
   Pool pool_;
   Records<Card> cards_;
@@ -203,6 +213,9 @@ class UnitSink {
  public:
   virtual ~UnitSink() = default;
   virtual void take(Unit& unit) = 0;
+  // Whether take() is done with the unit when it returns: the unit may then hold views of
+  // texts that last until then.
+  virtual bool done_on_taking() const { return false; }
 };
 
 // Copies to `out` (room for all of `text`) the bytes at the front of `text` that append_escaped
@@ -251,6 +264,7 @@ class PageWriter final : public UnitSink {
     write_unit(unit);
     unit.clear();
   }
+  bool done_on_taking() const override { return true; }
   // Writes the counts and the end of the page and flushes `out`; the totals are for the index.
   const DeckTotals& finish();
   // Hands what the units so far made of the page to `out`, which writes it out as it fills. The
@@ -343,7 +357,7 @@ class PageWriter final : public UnitSink {
 // (or the thread that writes the page) when it is done: the translation's observer for a report.
 class PageRecorder : public TranslationObserver {
  public:
-  explicit PageRecorder(UnitSink& page) : page_(page) {}
+  explicit PageRecorder(UnitSink& page) : page_(page), keeps_views_(page.done_on_taking()) {}
 
   void card(long line, std::string_view text) override {
     if (unit_has_text_ && originals_.empty()) [[likely]]
@@ -353,7 +367,12 @@ class PageRecorder : public TranslationObserver {
   void left_out(LineRange cards) override;
   void diagnostic(long line, std::string_view message) override;
   void discarded(long line) override;
-  void pli_line(std::string_view text) override { unit_.add_pli_line(text); }
+  void pli_line(std::string_view text, bool lasting) override {
+    if (lasting && keeps_views_)
+      unit_.add_pli_line_view(text);  // the page is written before the text goes
+    else
+      unit_.add_pli_line(text);
+  }
   void unit_end(const UnitDone& done) override;
 
   // For a reader that rewrites cards before the translator reads them (the relaxed reader):
@@ -366,6 +385,7 @@ class PageRecorder : public TranslationObserver {
   [[gnu::noinline]] void card_of_note(long line, std::string_view text);
 
   UnitSink& page_;
+  bool keeps_views_;  // the page takes each unit whole before the translation goes on
   Unit unit_;
   bool unit_has_text_ = false;  // a card of the unit is not blank
   std::vector<std::pair<long, std::string>> originals_;  // of cards still to come

@@ -29,17 +29,19 @@ void Translator::OUTPUT() {
   PRGLIST.close();
   // Each item comes back cut to the length of the PL/I text, as if it had been read into it.
   std::size_t* lines_told = &source.lines_told[0];
+  bool lasting = false;  // the items are held in memory, untouched until the next unit
   auto copy = [&](std::string_view text) {
     SYSPRINT.new_line(text);
     PUNLIST.new_line(text);
     if (observer) {
       ++*lines_told;
-      observer->pli_line(text);
+      observer->pli_line(text, lasting);
     }
   };
   // A stream that is not a sequence of items ends the copying of both files.
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     lines_told = &source.lines_told[file == &DECLIST ? 0 : 1];
+    lasting = file->holds_items();
     if (!file->read_items(PLI_TEXT.capacity, copy)) {
       stats_.lost_items = true;
       messages.write(file->path() +

@@ -56,8 +56,9 @@ class TranslationObserver {
   // The card read with an END card holds text and is dropped with it.
   virtual void discarded(long line) = 0;
   // A line written to PUNLIST (before it is folded at 120 columns); UnitDone says where it
-  // came from.
-  virtual void pli_line(std::string_view text) = 0;
+  // came from. `lasting`: the text stays where it is until unit_end returns, so that an
+  // observer done with the unit by then may keep the view instead of a copy.
+  virtual void pli_line(std::string_view text, bool lasting) = 0;
   virtual void unit_end(const UnitDone& unit) = 0;
 };
 
