@@ -67,7 +67,8 @@ class Unit {
   std::size_t size_in_bytes() const;  // about: the texts and the records of them
   void add_card(long line, std::string_view text) {
     if (!pool_.fits(text) || cards_.full()) return add_card_making_room(line, text);
-    cards_.append_unchecked({line, pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
+    cards_.append_unchecked(
+        {line, pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
   }
   void add_changed_card(long line, std::string_view text, std::string_view original);
   void add_diagnostic(long line, std::string_view message);
@@ -135,7 +136,9 @@ class Unit {
       return at;
     }
     // Whether keep_fitting may keep `s`: a text of a card's or line's length, with room for it.
-    bool fits(std::string_view s) const { return s.size() <= kShort && capacity_ - size_ >= s.size(); }
+    bool fits(std::string_view s) const {
+      return s.size() <= kShort && capacity_ - size_ >= s.size();
+    }
     std::uint32_t keep_fitting(std::string_view s) {
       auto at = static_cast<std::uint32_t>(size_);
       copy_line_bytes(bytes_.get() + size_, s.data(), s.size());
