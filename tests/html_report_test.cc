@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "app/cli.h"
+#include "app/page_file.h"
 #include "support.h"
 
 namespace fort2pli::testing {
@@ -149,6 +152,43 @@ TEST(HtmlOption, AnIndexThatCannotBeWrittenIsAFault) {
   EXPECT_EQ(c.status, 1);
   EXPECT_NE(c.err.find("fort2pli: lib/index.html: Is a directory\n"), std::string::npos) << c.err;
   EXPECT_TRUE(fs::exists(dir.path() / "lib" / "polynomial" / "report.html"));
+}
+
+// The page's file is given room ahead as it grows: once closed it holds exactly the bytes
+// written, and none of the room is left past its end. A device takes the page as it is, and
+// the faults of either name the file.
+TEST(HtmlPageFile, HoldsWhatWasWrittenAndNoRoomPastIt) {
+  TempDir dir;
+  std::string path = (dir.path() / "report.html").string();
+  report::PageFile file(path);
+  file.open();
+  std::string piece(100000, 'x'), written;
+  for (int i = 0; i < 90; ++i) {  // 9 MB: room is given more than once
+    piece[0] = static_cast<char>('a' + i % 26);
+    file.take(piece);
+    written += piece;
+  }
+  file.close();
+  EXPECT_EQ(read_file(path), written);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, written.size() + (64 << 10));
+
+  report::PageFile device("/dev/null");
+  device.open();
+  device.take(piece);
+  device.close();
+
+  report::PageFile full("/dev/full");
+  full.open();
+  EXPECT_THROW(full.take(piece), EnvError);
+  report::PageFile nowhere("/nonexistent-folder/report.html");
+  try {
+    nowhere.open();
+    FAIL() << "no fault";
+  } catch (const EnvError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/report.html"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -69,12 +69,17 @@ TEST(ReportEscape, MalformedUtf8IsOneSubstituteAByte) {
 
 // The fast copy reads many bytes at a time: every length around its steps, with the one byte
 // that needs escaping at every place (or none), must stop exactly where a byte-wise scan does,
-// and copy every byte of a plain text.
+// and copy every byte before it (the page goes on from there).
 TEST(ReportEscape, CopyPlainStopsAtTheFirstByteToEscape) {
   const char kNotPlain[] = {'&', '<', '>', '"', '\x1F', '\x7F', '\x80', '\xAA', '\xFF', '\0'};
   auto plain_length = [](std::string_view text) {
     std::string out(text.size(), '?');
-    return copy_plain(out.data(), text);
+    std::size_t n = copy_plain(out.data(), text);
+    EXPECT_EQ(out.substr(0, n), text.substr(0, n));
+    std::string all(text.size(), '?');
+    EXPECT_EQ(copy_all_plain(all.data(), text), n == text.size());
+    EXPECT_EQ(all, text);
+    return n;
   };
   for (std::size_t size = 0; size <= 40; ++size) {
     const std::string_view kPlain = " ~ABCXYZ0189+-*/(),.=$'";  // the range's ends included
@@ -103,6 +108,7 @@ TEST(ReportEscape, CopyPlainKnowsEveryByte) {
       std::string text(size, 'A'), out(size, '?');
       text[3] = static_cast<char>(byte);
       EXPECT_EQ(copy_plain(out.data(), text), plain ? size : 3u) << byte << " in " << size;
+      EXPECT_EQ(copy_all_plain(out.data(), text), plain) << byte << " in " << size;
     }
   }
 }
@@ -204,6 +210,31 @@ TEST(ReportPage, PliLinesNameTheirInputLines) {
   EXPECT_NE(page.html.find("<p\ndata-c=1,2> S: PROCEDURE;<p"), std::string::npos);
   EXPECT_NE(page.html.find("<p\ndata-c=3-5>    X= A(1)+B;<p"), std::string::npos);
   EXPECT_NE(page.html.find("<p\n>    /* unmapped */</div>"), std::string::npos);
+}
+
+// The page copies plain stretches many bytes at a time and replaces markup characters in place:
+// every row must still read as append_escaped writes its text, wherever the bytes to escape
+// fall, for a card (its sequence field apart) and a PL/I line alike.
+TEST(ReportPage, RowsReadAsAppendEscapedWritesThem) {
+  const std::string_view pieces[] = {"<", "A<=B&C", "\"\"", "\xAA=", "<\xC9>", "&\x01&",
+                                     "\xC3\xA9<"};
+  for (std::string_view piece : pieces) {
+    for (std::size_t before = 0; before + piece.size() <= 72; before += 5) {
+      std::string text = std::string(before, 'A') + std::string(piece) + "ZZ";
+      Page page;
+      page.unit.add_card(7, text.substr(0, 72));
+      page.unit.add_pli_line(text, {{7, 7}});
+      page.write();
+      std::string want;
+      append_escaped(want, text);
+      std::string card_want;
+      append_escaped(card_want, text.substr(0, 72));
+      EXPECT_NE(page.html.find("<p\nid=7>" + card_want + "</div>"), std::string::npos)
+          << testing::PrintToString(text);
+      EXPECT_NE(page.html.find("<p\ndata-c=7>" + want + "</div>"), std::string::npos)
+          << testing::PrintToString(text);
+    }
+  }
 }
 
 // Numbers are written from the last one kept as text: one more, the same, or any other must
@@ -355,7 +386,8 @@ TEST(ReportPageThread, AFaultOfThePageReachesTheTranslation) {
 }
 
 // The recorder makes units of what a translation tells: a rewritten card keeps its original,
-// a unit the deck ends inside is marked lost, and an empty one is not shown.
+// each PL/I line gets the run of its work file that covers it, a unit the deck ends inside is
+// marked lost, and an empty one is not shown.
 TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
   std::string html;
   Output out(&html, "report.html");
@@ -364,29 +396,38 @@ TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
   recorder.card_rewritten(2, "      X=1;");
   recorder.card(1, "      SUBROUTINE S");
   recorder.card(2, "      X = 1");
-  recorder.statement({1, 1}, false);
-  recorder.statement({2, 2}, false);
   recorder.card(3, "      END");
   recorder.card(4, "      STRAY");
   recorder.discarded(4);
-  LineRange heading[] = {{1, 1}, {3, 3}};
-  recorder.pli_line(" S:PROCEDURE;", heading, 2);
-  recorder.unit_end("S", true);
+  // Written at once: the recorder may keep views of the texts that last.
+  for (const char* line : {" S:PROCEDURE;", "    DECLARE Y FLOAT;"}) recorder.pli_line(line, true);
+  recorder.pli_line(std::string("    X = 1;"), false);  // a copy, for this one goes
+  // DECLIST's second line is past its runs; PRGLIST's second run is past its lines (a work
+  // file whose items did not all read back).
+  Records<SourceRun> declist, prglist, none;
+  declist.push_back({1, 2, {{1, 1}, {3, 3}}});
+  prglist.push_back({1, 1, {{2, 2}, {}}});
+  prglist.push_back({1, 1, {{3, 3}, {}}});
+  recorder.unit_end({"S", true, 2, &declist, &prglist, 2, 1});
+  EXPECT_TRUE(declist.empty() && prglist.empty()) << "taken, empty records left in their place";
   recorder.card(5, "      Y = 2");
   recorder.card(6, "      END");
-  recorder.unit_end("", false);
-  recorder.unit_end("", false);  // the deck ended after a separator card: nothing to show
+  recorder.unit_end({"", false, 1, &none, &none, 0, 0});
+  recorder.unit_end({"", false, 0, &none, &none, 0, 0});  // the deck ended after a separator card
   const DeckTotals& t = writer.finish();
   EXPECT_EQ(t.cards, 6);
   EXPECT_EQ(t.units, 1);
   EXPECT_EQ(t.units_lost, 1);
-  EXPECT_EQ(t.statements, 2);
+  EXPECT_EQ(t.statements, 3);
   EXPECT_EQ(t.cards_discarded, 1);
   EXPECT_NE(html.find("id=2>      X = 1<span class=o"), std::string::npos);
   EXPECT_NE(html.find("<i>before</i>      X=1;</span>"), std::string::npos);
   EXPECT_NE(html.find("<p\nclass=\"dc \" id=4>"), std::string::npos);
   EXPECT_NE(html.find("<p\nclass=\"lost \" id=5>"), std::string::npos);
   EXPECT_NE(html.find("<p\nclass=\"lost \" id=6>"), std::string::npos);
+  EXPECT_NE(html.find("<p\ndata-c=1,3> S:PROCEDURE;<p\n>    DECLARE Y FLOAT;<p\ndata-c=2>    "
+                      "X = 1;</div>"),
+            std::string::npos);
   EXPECT_NE(html.find("Unit 1: S<small>"), std::string::npos);
   EXPECT_EQ(html.find("Unit 3"), std::string::npos);
 }

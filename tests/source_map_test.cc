@@ -21,6 +21,7 @@ class Recorder : public TranslationObserver {
   struct Line {
     std::string text;
     std::vector<LineRange> from;
+    bool lasting = false;
   };
   struct Unit {
     std::string name;
@@ -28,6 +29,7 @@ class Recorder : public TranslationObserver {
     long first_card = 0, last_card = 0;
     std::vector<Line> lines;
     std::vector<LineRange> left_out;
+    long statements = 0;
     std::vector<long> discarded;
   };
   std::vector<Unit> units;
@@ -39,23 +41,39 @@ class Recorder : public TranslationObserver {
     if (open_.first_card == 0) open_.first_card = line;
     open_.last_card = line;
   }
-  void statement(LineRange cards, bool left_out) override {
-    if (left_out) open_.left_out.push_back(cards);
-  }
+  void left_out(LineRange cards) override { open_.left_out.push_back(cards); }
   void diagnostic(long, std::string_view) override {}
   void discarded(long line) override { open_.discarded.push_back(line); }
-  void pli_line(std::string_view text, const LineRange* from, std::size_t count) override {
-    open_.lines.push_back({std::string(text), std::vector<LineRange>(from, from + count)});
+  void pli_line(std::string_view text, bool lasting) override {
+    open_.lines.push_back({std::string(text), {}, lasting});
+    if (lasting) lasting_.push_back({text, open_.lines.size() - 1});
   }
-  void unit_end(std::string_view name, bool written) override {
-    open_.name = name;
-    open_.written = written;
+  void unit_end(const UnitDone& done) override {
+    for (const auto& [view, line] : lasting_)
+      EXPECT_EQ(view, open_.lines[line].text) << "a lasting text moved before the unit's end";
+    lasting_.clear();
+    EXPECT_EQ(done.declist_lines + done.prglist_lines, open_.lines.size());
+    // Each line gets the ranges of the run of its work file that covers it.
+    std::size_t line = 0;
+    auto map = [&](const Records<SourceRun>* runs, std::size_t lines) {
+      std::size_t end = line + lines;
+      for (const SourceRun& run : *runs)
+        for (std::uint32_t i = 0; i < run.lines && line < end; ++i, ++line)
+          open_.lines[line].from.assign(run.from, run.from + run.ranges);
+      line = end;
+    };
+    map(done.declist, done.declist_lines);
+    map(done.prglist, done.prglist_lines);
+    open_.name = done.name;
+    open_.written = done.written;
+    open_.statements = done.statements;
     units.push_back(std::move(open_));
     open_ = Unit{};
   }
 
  private:
   Unit open_;
+  std::vector<std::pair<std::string_view, std::size_t>> lasting_;  // views, and their lines
 };
 
 struct Mapped {
@@ -208,6 +226,7 @@ TEST(SourceMap, MarksWhatTheOutputLacks) {
   ASSERT_EQ(first.left_out.size(), 2u);
   EXPECT_EQ(first.left_out[0].first, 1);
   EXPECT_EQ(first.left_out[1].first, 2);
+  EXPECT_EQ(first.statements, 4);
   EXPECT_EQ(first.discarded, std::vector<long>{5});
   EXPECT_EQ(first.last_card, 5) << "the card read with END belongs to its unit";
   const Recorder::Unit& lost = m.map.units[1];
@@ -215,6 +234,25 @@ TEST(SourceMap, MarksWhatTheOutputLacks) {
   EXPECT_EQ(lost.first_card, 6);
   EXPECT_EQ(lost.last_card, 7);
   EXPECT_TRUE(lost.lines.empty());
+}
+
+// A unit whose items outgrow the memory is read back from its work file: those texts do not
+// last, the declarations held in memory do, and the map is the same either way.
+TEST(SourceMap, TextsLastOnlyWhereTheItemsAreHeld) {
+  std::string deck = "      DIMENSION A(10)\n";
+  for (int i = 0; i < 30000; ++i) deck += "      ALPHA = BETA + GAMMA * 12345.0 - DELTA / 7.0\n";
+  deck += "      END\n\n";
+  Mapped m = translate_mapped(deck);
+  ASSERT_FALSE(m.map.units.empty());
+  const Recorder::Unit& u = m.map.units[0];
+  ASSERT_TRUE(u.written);
+  ASSERT_EQ(u.lines.size(), 30004u) << "two headings, a declaration, the statements, END";
+  std::size_t lasting = 0;
+  for (const Recorder::Line& line : u.lines) lasting += line.lasting;
+  EXPECT_EQ(lasting, 3u) << "DECLIST's lines only";
+  EXPECT_EQ(u.lines[3 + 12345].text, "    ALPHA= BETA + GAMMA*12345.0 - DELTA/7.0;");
+  EXPECT_EQ(ranges_text(u.lines[3 + 12345].from), "12347");
+  EXPECT_EQ(punlist_from(m.map), *m.result.punlist);
 }
 
 // Every deck of the source tree: PUNLIST is exactly the lines the observer was told, each from

@@ -1,6 +1,7 @@
 // The report page and the batch index: plain HTML with a small inline style sheet and script.
 #include "app/report.h"
 
+#include "app/page_file.h"
 #include "app/page_thread.h"
 #include "app/relaxed.h"
 
@@ -27,16 +28,21 @@ void Unit::clear() {
   statements = 0;
   pool_.clear();
   cards_.clear();
+  originals_.clear();
   diagnostics_.clear();
   marks_.clear();
   pli_.clear();
-  ranges_.clear();
+  for (MapPart& part : map_) {
+    part.runs.clear();
+    part.lines = 0;
+  }
 }
 
 std::size_t Unit::size_in_bytes() const {
-  return pool_.size() + cards_.size() * sizeof(Card) + diagnostics_.size() * sizeof(Diagnostic) +
-         marks_.size() * sizeof(Mark) + pli_.size() * sizeof(PliLine) +
-         ranges_.size() * sizeof(LineRange);
+  return pool_.size() + cards_.size() * sizeof(Card) + originals_.size() * sizeof(Original) +
+         diagnostics_.size() * sizeof(Diagnostic) + marks_.size() * sizeof(Mark) +
+         pli_.size() * sizeof(PliLine) +
+         (map_[0].runs.size() + map_[1].runs.size()) * sizeof(SourceRun);
 }
 
 void Unit::Pool::grow(std::size_t more) {
@@ -47,15 +53,27 @@ void Unit::Pool::grow(std::size_t more) {
   capacity_ = capacity;
 }
 
-void Unit::add_card(long line, std::string_view text) {
-  cards_.push_back({line, keep(text), static_cast<std::uint32_t>(text.size()), 0, 0, false});
+void Unit::add_card_making_room(long line, std::string_view text) {
+  if (cards_.full()) cards_.grow();
+  std::uint32_t at = keep(text);
+  cards_.append_unchecked({line, at, static_cast<std::uint32_t>(text.size())});
+}
+
+void Unit::add_pli_line_making_room(std::string_view text) {
+  if (pli_.full()) pli_.grow();
+  std::uint32_t at = keep(text);
+  pli_.append_unchecked({nullptr, at, static_cast<std::uint32_t>(text.size())});
+}
+
+void Unit::add_pli_line_view_making_room(std::string_view text) {
+  pli_.grow();
+  add_pli_line_view(text);
 }
 
 void Unit::add_changed_card(long line, std::string_view text, std::string_view original) {
-  std::uint32_t text_at = keep(text);
-  std::uint32_t original_at = keep(original);
-  cards_.push_back({line, text_at, static_cast<std::uint32_t>(text.size()), original_at,
-                    static_cast<std::uint32_t>(original.size()), true});
+  originals_.push_back({static_cast<std::uint32_t>(cards_.size()), keep(original),
+                        static_cast<std::uint32_t>(original.size())});
+  add_card(line, text);
 }
 
 void Unit::add_diagnostic(long line, std::string_view message) {
@@ -65,14 +83,22 @@ void Unit::add_diagnostic(long line, std::string_view message) {
 void Unit::add_mark(LineRange lines, MarkKind kind) { marks_.push_back({lines, kind}); }
 
 void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> from) {
-  add_pli_line(text, from.begin(), from.size());
+  add_pli_line(text);
+  SourceRun run{1, 0, {}};
+  for (const LineRange& range : from) run.from[run.ranges++] = range;  // one or two
+  map_[1].runs.push_back(run);
+  ++map_[1].lines;
 }
 
-void Unit::add_pli_line(std::string_view text, const LineRange* from, std::size_t count) {
-  auto ranges_at = static_cast<std::uint32_t>(ranges_.size());
-  for (std::size_t i = 0; i < count; ++i) ranges_.push_back(from[i]);  // one or two
-  pli_.push_back({keep(text), static_cast<std::uint32_t>(text.size()), ranges_at,
-                  static_cast<std::uint32_t>(count)});
+void Unit::take_map(Records<SourceRun>* declist, std::size_t declist_lines,
+                    Records<SourceRun>* prglist, std::size_t prglist_lines) {
+  Records<SourceRun>* runs[] = {declist, prglist};
+  std::size_t lines[] = {declist_lines, prglist_lines};
+  for (int i = 0; i < 2; ++i) {
+    map_[i].runs.clear();
+    if (runs[i]) map_[i].runs.swap(*runs[i]);
+    map_[i].lines = lines[i];
+  }
 }
 
 // ---- Escaping ----
@@ -206,7 +232,7 @@ padding:0 .4rem .2rem}
 .k>p::before,.o>i{display:inline-block;width:6ch;margin-right:1ch;text-align:right;
 color:var(--dim);font-style:normal}
 .k>p::before{content:attr(id)}
-.s{color:var(--dim)}
+.k>p>i{font-style:normal;color:var(--dim)}
 .d,.m,.o{display:block}
 .d,.m{white-space:pre-wrap;margin-left:7ch;font:12px/1.4 system-ui,sans-serif}
 .d{color:var(--bad);font-weight:600}.d::before{content:"** "}
@@ -256,6 +282,10 @@ constexpr std::string_view kMarkText[] = {
     "unit lost: the deck ends before this unit is finished; it is not written to PUNLIST",
 };
 constexpr std::string_view kMarkClass[] = {"nt", "dc", "lost"};
+// The element of a card's sequence field, dimmed by the style sheet: the shortest there is, for
+// half the cards of a deck have one. The blanks before it stay, so that a card copied from the
+// page keeps its columns.
+constexpr char kSequenceStart[] = "<i>", kSequenceClose[] = "</i>";
 // A row is a paragraph with no end tag: the next row or the end of the column closes it. The
 // line end inside the start tag keeps the file in lines without adding a text node to every
 // row (as many nodes as rows, for the browser to build and skip).
@@ -292,36 +322,19 @@ void PageWriter::Sink::make_room(std::size_t n) {
   if (n > buf_.size()) buf_.resize(n);
 }
 
-namespace {
-
-// Adds one to the decimal `digits`, in place; false when that would need one more digit.
-bool count_up(char* digits, std::size_t length) {
-  for (std::size_t i = length; i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
+bool DecimalText::count_up() {
+  for (std::size_t i = length_; i-- > 0;) {
+    if (digits_[i] != '9') {
+      ++digits_[i];
       return true;
     }
-    digits[i] = '0';
+    digits_[i] = '0';
   }
   return false;
 }
 
-}  // namespace
-
-void PageWriter::Sink::number(long n) {
-  // Line numbers, a few hundred thousand of them a page, most of them the one before or one
-  // more (the cards' numbers, the PL/I lines of one statement): the last one is kept as text.
-  room(kNumberMost);
-  bool same = last_length_ > 0 && n == last_number_;
-  bool next = last_length_ > 0 && n > 0 && n == last_number_ + 1;
-  if (!same && !(next && count_up(last_digits_, last_length_))) format_number(n);
-  last_number_ = n;
-  std::memcpy(at(), last_digits_, kNumberMost);
-  used_ += last_length_;
-}
-
 // Two digits at a time, written from the right into a scratch buffer and kept in one move.
-void PageWriter::Sink::format_number(long n) {
+void DecimalText::format(long n) {
   static constexpr auto kPairs = [] {
     std::array<char, 200> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {
@@ -330,8 +343,8 @@ void PageWriter::Sink::format_number(long n) {
     }
     return pairs;
   }();
-  char digits[2 * kNumberMost];
-  char* end = digits + kNumberMost;
+  char digits[2 * kMost];
+  char* end = digits + kMost;
   char* first = end;
   auto value = n < 0 ? 0 - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
   for (; value >= 100; value /= 100) {
@@ -345,27 +358,36 @@ void PageWriter::Sink::format_number(long n) {
     *--first = static_cast<char>('0' + value);
   }
   if (n < 0) *--first = '-';
-  std::memcpy(last_digits_, first, kNumberMost);
-  last_length_ = static_cast<std::size_t>(end - first);
+  std::memcpy(digits_, first, kMost);
+  length_ = static_cast<std::size_t>(end - first);
+}
+
+void PageWriter::Sink::number(long n) {
+  room(DecimalText::kMost);
+  numbers_.set(n);
+  std::memcpy(at(), numbers_.data(), DecimalText::kMost);
+  used_ += numbers_.size();
 }
 
 #if defined(__SSE2__)
 
 namespace {
 
-// The bytes of `v` that are plain, one bit each.
-unsigned plain_bits(__m128i v) {
-  // As signed bytes, 0x80-0xFF are negative: "greater than 0x1F" leaves them out with the
-  // controls.
-  __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+// The bytes of `v` that are plain, as bytes of all ones.
+__m128i plain_mask(__m128i v) {
+  // One more than a printable byte is 0x21-0x7F, as a signed byte greater than 0x20; one more
+  // than a control is at most 0x20, and one more than DEL or 0x80-0xFF is negative or 0.
+  __m128i printable =
+      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
   // " and & are 0x22 and 0x26, < and > 0x3C and 0x3E: one bit apart, so one test takes each
   // pair (no other byte gives 0x26 with bit 2 set, or 0x3E with bit 1 set).
   __m128i quote_or_amp = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x04)), _mm_set1_epi8(0x26));
   __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E));
-  __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
-  __m128i markup = _mm_or_si128(_mm_or_si128(quote_or_amp, angle), del);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
+  return _mm_andnot_si128(_mm_or_si128(quote_or_amp, angle), printable);
 }
+
+// The bytes of `v` that are plain, one bit each.
+unsigned plain_bits(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(plain_mask(v))); }
 
 constexpr unsigned kAllPlain = 0xFFFF;
 
@@ -375,9 +397,9 @@ __m128i load8(const char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m
 
 }  // namespace
 
-// Sixteen bytes at a time, each stored as soon as it is checked; the last sixteen (or the
-// first and last eight of a shorter text) overlap what was checked before, so that no byte is
-// read or written outside the text.
+// Sixteen bytes at a time, each stored as it is checked, so that the plain bytes before the
+// first that is not are copied too; the last sixteen (or the first and last eight of a shorter
+// text) overlap what was checked before, so that no byte is read or written outside the text.
 std::size_t copy_plain(char* out, std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
@@ -387,26 +409,26 @@ std::size_t copy_plain(char* out, std::string_view text) {
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
       __m128i v = load16(p + i);
+      store16(out + i, v);
       if (unsigned bits = plain_bits(v); bits != kAllPlain)
         return i + static_cast<std::size_t>(std::countr_one(bits));
-      store16(out + i, v);
     }
     if (i == n) return n;
     __m128i v = load16(p + n - 16);
+    store16(out + n - 16, v);
     if (unsigned bits = plain_bits(v); bits != kAllPlain)
       return n - 16 + static_cast<std::size_t>(std::countr_one(bits));
-    store16(out + n - 16, v);
     return n;
   }
   if (n >= 8) {
     __m128i first = load8(p), last = load8(p + n - 8);
+    store8(out, first);
+    store8(out + n - 8, last);
     unsigned bits = plain_bits(_mm_unpacklo_epi64(first, last));
     if (bits != kAllPlain) {
       auto at = static_cast<std::size_t>(std::countr_one(bits));
       return at < 8 ? at : n - 8 + (at - 8);
     }
-    store8(out, first);
-    store8(out + n - 8, last);
     return n;
   }
   std::size_t i = 0;
@@ -414,7 +436,46 @@ std::size_t copy_plain(char* out, std::string_view text) {
   return i;
 }
 
+// As copy_plain, but every byte is copied and tested, and the tests are taken together at the
+// end: a card or line costs no branch for each sixteen bytes.
+bool copy_all_plain(char* out, std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  auto store16 = [](char* to, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); };
+  auto store8 = [](char* to, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v); };
+  if (n >= 16) {
+    __m128i plain = _mm_set1_epi8(-1);
+    for (std::size_t i = 0; i + 16 <= n; i += 16) {
+      __m128i v = load16(p + i);
+      store16(out + i, v);
+      plain = _mm_and_si128(plain, plain_mask(v));
+    }
+    if (n % 16 != 0) {
+      __m128i v = load16(p + n - 16);
+      store16(out + n - 16, v);
+      plain = _mm_and_si128(plain, plain_mask(v));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(plain)) == kAllPlain;
+  }
+  if (n >= 8) {
+    __m128i first = load8(p), last = load8(p + n - 8);
+    store8(out, first);
+    store8(out + n - 8, last);
+    return plain_bits(_mm_unpacklo_epi64(first, last)) == kAllPlain;
+  }
+  bool plain = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = p[i];
+    plain = plain && is_plain(p[i]);
+  }
+  return plain;
+}
+
 #else
+
+bool copy_all_plain(char* out, std::string_view text) {
+  return copy_plain(out, text) == text.size();
+}
 
 std::size_t copy_plain(char* out, std::string_view text) {
   std::size_t i = 0;
@@ -424,16 +485,34 @@ std::size_t copy_plain(char* out, std::string_view text) {
 
 #endif
 
-void PageWriter::Sink::escaped(std::string_view text) {
-  // Cards and PL/I lines are printable ASCII but for rare bytes: copied as they are checked.
-  room(text.size());
-  if (copy_plain(at(), text) == text.size()) {
-    used_ += text.size();
-    return;
+// From the first byte that needs escaping on, as the markup characters (a PL/I comparison, say)
+// are replaced in place.
+void PageWriter::Sink::escaped_from(std::string_view text, std::size_t plain) {
+  used_ += plain;
+  text.remove_prefix(plain);
+  for (;;) {
+    std::string_view reference;
+    switch (text.front()) {
+      case '&': reference = "&amp;"; break;
+      case '<': reference = "&lt;"; break;
+      case '>': reference = "&gt;"; break;
+      case '"': reference = "&quot;"; break;
+      default: {  // a control or a byte that is not ASCII: rarer still
+        scratch_.clear();
+        append_escaped(scratch_, text);
+        put(scratch_);
+        return;
+      }
+    }
+    text.remove_prefix(1);
+    room(reference.size() + text.size());
+    std::memcpy(at(), reference.data(), reference.size());
+    used_ += reference.size();
+    plain = copy_plain(at(), text);
+    used_ += plain;
+    if (plain == text.size()) return;
+    text.remove_prefix(plain);
   }
-  scratch_.clear();
-  append_escaped(scratch_, text);
-  put(scratch_);
 }
 
 PageWriter::PageWriter(Output& out, std::string_view deck_name)
@@ -557,36 +636,133 @@ void PageWriter::write_unit(const Unit& unit) {
 
   next_diagnostic_ = next_mark_ = 0;
   active_marks_.clear();
-  for (const Unit::Card& card : unit.cards()) write_card(unit, &card);
+  // A card before the first line anything is said of, and with no original, is written bare.
+  const std::vector<Unit::Original>& originals = unit.originals();
+  std::size_t next_original = 0;
+  auto card_of_original = [&]() -> std::size_t {
+    if (next_original == originals.size()) return std::numeric_limits<std::size_t>::max();
+    return originals[next_original].card;
+  };
+  std::size_t original_card = card_of_original();
+  long said_from = first_line_said(unit);
+  for (std::size_t i = 0; i < unit.cards().size(); ++i) {
+    const Unit::Card& card = unit.cards()[i];
+    if (i != original_card && card.line < said_from && write_bare_card(card.line, unit.text(card)))
+      continue;
+    const Unit::Original* original = nullptr;
+    if (i == original_card) {
+      original = &originals[next_original++];
+      original_card = card_of_original();
+    }
+    write_card(unit, &card, original);
+    said_from = first_line_said(unit);
+  }
   // Whatever is said of lines after the last card is shown on a row of its own.
   if (next_mark_ < mark_order_.size() || next_diagnostic_ < diagnostic_order_.size())
-    write_card(unit, nullptr);
+    write_card(unit, nullptr, nullptr);
 
   sink_.put("</div><div class=\"q\">");
-  for (const Unit::PliLine& line : unit.pli_lines()) {
-    sink_.put(kRowStart);
-    const LineRange* from = unit.ranges(line);
-    for (std::uint32_t i = 0; i < line.ranges_size; ++i) {
-      // "3-5,9": a value that needs no quotes.
-      if (i == 0)
-        sink_.put("data-c=");
-      else
-        sink_.put(',');
-      sink_.number(from[i].first);
-      if (from[i].last != from[i].first) {
-        sink_.put('-');
-        sink_.number(from[i].last);
+  write_pli_lines(unit);
+  sink_.put("</div></div></section>\n");
+}
+
+namespace {
+
+// The start of the row of a PL/I line from `run`: "<p\ndata-c=3-5,9>", a value that needs no
+// quotes; "<p\n>" for a line mapped to nothing. Returns its length.
+constexpr std::size_t kPliRowStartMost = 160;  // two ranges of two numbers, and room to spare
+std::size_t make_pli_row_start(char (&out)[kPliRowStartMost], const SourceRun& run,
+                               DecimalText& numbers) {
+  char* at = out;
+  auto number = [&](long n) {
+    numbers.set(n);
+    std::memcpy(at, numbers.data(), DecimalText::kMost);
+    at += numbers.size();
+  };
+  std::memcpy(at, "<p\ndata-c=", 10);
+  at += run.ranges > 0 ? 10 : 3;
+  for (std::uint32_t i = 0; i < run.ranges; ++i) {
+    if (i > 0) *at++ = ',';
+    number(run.from[i].first);
+    if (run.from[i].last != run.from[i].first) {
+      *at++ = '-';
+      number(run.from[i].last);
+    }
+  }
+  *at++ = '>';
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
+// The lines of a run share the start of their rows: it is made once.
+void PageWriter::write_pli_lines(const Unit& unit) {
+  const Records<Unit::PliLine>& lines = unit.pli_lines();
+  char row_start[kPliRowStartMost];
+  unit.each_source([&](const SourceRun& run, std::size_t first, std::size_t count) {
+    std::string_view start(row_start, make_pli_row_start(row_start, run, source_numbers_));
+    for (std::size_t line = first; line < first + count; ++line) {
+      // The row in one piece, but for a line that needs escaping.
+      std::string_view text = unit.text(lines[line]);
+      char* at = sink_.reserve(start.size() + text.size());
+      copy_line_bytes(at, start.data(), start.size());
+      at += start.size();
+      if (copy_all_plain(at, text)) {
+        sink_.commit(at + text.size());
+      } else {
+        sink_.commit(at);
+        sink_.escaped(text);
       }
     }
-    sink_.put('>');
-    sink_.escaped(unit.text(line));
+  });
+}
+
+// The first line that a mark or diagnostic not yet shown is said of, from the next card on
+// (every line while a mark is open): the cards before it have nothing said of them.
+long PageWriter::first_line_said(const Unit& unit) const {
+  if (!active_marks_.empty()) return std::numeric_limits<long>::min();
+  long line = std::numeric_limits<long>::max();
+  if (next_mark_ < mark_order_.size())
+    line = unit.marks()[mark_order_[next_mark_]].lines.first;
+  if (next_diagnostic_ < diagnostic_order_.size())
+    line = std::min(line, unit.diagnostics()[diagnostic_order_[next_diagnostic_]].line);
+  return line;
+}
+
+// The row of a card with nothing said of it, written in one piece: false, and nothing written,
+// when its text needs escaping.
+bool PageWriter::write_bare_card(long line, std::string_view text) {
+  static constexpr std::string_view kStart = "<p\nid=", kSequence = kSequenceStart,
+                                    kSequenceEnd = kSequenceClose;
+  char* at = sink_.reserve(kStart.size() + DecimalText::kMost + 1 + text.size() +
+                           kSequence.size() + kSequenceEnd.size());
+  std::memcpy(at, kStart.data(), kStart.size());
+  at += kStart.size();
+  card_numbers_.set(line);
+  std::memcpy(at, card_numbers_.data(), DecimalText::kMost);
+  at += card_numbers_.size();
+  *at++ = '>';
+  // The whole card in one copy; the sequence field is then moved over for its element to go
+  // before it, dimmed as write_card_text shows it.
+  if (!copy_all_plain(at, text)) return false;
+  if (text.size() <= 72) {
+    sink_.commit(at + text.size());
+    return true;
   }
-  sink_.put("</div></div></section>\n");
+  std::size_t sequence = text.size() - 72;
+  at += 72;
+  move_bytes(at + kSequence.size(), at, sequence);
+  std::memcpy(at, kSequence.data(), kSequence.size());
+  at += kSequence.size() + sequence;
+  std::memcpy(at, kSequenceEnd.data(), kSequenceEnd.size());
+  sink_.commit(at + kSequenceEnd.size());
+  return true;
 }
 
 // One card row: the line number, the text, then what was said of the card. A null `card` is
 // the row after the last card, for what is said of later lines.
-void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
+void PageWriter::write_card(const Unit& unit, const Unit::Card* card,
+                            const Unit::Original* original) {
   long line = card ? card->line : std::numeric_limits<long>::max();
   std::size_t began = next_mark_;
   for (; next_mark_ < mark_order_.size(); ++next_mark_) {
@@ -610,9 +786,9 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
     sink_.number(card->line);
     sink_.put('>');
     write_card_text(unit.text(*card));
-    if (card->changed) {
+    if (original) {
       sink_.put("<span class=o title=\"the card before it was rewritten\"><i>before</i>");
-      sink_.escaped(unit.original(*card));
+      sink_.escaped(unit.text(*original));
       sink_.put("</span>");
     }
   } else {
@@ -636,9 +812,9 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card) {
 void PageWriter::write_card_text(std::string_view text) {
   sink_.escaped(text.substr(0, 72));
   if (text.size() > 72) {
-    sink_.put("<span class=s>");
+    sink_.put(kSequenceStart);
     sink_.escaped(text.substr(72));
-    sink_.put("</span>");
+    sink_.put(kSequenceClose);
   }
 }
 
@@ -695,7 +871,7 @@ const DeckTotals& PageWriter::finish() {
 
 // ---- Recording a translation ----
 
-void PageRecorder::card(long line, std::string_view text) {
+void PageRecorder::card_of_note(long line, std::string_view text) {
   if (!unit_has_text_ && text.find_first_not_of(' ') != std::string_view::npos)
     unit_has_text_ = true;
   if (!originals_.empty() && originals_.front().first == line) {
@@ -710,10 +886,7 @@ void PageRecorder::card_rewritten(long line, std::string_view original) {
   originals_.emplace_back(line, original);
 }
 
-void PageRecorder::statement(LineRange cards, bool left_out) {
-  ++unit_.statements;
-  if (left_out) unit_.add_mark(cards, MarkKind::kNotTranslated);
-}
+void PageRecorder::left_out(LineRange cards) { unit_.add_mark(cards, MarkKind::kNotTranslated); }
 
 void PageRecorder::diagnostic(long line, std::string_view message) {
   unit_.add_diagnostic(line, message);
@@ -723,15 +896,13 @@ void PageRecorder::discarded(long line) {
   unit_.add_mark({line, line}, MarkKind::kDiscardedAfterEnd);
 }
 
-void PageRecorder::pli_line(std::string_view text, const LineRange* from, std::size_t count) {
-  unit_.add_pli_line(text, from, count);
-}
-
-void PageRecorder::unit_end(std::string_view name, bool written) {
+void PageRecorder::unit_end(const UnitDone& done) {
   // The deck ending after a unit's separator card leaves an empty unit: nothing to show.
-  if (!written && unit_.cards().empty()) return;
-  unit_.name = written && name.empty() ? std::string_view("main program") : name;
-  if (!written && unit_has_text_)
+  if (!done.written && unit_.cards().empty()) return;
+  unit_.name = done.written && done.name.empty() ? std::string_view("main program") : done.name;
+  unit_.statements = done.statements;
+  unit_.take_map(done.declist, done.declist_lines, done.prglist, done.prglist_lines);
+  if (!done.written && unit_has_text_)
     unit_.add_mark({unit_.cards().front().line, unit_.cards().back().line}, MarkKind::kUnitLost);
   page_.take(unit_);
   unit_has_text_ = false;
@@ -766,9 +937,10 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
                                       DeckTotals& totals) {
   Translation result;
   try {
-    Output page_out(page_path);
+    PageFile file(page_path);
+    file.open();  // a page that cannot be written stops the run here
+    Output page_out(file, page_path);
     PageWriter page(page_out, deck.name());
-    page_out.flush();  // creates the file: a page that cannot be written stops the run here
     std::optional<PageThread> writer;
     if (PageThread::may_use_a_second_core()) writer.emplace(page);
     PageRecorder recorder(writer ? static_cast<UnitSink&>(*writer) : page);
@@ -781,6 +953,7 @@ Translation run_translation_with_page(LineSource& deck, Output& listing, Output&
     if (!result.fault.empty()) return result;
     totals = writer ? writer->finish() : page.finish();
     page_out.close();
+    file.close();
   } catch (const EnvError& e) {
     result.fault = e.what();
   }

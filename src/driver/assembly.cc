@@ -21,22 +21,27 @@ void Translator::OUTPUT() {
       at += piece.size();
     }
     DECLIST.write_item(line);
-    if (observer) source.declist.push_back({false, source.symbols[i]});
   }
+  // The declarations' sources follow the headings': the symbol entries, in their order.
+  if (observer)
+    for (const SourceRun& run : source.symbols) source.declist.push_back(run);
   DECLIST.close();
   PRGLIST.close();
   // Each item comes back cut to the length of the PL/I text, as if it had been read into it.
-  const std::vector<ItemSource>* items = &source.declist;
-  std::size_t item = 0;
+  std::size_t* lines_told = &source.lines_told[0];
+  bool lasting = false;  // the items are held in memory, untouched until the next unit
   auto copy = [&](std::string_view text) {
     SYSPRINT.new_line(text);
     PUNLIST.new_line(text);
-    if (observer) map_pli_line(text, *items, item++);
+    if (observer) {
+      ++*lines_told;
+      observer->pli_line(text, lasting);
+    }
   };
   // A stream that is not a sequence of items ends the copying of both files.
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
-    items = file == &DECLIST ? &source.declist : &source.prglist;
-    item = 0;
+    lines_told = &source.lines_told[file == &DECLIST ? 0 : 1];
+    lasting = file->holds_items();
     if (!file->read_items(PLI_TEXT.capacity, copy)) {
       stats_.lost_items = true;
       messages.write(file->path() +

@@ -7,7 +7,7 @@ void Translator::store_folded(Text<200>& w) {
   for (;;) {
     if (w.size() < 72) {
       PRGLIST.write_item(w);
-      if (observer) map_item(source.prglist);
+      if (observer) map_item();
       return;
     }
     // The break is the last blank or comma at or before column 72, but not inside the
@@ -21,7 +21,7 @@ void Translator::store_folded(Text<200>& w) {
       }
     }
     PRGLIST.write_item(w.view().substr(0, p - 1));
-    if (observer) map_item(source.prglist);
+    if (observer) map_item();
     w = join<200>(unit.INDENT, w.view().substr(p - 1));  // join builds a new text: no overlap
   }
 }

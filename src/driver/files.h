@@ -243,6 +243,9 @@ class WorkFile {
   // items that went to the file no longer read back as a sequence of items.
   template <typename Each>
   bool read_items(std::size_t limit, Each&& each);
+  // Whether the last unit's items are held in memory: then the texts read_items hands out stay
+  // where they are until the next unit begins.
+  bool holds_items() const { return !spilled_; }
   const std::string& path() const { return path_; }
 
  private:

@@ -124,13 +124,7 @@ void Translator::reset_unit() {
   unit.SYMBOLS = std::move(symbols);
   unit.DO_LABELS.clear();
   unit.SYMBOLS.clear();
-  if (observer) {
-    source.statement = {};
-    source.unit_first = 0;
-    source.declist.clear();
-    source.prglist.clear();
-    source.symbols.clear();
-  }
+  if (observer) source.clear();
 }
 
 // Whether the statement whose first token is current begins a subprogram. Looks ahead in the

@@ -1,56 +1,60 @@
 // The source map: for every line written to PUNLIST, the input lines that produced it, told to
-// the observer. Kept for one unit at a time, and only when there is an observer.
+// the observer at the unit's end. Kept for one unit at a time, and only when there is an
+// observer.
 #include "driver/translator.h"
 
 namespace fort2pli {
 
-void Translator::map_statement_begins(bool comment) {
-  if (source.unit_first == 0) source.unit_first = card.image_line;
-  source.statement = {card.image_line, card.image_line};
-  source.comment = comment;
-  source.items_before = source.declist.size() + source.prglist.size();
-  source.symbols_before = unit.SYMBOLS.size();
-  source.diagnostics_before = stats_.diagnostics;
-}
-
-// Every symbol entry made since the last statement began was made by that statement.
+// Most statements wrote items and made no symbol entry and no diagnostic: their run is kept
+// with no call, so that the calls of the rest cost this one nothing.
 void Translator::map_statement_ends() {
-  while (source.symbols.size() < unit.SYMBOLS.size()) source.symbols.push_back(source.statement);
-  if (source.statement.first == 0 || source.comment) return;
-  bool diagnosed = stats_.diagnostics > source.diagnostics_before;
-  bool gave_nothing = source.declist.size() + source.prglist.size() == source.items_before &&
-                      unit.SYMBOLS.size() == source.symbols_before;
-  observer->statement(source.statement, diagnosed && gave_nothing);
+  bool plain = source.items_waiting > 0 && !source.prglist.full() &&
+               unit.SYMBOLS.size() == source.symbols_mapped &&
+               stats_.diagnostics == source.diagnostics_before &&
+               (source.prglist.empty() || source.prglist.back().from[0] != source.statement);
+  if (!plain) return map_statement_output();
+  source.prglist.append_unchecked(
+      {static_cast<std::uint32_t>(source.items_waiting), 1, {source.statement, {}}});
+  source.items_waiting = 0;
+  if (source.statement.first != 0 && !source.comment) ++source.statements;
 }
 
-void Translator::map_item(std::vector<ItemSource>& items) {
-  items.push_back({false, source.statement});
+// Every symbol entry made since the last statement ended was made by the statement.
+void Translator::map_statement_output() {
+  map_waiting_items();
+  if (unit.SYMBOLS.size() > source.symbols_mapped) {
+    extend_run(source.symbols, 1, source.statement, unit.SYMBOLS.size() - source.symbols_mapped);
+    source.symbols_mapped = unit.SYMBOLS.size();
+  }
+  if (source.statement.first == 0 || source.comment) return;
+  ++source.statements;
+  bool diagnosed = stats_.diagnostics > source.diagnostics_before;
+  bool gave_nothing = source.statement_items == 0 && unit.SYMBOLS.size() == source.symbols_before;
+  if (diagnosed && gave_nothing) observer->left_out(source.statement);
 }
 
 // A heading written while a statement is read (the main program's, after its first statement
-// began) is none of the statement's output.
-void Translator::map_heading(std::vector<ItemSource>& items) {
-  items.push_back({true, {}});
-  ++source.items_before;
+// began) is none of the statement's output: the statement's items before it make a run of their
+// own.
+void Translator::map_heading(Records<SourceRun>& runs) {
+  map_waiting_items();
+  if (runs.empty() || runs.back().ranges != kHeading)
+    source.headings.push_back({&runs == &source.prglist, runs.size()});
+  extend_run(runs, kHeading, {});
 }
 
-// At the unit's end the END statement is the current one.
-void Translator::map_pli_line(std::string_view text, const std::vector<ItemSource>& items,
-                              std::size_t index) {
-  LineRange from[2];
-  std::size_t count = 0;
-  if (index < items.size() && !items[index].heading) {
-    from[count++] = items[index].lines;
-  } else if (index < items.size()) {
-    from[count++] = {source.unit_first, source.unit_first};
-    if (source.statement.first != source.unit_first) from[count++] = source.statement;
-  }
-  observer->pli_line(text, from, count);
-}
-
+// At the unit's end the END statement is the current one: a heading's run gets its sources.
 void Translator::map_unit_end(bool written) {
   if (written && card.CARD_AHEAD && !card.blank) observer->discarded(card.image_line);
-  observer->unit_end(unit.UNIT_NAME, written);
+  for (SourceMap::HeadingRun heading : source.headings) {
+    SourceRun& run = (heading.in_prglist ? source.prglist : source.declist)[heading.index];
+    run.from[0] = {source.unit_first, source.unit_first};
+    run.ranges = 1;
+    if (source.statement.first != source.unit_first) run.from[run.ranges++] = source.statement;
+  }
+  UnitDone done{unit.UNIT_NAME, written, source.statements, &source.declist, &source.prglist,
+                source.lines_told[0], source.lines_told[1]};
+  observer->unit_end(done);
 }
 
 }  // namespace fort2pli

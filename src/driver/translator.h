@@ -90,13 +90,37 @@ class Translator {
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
   // ---- Source map: called only when there is an observer ----
-  struct ItemSource;
-  void map_statement_begins(bool comment);  // the card just read begins a statement or comment
+  void map_statement_begins(bool comment) {  // the card just read begins a statement or comment
+    if (source.unit_first == 0) source.unit_first = card.image_line;
+    source.statement = {card.image_line, card.image_line};
+    source.comment = comment;
+    source.statement_items = 0;
+    source.symbols_before = unit.SYMBOLS.size();
+    source.diagnostics_before = stats_.diagnostics;
+  }
   void map_statement_ends();           // the statement or comment begun last is done
-  void map_item(std::vector<ItemSource>& items);  // an item written for the current statement
-  void map_heading(std::vector<ItemSource>& items);  // an item of the unit's first and END cards
-  void map_pli_line(std::string_view text, const std::vector<ItemSource>& items, std::size_t index);
+  [[gnu::noinline]] void map_statement_output();  // as map_statement_ends, for any statement
+  void map_item() {                    // an item written to PRGLIST for the current statement
+    ++source.statement_items;
+    ++source.items_waiting;
+  }
+  void map_heading(Records<SourceRun>& runs);  // an item of the unit's first and END cards
+  void map_waiting_items() {           // the statement's items so far, as one run
+    if (source.items_waiting == 0) return;
+    extend_run(source.prglist, 1, source.statement, source.items_waiting);
+    source.items_waiting = 0;
+  }
   void map_unit_end(bool written);
+  // One more item of `runs`, from `from` (or a heading): the last run grows when it has the
+  // same source, so that a statement's items cost no entry each.
+  static void extend_run(Records<SourceRun>& runs, std::uint32_t ranges, LineRange from,
+                         std::size_t items = 1) {
+    if (!runs.empty() && runs.back().ranges == ranges && runs.back().from[0] == from) {
+      runs.back().lines += static_cast<std::uint32_t>(items);
+      return;
+    }
+    runs.push_back({static_cast<std::uint32_t>(items), ranges, {from, {}}});
+  }
 
   // ---- Expressions ----
   // Each level appends the PL/I text of what it consumed to `out`, cut to 200 characters.
@@ -227,18 +251,36 @@ class Translator {
 
   // ---- Source map: kept only when an observer is given, for one unit at a time ----
   TranslationObserver* observer;       // null: no map is kept
-  struct ItemSource {
-    bool heading;                      // a heading or closing line: the unit's first and END cards
-    LineRange lines;                   // else the statement's cards
-  };
+  // A heading or closing line's run until the unit's end, when its source is known: the
+  // unit's first card and its END statement.
+  static constexpr std::uint32_t kHeading = 0;
   struct SourceMap {
     LineRange statement;               // the statement or comment being translated
     bool comment = false;
     long unit_first = 0;               // the first card the unit read
-    std::vector<ItemSource> declist, prglist;  // one for every item of the work file
-    std::vector<LineRange> symbols;    // for every symbol entry, the statement that made it
-    std::size_t items_before = 0, symbols_before = 0;  // at the statement's beginning
+    long statements = 0;               // the unit's statements done so far
+    Records<SourceRun> declist, prglist;  // covering the items of each work file in order
+    Records<SourceRun> symbols;        // covering the symbol entries: the statements that made them
+    struct HeadingRun {
+      bool in_prglist;
+      std::size_t index;
+    };
+    std::vector<HeadingRun> headings;  // the runs of headings, to be given their sources
+    std::size_t symbols_mapped = 0;    // the entries `symbols` covers
+    std::size_t lines_told[2] = {};    // PUNLIST lines copied from DECLIST, from PRGLIST
+    // At the statement's beginning; its items since, and of them those not yet in a run.
+    std::size_t symbols_before = 0, statement_items = 0, items_waiting = 0;
     long diagnostics_before = 0;
+
+    void clear() {  // for a new unit; the tables keep their memory
+      statement = {};
+      comment = false;
+      unit_first = statements = diagnostics_before = 0;
+      for (auto* runs : {&declist, &prglist, &symbols}) runs->clear();
+      headings.clear();
+      symbols_mapped = symbols_before = statement_items = items_waiting = 0;
+      lines_told[0] = lines_told[1] = 0;
+    }
   };
   SourceMap source;
 

@@ -88,6 +88,19 @@ async function checkReport(browser) {
   checkSame("report: bytes not UTF-8 and control bytes shown as defined", texts[9], expect.texts[9]);
   check("report: no card or PL/I line made an element", texts.scripts === 1 && texts.pli.includes("<script>"), JSON.stringify(texts));
 
+  // The sequence field stands dimmed in columns 73-80 after the card's own blanks: a card
+  // copied from the page keeps its columns.
+  const sequence = await page.eval(`(function () {
+    const row = document.getElementById("5"), field = row.lastElementChild, range = document.createRange();
+    range.setStart(row.firstChild, 0);
+    range.setEnd(row.firstChild, 1);
+    const first = range.getBoundingClientRect(), at = field.getBoundingClientRect().left - first.left;
+    return { text: row.textContent, column: Math.round(at / first.width) + 1, dimmed: getComputedStyle(field).color !== getComputedStyle(row).color,
+             upright: getComputedStyle(field).fontStyle === "normal" };
+  })()`);
+  checkSame("report: the sequence field is dimmed in columns 73-80, the card's columns kept", sequence,
+    { text: "      A(I) = I**2" + " ".repeat(52) + "SEQ00050", column: 73, dimmed: true, upright: true });
+
   const marks = await page.eval(`["7", "10", "13", "15", "16"].map((id) => document.getElementById(id).innerText)`);
   check("report: a statement not translated is marked", /not translated/.test(marks[0]) && /EQUIVALENCE NOT TRANSLATED/.test(marks[0]), marks[0]);
   check("report: a rewritten card shows its original", /before +Z == 3/.test(marks[1]), marks[1]);

@@ -48,8 +48,9 @@ struct Expect {
 
   void take(const Unit& unit) {
     for (const Unit::Card& c : unit.cards()) cards.push_back(c.line);
-    for (const Unit::PliLine& p : unit.pli_lines())
-      pli.emplace_back(unit.ranges(p), unit.ranges(p) + p.ranges_size);
+    unit.each_source([&](const fort2pli::SourceRun& run, std::size_t, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) pli.emplace_back(run.from, run.from + run.ranges);
+    });
   }
 };
 
