@@ -64,7 +64,8 @@ void PageThread::write_batches() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      if (writing.units.size() > 0) spare_.push_back(std::move(writing));
+      if (writing.units.size() > 0 && capacity_of(writing) <= kSpareAtMost)
+        spare_.push_back(std::move(writing));
       changed_.wait(lock, [this] { return !handed_.empty() || closing_; });
       if (handed_.empty()) return;  // closing, and everything handed over is written
       bool translation_waits = handed_.size() == kBatchesWaiting;
@@ -81,6 +82,12 @@ void PageThread::write_batches() {
       return;
     }
   }
+}
+
+std::size_t PageThread::capacity_of(const Batch& batch) {
+  std::size_t bytes = 0;
+  for (const Unit& unit : batch.units) bytes += unit.capacity_in_bytes();
+  return bytes;
 }
 
 void PageThread::write(Batch& batch) {

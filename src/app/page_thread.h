@@ -15,9 +15,11 @@
 namespace fort2pli::report {
 
 // Finished units wait in batches of a few dozen kilobytes, so that the two threads meet about
-// once for every batch, not for every unit. Up to 32 batches (about 2 MiB) may wait for the
+// once for every batch, not for every unit. Up to 8 batches (about 512 KiB) may wait for the
 // writer, so that a writer slowed for a moment (its core taken by other work, the disk) does
-// not stop the translation; a unit larger than a batch is a batch alone.
+// not stop the translation; a unit larger than a batch is a batch alone. A written batch keeps
+// its units' memory for the next only while that stays small: memory is flat, whatever units
+// came before.
 class PageThread final : public UnitSink {
  public:
   explicit PageThread(PageWriter& page);
@@ -43,7 +45,7 @@ class PageThread final : public UnitSink {
   };
   static constexpr std::size_t kBatchBytes = 64 << 10;
 
-  void hand_over();  // the batch being filled to the writer, once fewer than 32 wait for it
+  void hand_over();  // the batch being filled to the writer, once fewer than 8 wait for it
   void stop_writer();
   void write_batches();  // the writer thread's loop
   void write(Batch& batch);
@@ -51,7 +53,9 @@ class PageThread final : public UnitSink {
   PageWriter& page_;
   Batch filling_;  // the translation's own
 
-  static constexpr std::size_t kBatchesWaiting = 32;
+  static constexpr std::size_t kBatchesWaiting = 8;
+  static constexpr std::size_t kSpareAtMost = 2 * kBatchBytes;  // the memory a spare batch keeps
+  static std::size_t capacity_of(const Batch& batch);
 
   std::mutex mutex_;  // guards the fields below it
   std::condition_variable changed_;

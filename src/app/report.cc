@@ -45,6 +45,13 @@ std::size_t Unit::size_in_bytes() const {
          (map_[0].runs.size() + map_[1].runs.size()) * sizeof(SourceRun);
 }
 
+std::size_t Unit::capacity_in_bytes() const {
+  return pool_.capacity() + cards_.capacity() * sizeof(Card) +
+         originals_.capacity() * sizeof(Original) + diagnostics_.capacity() * sizeof(Diagnostic) +
+         marks_.capacity() * sizeof(Mark) + pli_.capacity() * sizeof(PliLine) +
+         (map_[0].runs.capacity() + map_[1].runs.capacity()) * sizeof(SourceRun);
+}
+
 void Unit::Pool::grow(std::size_t more) {
   std::size_t capacity = std::max<std::size_t>({4096, 2 * capacity_, size_ + more});
   auto bigger = std::make_unique_for_overwrite<char[]>(capacity);

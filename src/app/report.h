@@ -65,6 +65,7 @@ class Unit {
 
   void clear();
   std::size_t size_in_bytes() const;  // about: the texts and the records of them
+  std::size_t capacity_in_bytes() const;  // the same, with the room kept for more
   void add_card(long line, std::string_view text) {
     if (!pool_.fits(text) || cards_.full()) return add_card_making_room(line, text);
     cards_.append_unchecked(
@@ -149,6 +150,7 @@ class Unit {
       return {bytes_.get() + at, size};
     }
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
     void clear() { size_ = 0; }
 
    private:
