@@ -27,15 +27,7 @@ void PageFile::open() {
 void PageFile::take(std::string_view bytes) {
   if (fd_ < 0) open();
   if (regular_ && size_ + bytes.size() > room_end_) make_room_for(size_ + bytes.size());
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = retry_on_eintr([&] { return ::write(fd_, p, left); });
-    if (n < 0) throw_env(path_, errno);
-    p += n;
-    left -= static_cast<std::size_t>(n);
-    size_ += static_cast<std::uint64_t>(n);
-  }
+  write_fully(fd_, bytes.data(), bytes.size(), path_, size_);
 }
 
 // The room is only a help: where the system gives none (a file system without it, a full

@@ -107,6 +107,17 @@ bool DeckReader::next_line(std::string_view& line, bool& overlong) {
   return true;
 }
 
+void write_fully(int fd, const char* p, std::size_t left, std::string_view name,
+                 std::uint64_t& written) {
+  while (left > 0) {
+    ssize_t n = retry_on_eintr([&] { return ::write(fd, p, left); });
+    if (n < 0) throw_env(name, errno);
+    p += n;
+    left -= static_cast<std::size_t>(n);
+    written += static_cast<std::uint64_t>(n);
+  }
+}
+
 // ---- Output ----
 
 Output::Output(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -162,13 +173,7 @@ void Output::send(const char* p, std::size_t left) {
     return;
   }
   if (fd_ < 0) open_now();
-  while (left > 0) {
-    ssize_t n = retry_on_eintr([&] { return ::write(fd_, p, left); });
-    if (n < 0) throw_env(name_, errno);
-    p += n;
-    left -= static_cast<std::size_t>(n);
-    written_ += static_cast<std::uint64_t>(n);
-  }
+  write_fully(fd_, p, left, name_, written_);
 }
 
 void Output::flush() {

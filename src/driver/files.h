@@ -35,6 +35,11 @@ auto retry_on_eintr(Call call) {
   return result;
 }
 
+// Writes the `n` bytes at `p` to `fd`, the file `name`, adding to `written` what went out as it
+// goes: a fault throws, with what was written before it counted.
+void write_fully(int fd, const char* p, std::size_t n, std::string_view name,
+                 std::uint64_t& written);
+
 // The path of the file `name` in the folder `dir` (empty: the working directory).
 std::string path_in(std::string_view dir, std::string_view name);
 
