@@ -2,12 +2,14 @@
 // each, the line numbers of inserted cards, statements past the bound, golden pairs
 // (tests/decks/relaxed/NAME.f and its rewritten deck NAME.rewritten), and the command line:
 // --relaxed runs and batches, --print-deck, and the messages on standard error.
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/card_marks.h"
 #include "app/dirlock.h"
 #include "app/relaxed.h"
 #include "support.h"
@@ -345,6 +347,30 @@ TEST(Relaxed, EveryCardOfAnyInputFitsAndKeepsItsLineOrder) {
     }
     Rewritten r = rewrite(deck);  // every card at most 80 columns, checked in rewrite()
     for (std::size_t i = 1; i < r.lines.size(); ++i) ASSERT_LE(r.lines[i - 1], r.lines[i]);
+  }
+}
+
+// The first look at a card, 16 bytes at a time, against the same look byte by byte: every byte
+// that matters at every column and for every card length, with the bytes past the card left
+// from a card before (which must not count).
+TEST(Relaxed, FirstLookAtACardAgreesWithTheByteLoop) {
+  const unsigned char bytes[] = {'\t', 'a', 'h', 'z', '`', '{', 0x1F, 0x20, 0x5F, 0x60,
+                                 0x7F, 0x80, 0xE1, 0xFF, 0x00, '\r', 'A', '\''};
+  for (unsigned char b : bytes) {
+    for (std::size_t size = 0; size <= kCardColumns; ++size) {
+      for (std::size_t at = 0; at < kCardColumns; ++at) {
+        char c[kCardColumns];
+        std::memset(c, 'X', size);
+        std::memset(c + size, 'q', kCardColumns - size);  // an earlier card's lower case
+        c[at] = static_cast<char>(b);
+        bool plain = in_card_characters(c, size);
+        ASSERT_EQ(plain, in_card_characters_bytewise(c, size))
+            << "byte " << int(b) << " at " << at << " of " << size;
+        if (plain) {
+          ASSERT_FALSE(card_marks_bytewise(c, size).any()) << int(b) << " at " << at;
+        }
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/card_marks.h"
 #include "driver/text.h"
 
 namespace fort2pli {
@@ -21,28 +22,6 @@ bool is_comment_marker(char c) {
 }
 
 bool has_lower(const char* p, std::size_t n) { return std::any_of(p, p + n, is_lower); }
-
-// Whether [p, p + n) may hold a lower-case letter: only bytes with bits 5 and 6 both set
-// (0x60-0x7F and 0xE0-0xFF) can be one, and upper-case FORTRAN has none of them. Eight bytes
-// at a time; the exact test is left for the rare card this lets through.
-bool may_have_lower(const char* p, std::size_t n) {
-  auto bits = [p](std::size_t at) {
-    std::uint64_t x;
-    std::memcpy(&x, p + at, 8);
-    return x & (x >> 1);
-  };
-  std::uint64_t any = 0;
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) any |= bits(i);
-    any |= bits(n - 8);  // the last eight bytes, overlapping the ones before
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      auto b = static_cast<unsigned char>(p[i]);
-      any |= b & (b >> 1);
-    }
-  }
-  return (any & 0x2020202020202020) != 0;
-}
 
 bool only_blanks_and_tabs(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -173,7 +152,8 @@ void RelaxedReader::LiteralTracker::blanks(std::size_t n) {
 
 bool RelaxedReader::changed() const {
   const Card& c = card();
-  return c.inserted || c.size != c.original_size || std::memcmp(c.text, c.original, c.size) != 0;
+  return c.inserted || (c.is_rewritten && (c.size != c.original_size ||
+                                            std::memcmp(c.rewritten, c.original, c.size) != 0));
 }
 
 const RelaxedReader::Card& RelaxedReader::card() const {
@@ -184,7 +164,7 @@ const RelaxedReader::Card& RelaxedReader::card() const {
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   if (delivered_ == count_ && !fill()) return false;
   const Card& c = cards_[delivered_++];
-  line = std::string_view(c.text, c.size);
+  line = std::string_view(c.text(), c.size);
   overlong = c.overlong;
   return true;
 }
@@ -241,33 +221,37 @@ bool RelaxedReader::read_card() {
   return true;
 }
 
-// The card rules: comment markers, blank cards, tab format, other tabs, lower case.
+// The card rules: comment markers, blank cards, tab format, other tabs, lower case. A card
+// that none of them changes stays its own original, uncopied.
 void RelaxedReader::rewrite_card(Card& c) {
-  if (c.original_size > 0 && is_comment_marker(c.original[0])) {
-    std::memcpy(c.text, c.original, c.original_size);
-    c.size = c.original_size;
-    c.text[0] = 'C';
+  c.size = c.original_size;
+  c.is_rewritten = false;
+  if (c.size > 0 && is_comment_marker(c.original[0])) {
+    if (c.original[0] != 'C') c.edit()[0] = 'C';
     c.kind = Kind::kComment;
     return;
   }
   // A statement in column 7, the common card, settles it at once.
-  bool blank = !(c.original_size > kLabelField && c.original[kLabelField] != ' ' &&
+  bool blank = !(c.size > kLabelField && c.original[kLabelField] != ' ' &&
                  c.original[kLabelField] != '\t') &&
-               only_blanks_and_tabs(c.original, c.original_size);
+               only_blanks_and_tabs(c.original, c.size);
   if (blank && !last_was_end_) {
-    c.text[0] = 'C';
+    c.edit()[0] = 'C';
     c.size = 1;
     c.kind = Kind::kComment;
     return;
   }
-  expand_tabs(c);
+  CardMarks marks = in_card_characters(c.original, c.size) ? CardMarks{}
+                                                           : card_marks_bytewise(c.original, c.size);
+  if (marks.tab) expand_tabs(c);
   if (blank) {
     c.kind = Kind::kSeparator;  // the separator of the END card before it
     return;
   }
-  bool continues = last_was_statement_card_ && c.size > 5 && c.text[5] != ' ' && c.text[5] != '0';
+  const char* text = c.text();
+  bool continues = last_was_statement_card_ && c.size > 5 && text[5] != ' ' && text[5] != '0';
   c.kind = continues ? Kind::kContinuation : Kind::kFirst;
-  raise_case(c);
+  raise_case(c, marks.lower);
   c.end = c.kind == Kind::kFirst && holds_end_alone(c);
 }
 
@@ -276,43 +260,40 @@ void RelaxedReader::rewrite_card(Card& c) {
 // columns: what the tab moves past column 80 lies beyond the statement field in any case.
 void RelaxedReader::expand_tabs(Card& c) {
   const char* in = c.original;
+  char* text = c.rewritten;
   std::size_t n = c.original_size, at = 0, out = 0;
-  const char* tab = static_cast<const char*>(std::memchr(in, '\t', n));
-  if (!tab) {  // the common card: a plain copy (of all 80 bytes, which is quicker)
-    std::memcpy(c.text, in, kColumns);
-    c.size = static_cast<std::uint8_t>(n);
-    return;
-  }
-  std::size_t t = static_cast<std::size_t>(tab - in);
+  std::size_t t = static_cast<std::size_t>(static_cast<const char*>(std::memchr(in, '\t', n)) - in);
   if (t < kLabelField && digits_and_blanks(in, t)) {
-    std::memcpy(c.text, in, t);
-    std::memset(c.text + t, ' ', kLabelField - t);
+    std::memcpy(text, in, t);
+    std::memset(text + t, ' ', kLabelField - t);
     at = t + 1;
-    if (at < n && in[at] >= '1' && in[at] <= '9') c.text[5] = in[at++];
+    if (at < n && in[at] >= '1' && in[at] <= '9') text[5] = in[at++];
     out = kLabelField;
   }
   std::size_t rest = std::min(n - at, kColumns - out);
-  std::memcpy(c.text + out, in + at, rest);
+  std::memcpy(text + out, in + at, rest);
   out += rest;
-  for (char* p = c.text; (p = static_cast<char*>(std::memchr(p, '\t', c.text + out - p)));) *p = ' ';
+  for (char* p = text; (p = static_cast<char*>(std::memchr(p, '\t', text + out - p)));) *p = ' ';
   c.size = static_cast<std::uint8_t>(out);
+  c.is_rewritten = true;
 }
 
 // Columns 1-6 hold no string; in the statement field the strings and Hollerith constants of
 // the statement so far decide, so the tracker is brought up to date, but only for a card that
-// has lower case at all: on the others the rule changes nothing.
-void RelaxedReader::raise_case(Card& c) {
+// has lower case at all (`lower`): on the others the rule changes nothing.
+void RelaxedReader::raise_case(Card& c, bool lower) {
   if (c.kind == Kind::kFirst) {
     tracker_ = LiteralTracker();
     tracked_ = 0;
   }
   std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
-  bool lower = may_have_lower(c.text, end);
-  if (lower)
-    for (std::size_t i = 0; i < std::min(end, kLabelField); ++i) c.text[i] = to_upper(c.text[i]);
+  if (lower) {
+    char* text = c.edit();
+    for (std::size_t i = 0; i < std::min(end, kLabelField); ++i) text[i] = to_upper(text[i]);
+  }
   // Past the bound the earlier cards of the statement are gone: every card is tracked at once.
   bool needed = passing_long_statement_ ||
-                (lower && end > kLabelField && has_lower(c.text + kLabelField, end - kLabelField));
+                (lower && end > kLabelField && has_lower(c.text() + kLabelField, end - kLabelField));
   if (!needed) return;
   int position = c.kind == Kind::kFirst ? 0 : count_;  // where the card goes in cards_
   if (!passing_long_statement_)
@@ -325,16 +306,18 @@ void RelaxedReader::raise_case(Card& c) {
 // of its code.
 void RelaxedReader::track(Card& c) {
   std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
+  char* text = c.edit();
   for (std::size_t i = kLabelField; i < end; ++i)
-    if (!tracker_.literal(c.text[i])) c.text[i] = to_upper(c.text[i]);
+    if (!tracker_.literal(text[i])) text[i] = to_upper(text[i]);
   tracker_.blanks(kFieldEnd - std::max(end, kLabelField));
 }
 
 bool RelaxedReader::holds_end_alone(const Card& c) {
   std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
-  std::size_t word = first_nonblank(c.text, kLabelField, end);
-  return end - word >= 3 && std::memcmp(c.text + word, "END", 3) == 0 &&
-         first_nonblank(c.text, word + 3, end) == end;
+  const char* text = c.text();
+  std::size_t word = first_nonblank(text, kLabelField, end);
+  return end - word >= 3 && std::memcmp(text + word, "END", 3) == 0 &&
+         first_nonblank(text, word + 3, end) == end;
 }
 
 // A statement longer than the bound: its cards so far go out with the card rules only, and so
@@ -350,6 +333,7 @@ void RelaxedReader::pass_long_statement() {
 void RelaxedReader::insert_separator() {
   Card& s = cards_[count_++];
   s.size = s.original_size = 0;
+  s.is_rewritten = true;
   s.kind = Kind::kSeparator;
   s.end = s.overlong = false;
   s.inserted = true;
@@ -389,7 +373,7 @@ static bool may_begin_with_rule_word(const char* text, std::size_t size, bool co
 }
 
 void RelaxedReader::apply_statement_rules() {
-  if (!may_begin_with_rule_word(cards_[0].text, cards_[0].size, count_ > 1)) return;
+  if (!may_begin_with_rule_word(cards_[0].text(), cards_[0].size, count_ > 1)) return;
   join_statement();
   std::size_t length = rewrite_statement();
   if (length > 0) cut_anew(length);
@@ -403,7 +387,7 @@ void RelaxedReader::join_statement() {
     const Card& c = cards_[i];
     char* to = joined_ + static_cast<std::size_t>(i) * kFieldWidth;
     std::size_t n = c.size > kLabelField ? std::min<std::size_t>(c.size, kFieldEnd) - kLabelField : 0;
-    std::memcpy(to, c.text + kLabelField, n);
+    std::memcpy(to, c.text() + kLabelField, n);
     std::memset(to + n, ' ', kFieldWidth - n);
   }
   code_tracker_ = LiteralTracker();
@@ -595,7 +579,7 @@ std::string_view RelaxedReader::list_from(std::size_t from) const {
 
 void RelaxedReader::make_comment_cards() {
   for (int i = 0; i < count_; ++i) {
-    cards_[i].text[0] = 'C';
+    cards_[i].edit()[0] = 'C';
     cards_[i].kind = Kind::kComment;
   }
 }
@@ -609,7 +593,8 @@ void RelaxedReader::cut_anew(std::size_t length) {
   for (int i = 0; i < total; ++i) {
     Card& c = cards_[i];
     if (i >= count_) {
-      std::memcpy(c.text, "     1", kLabelField);
+      std::memcpy(c.rewritten, "     1", kLabelField);
+      c.is_rewritten = true;
       c.size = kLabelField;
       c.original_size = 0;
       c.kind = Kind::kContinuation;
@@ -617,20 +602,21 @@ void RelaxedReader::cut_anew(std::size_t length) {
       c.inserted = true;
       c.line = cards_[count_ - 1].line;
     }
+    char* text = c.edit();
     char sequence[kColumns - kFieldEnd];
     std::size_t sequence_size = c.size > kFieldEnd ? c.size - kFieldEnd : 0;
-    std::memcpy(sequence, c.text + kFieldEnd, sequence_size);
-    if (c.size < kLabelField) std::memset(c.text + c.size, ' ', kLabelField - c.size);
+    std::memcpy(sequence, text + kFieldEnd, sequence_size);
+    if (c.size < kLabelField) std::memset(text + c.size, ' ', kLabelField - c.size);
     std::size_t offset = static_cast<std::size_t>(i) * kFieldWidth;
     std::size_t piece = offset < length ? std::min(length - offset, kFieldWidth) : 0;
-    std::memcpy(c.text + kLabelField, rewritten_ + offset, piece);
+    std::memcpy(text + kLabelField, rewritten_ + offset, piece);
     std::size_t size = kLabelField + piece;
     if (sequence_size > 0) {
-      std::memset(c.text + size, ' ', kFieldEnd - size);
-      std::memcpy(c.text + kFieldEnd, sequence, sequence_size);
+      std::memset(text + size, ' ', kFieldEnd - size);
+      std::memcpy(text + kFieldEnd, sequence, sequence_size);
       size = kFieldEnd + sequence_size;
     } else {
-      while (size > kLabelField && c.text[size - 1] == ' ') --size;
+      while (size > kLabelField && text[size - 1] == ' ') --size;
     }
     c.size = static_cast<std::uint8_t>(size);
   }

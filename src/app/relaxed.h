@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -83,15 +84,26 @@ class RelaxedReader final : public LineSource {
   enum class Kind : std::uint8_t { kComment, kSeparator, kFirst, kContinuation };
 
   struct Card {
-    char text[kColumns];
     char original[kColumns];
+    char rewritten[kColumns];  // the card as the rules changed it, when they did
     std::uint8_t size = 0;
     std::uint8_t original_size = 0;
+    bool is_rewritten = false;  // else the card is its original, as most cards are
     Kind kind = Kind::kComment;
     bool end = false;  // a first card whose statement field holds END alone
     bool overlong = false;
     bool inserted = false;
     long line = 0;
+
+    const char* text() const { return is_rewritten ? rewritten : original; }
+    // The card's text, to be changed in place: a card that was its original becomes a copy.
+    char* edit() {
+      if (!is_rewritten) {
+        std::memcpy(rewritten, original, kColumns);
+        is_rewritten = true;
+      }
+      return rewritten;
+    }
   };
 
   const Card& card() const;
@@ -101,7 +113,7 @@ class RelaxedReader final : public LineSource {
   bool read_card();
   void rewrite_card(Card& c);
   void expand_tabs(Card& c);
-  void raise_case(Card& c);
+  void raise_case(Card& c, bool lower);
   void track(Card& c);
   static bool holds_end_alone(const Card& c);
   void pass_long_statement();
