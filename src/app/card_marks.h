@@ -64,11 +64,16 @@ inline bool in_card_characters(const char (&card)[kCardColumns], std::size_t siz
   // Less 0x20, the card characters are the bytes below 0x40 and the bytes past the card 0:
   // the largest byte tells.
   const __m128i blank = _mm_set1_epi8(0x20);
-  const char* in_card = kInCard.bytes + kCardColumns - size;
   __m128i largest = _mm_setzero_si128();
-  for (std::size_t at = 0; at < kCardColumns; at += 16) {
-    __m128i from_blank = _mm_and_si128(_mm_sub_epi8(load(card + at), blank), load(in_card + at));
-    largest = _mm_max_epu8(largest, from_blank);
+  if (size == kCardColumns) {  // the common card with a sequence field: nothing to mask
+    for (std::size_t at = 0; at < kCardColumns; at += 16)
+      largest = _mm_max_epu8(largest, _mm_sub_epi8(load(card + at), blank));
+  } else {
+    const char* in_card = kInCard.bytes + kCardColumns - size;
+    for (std::size_t at = 0; at < kCardColumns; at += 16) {
+      __m128i from_blank = _mm_and_si128(_mm_sub_epi8(load(card + at), blank), load(in_card + at));
+      largest = _mm_max_epu8(largest, from_blank);
+    }
   }
   const __m128i past_card_characters = _mm_set1_epi8(0x3F);
   __m128i over = _mm_cmpeq_epi8(_mm_max_epu8(largest, past_card_characters), past_card_characters);

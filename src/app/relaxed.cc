@@ -1,6 +1,7 @@
 #include "app/relaxed.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/card_marks.h"
@@ -10,7 +11,6 @@ namespace fort2pli {
 namespace {
 
 constexpr std::size_t kLabelField = 6;  // columns 1-6: label and continuation mark
-constexpr std::size_t kFieldEnd = 72;   // the statement field ends at column 72
 constexpr std::size_t kNone = std::string_view::npos;
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -59,6 +59,20 @@ constexpr ShortForm kShortForms[] = {
     {"PRINT", "WRITE (6"}, {"TYPE", "WRITE (6"}, {"PUNCH", "WRITE (7"},
     {"READ", "READ (5"},   {"ACCEPT", "READ (5"},
 };
+
+// The characters the scan for a closing parenthesis stops at; it passes over the others.
+constexpr auto kParenthesisScanStops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'(', ')', '\'', 'H', 'h'}) stops[c] = true;
+  return stops;
+}();
+
+// The first letters of the words the statement rules look for.
+constexpr auto kRuleWordInitials = [] {
+  std::array<bool, 256> initial{};
+  for (unsigned char c : {'P', 'I', 'G', 'R', 'W', 'T', 'A'}) initial[c] = true;
+  return initial;
+}();
 
 // Builds a text in a buffer whose size the caller has made large enough.
 class Builder {
@@ -156,14 +170,12 @@ bool RelaxedReader::changed() const {
                                             std::memcmp(c.rewritten, c.original, c.size) != 0));
 }
 
-const RelaxedReader::Card& RelaxedReader::card() const {
-  static const Card kBeforeFirst{};
-  return delivered_ > 0 ? cards_[delivered_ - 1] : kBeforeFirst;
-}
+const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   if (delivered_ == count_ && !fill()) return false;
   const Card& c = cards_[delivered_++];
+  current_ = &c;
   line = std::string_view(c.text(), c.size);
   overlong = c.overlong;
   return true;
@@ -208,7 +220,11 @@ bool RelaxedReader::read_card() {
     return false;
   }
   Card& c = ahead_[0];
-  std::memcpy(c.original, line.data(), line.size());
+  // A card of all 80 columns, the common one with a sequence field, is copied in line.
+  if (line.size() == kColumns)
+    std::memcpy(c.original, line.data(), kColumns);
+  else
+    std::memcpy(c.original, line.data(), line.size());
   c.original_size = static_cast<std::uint8_t>(line.size());
   c.overlong = overlong;
   c.inserted = false;
@@ -251,8 +267,16 @@ void RelaxedReader::rewrite_card(Card& c) {
   const char* text = c.text();
   bool continues = last_was_statement_card_ && c.size > 5 && text[5] != ' ' && text[5] != '0';
   c.kind = continues ? Kind::kContinuation : Kind::kFirst;
-  raise_case(c, marks.lower);
-  c.end = c.kind == Kind::kFirst && holds_end_alone(c);
+  if (c.kind == Kind::kFirst) {
+    tracker_ = LiteralTracker();
+    tracked_ = 0;
+  }
+  // Most cards have no lower case, and only a statement past the bound tracks every card.
+  if (marks.lower || passing_long_statement_) raise_case(c, marks.lower);
+  if (c.kind == Kind::kFirst) {
+    c.field_start = static_cast<std::uint8_t>(first_nonblank(c.text(), kLabelField, c.field_end()));
+    c.end = c.text()[c.field_start] == 'E' && holds_end_alone(c);
+  }
 }
 
 // Tab format: "10<tab>X=1" puts the label in columns 1-5 and X=1 in column 7 on, and
@@ -282,10 +306,6 @@ void RelaxedReader::expand_tabs(Card& c) {
 // the statement so far decide, so the tracker is brought up to date, but only for a card that
 // has lower case at all (`lower`): on the others the rule changes nothing.
 void RelaxedReader::raise_case(Card& c, bool lower) {
-  if (c.kind == Kind::kFirst) {
-    tracker_ = LiteralTracker();
-    tracked_ = 0;
-  }
   std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
   if (lower) {
     char* text = c.edit();
@@ -313,10 +333,9 @@ void RelaxedReader::track(Card& c) {
 }
 
 bool RelaxedReader::holds_end_alone(const Card& c) {
-  std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
+  std::size_t end = c.field_end(), word = c.field_start;
   const char* text = c.text();
-  std::size_t word = first_nonblank(text, kLabelField, end);
-  return end - word >= 3 && std::memcmp(text + word, "END", 3) == 0 &&
+  return end - word >= 3 && text[word] == 'E' && text[word + 1] == 'N' && text[word + 2] == 'D' &&
          first_nonblank(text, word + 3, end) == end;
 }
 
@@ -342,15 +361,12 @@ void RelaxedReader::insert_separator() {
 
 // ---- Statement rules ----
 
-// Whether the statement whose first card is `text` may begin with a word that a statement
+// Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
 // rule looks for: any other statement costs no more than this look at its first card.
-static bool may_begin_with_rule_word(const char* text, std::size_t size, bool continued) {
-  std::size_t end = std::min<std::size_t>(size, kFieldEnd);
-  std::size_t start = first_nonblank(text, kLabelField, end);
-  std::string_view rest(text + start, end - start);
+static bool may_begin_with_rule_word(std::string_view rest, bool continued) {
   constexpr std::size_t kLongestWord = 7;  // PROGRAM
   if (continued && rest.size() < kLongestWord) return true;  // the word may go on on the next card
-  if (rest.empty()) return false;
+  if (rest.empty() || !kRuleWordInitials[static_cast<unsigned char>(rest[0])]) return false;
   auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
   switch (rest[0]) {
     case 'P':
@@ -373,7 +389,9 @@ static bool may_begin_with_rule_word(const char* text, std::size_t size, bool co
 }
 
 void RelaxedReader::apply_statement_rules() {
-  if (!may_begin_with_rule_word(cards_[0].text(), cards_[0].size, count_ > 1)) return;
+  const Card& first = cards_[0];
+  std::string_view rest(first.text() + first.field_start, first.field_end() - first.field_start);
+  if (!may_begin_with_rule_word(rest, count_ > 1)) return;
   join_statement();
   std::size_t length = rewrite_statement();
   if (length > 0) cut_anew(length);
@@ -405,7 +423,9 @@ std::size_t RelaxedReader::skip_blanks(std::size_t at) const {
 }
 
 bool RelaxedReader::word_at(std::size_t at, std::string_view word) const {
-  return joined_size_ - at >= word.size() && std::memcmp(joined_ + at, word.data(), word.size()) == 0;
+  // Most statements begin with another letter: that settles it without a comparison.
+  return at < joined_size_ && joined_[at] == word[0] && joined_size_ - at >= word.size() &&
+         std::memcmp(joined_ + at, word.data(), word.size()) == 0;
 }
 
 // What tells a statement from an assignment to a variable named like its keyword.
@@ -421,6 +441,7 @@ std::size_t RelaxedReader::closing_parenthesis(std::size_t open) {
   int depth = 0;
   for (std::size_t i = open; i < joined_size_; ++i) {
     char c = joined_[i];
+    if (!kParenthesisScanStops[static_cast<unsigned char>(c)]) continue;
     if (c == '\'' || ((c == 'H' || c == 'h') && is_digit(joined_[i - 1])))
       return closing_code_parenthesis(open);
     if (c == '(') ++depth;

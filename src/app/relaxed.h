@@ -19,6 +19,7 @@
 // allocates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -58,6 +59,7 @@ class RelaxedReader final : public LineSource {
 
   static constexpr std::size_t kColumns = 80;
   static constexpr std::size_t kFieldWidth = 66;  // the statement field, columns 7-72
+  static constexpr std::size_t kFieldEnd = 72;
 
  private:
   // Which characters of a statement are literal text: inside an apostrophe string ('' stands
@@ -89,6 +91,7 @@ class RelaxedReader final : public LineSource {
     std::uint8_t size = 0;
     std::uint8_t original_size = 0;
     bool is_rewritten = false;  // else the card is its original, as most cards are
+    std::uint8_t field_start = 0;  // of a first card: its first non-blank from column 7 on
     Kind kind = Kind::kComment;
     bool end = false;  // a first card whose statement field holds END alone
     bool overlong = false;
@@ -96,6 +99,7 @@ class RelaxedReader final : public LineSource {
     long line = 0;
 
     const char* text() const { return is_rewritten ? rewritten : original; }
+    std::size_t field_end() const { return std::min<std::size_t>(size, kFieldEnd); }
     // The card's text, to be changed in place: a card that was its original becomes a copy.
     char* edit() {
       if (!is_rewritten) {
@@ -106,7 +110,8 @@ class RelaxedReader final : public LineSource {
     }
   };
 
-  const Card& card() const;
+  const Card& card() const { return *current_; }
+  static const Card kBeforeFirst;
 
   // Card rules
   bool fill();
@@ -150,6 +155,7 @@ class RelaxedReader final : public LineSource {
   Card* cards_ = buffers_[0];
   Card* ahead_ = buffers_[1];
   int count_ = 0, delivered_ = 0;
+  const Card* current_ = &kBeforeFirst;  // the card delivered last
   bool have_ahead_ = false;
   bool at_end_ = false;
   bool passing_long_statement_ = false;  // delivering the cards of a statement past the bound
