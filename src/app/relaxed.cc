@@ -230,10 +230,37 @@ bool RelaxedReader::read_card() {
   c.inserted = false;
   c.end = false;
   c.line = raw_.line_number();
-  rewrite_card(c);
+  if (!take_unchanged(c)) rewrite_card(c);
   last_was_statement_card_ = c.kind == Kind::kFirst || c.kind == Kind::kContinuation;
   last_was_end_ = c.end;
   have_ahead_ = true;
+  return true;
+}
+
+// Nearly every card of a deck in card form is a comment card in C or a statement card in card
+// characters whose statement begins in column 7: the card rules change neither, and all there
+// is to learn of it is its kind. False for any other card, and for every card of a statement
+// past the bound, which rewrite_card tracks.
+bool RelaxedReader::take_unchanged(Card& c) {
+  c.size = c.original_size;
+  c.is_rewritten = false;
+  if (c.size == 0 || passing_long_statement_) return false;
+  if (c.original[0] == 'C') {
+    c.kind = Kind::kComment;
+    return true;
+  }
+  if (c.size <= kLabelField || c.original[kLabelField] == ' ' || is_comment_marker(c.original[0]) ||
+      !in_card_characters(c.original, c.size))
+    return false;
+  if (last_was_statement_card_ && c.original[5] != ' ' && c.original[5] != '0') {
+    c.kind = Kind::kContinuation;
+    return true;
+  }
+  c.kind = Kind::kFirst;
+  tracker_ = LiteralTracker();
+  tracked_ = 0;
+  c.field_start = kLabelField;
+  c.end = c.original[kLabelField] == 'E' && holds_end_alone(c);
   return true;
 }
 
@@ -547,6 +574,8 @@ std::size_t RelaxedReader::rewrite_input_output(std::size_t at) {
 // READ (u,*) and WRITE (u,*) become READ (u) and WRITE (u).
 std::size_t RelaxedReader::rewrite_unit_star(std::size_t at, std::string_view verb,
                                              std::size_t open) {
+  // Most statements have no star after the verb at all: no control list to look for.
+  if (!std::memchr(joined_ + open, '*', joined_size_ - open)) return 0;
   std::size_t close = closing_parenthesis(open);
   if (close == kNone) return 0;
   // Most control lists have no star: they are left as they are without asking what is code.

@@ -116,6 +116,7 @@ class RelaxedReader final : public LineSource {
   // Card rules
   bool fill();
   bool read_card();
+  bool take_unchanged(Card& c);
   void rewrite_card(Card& c);
   void expand_tabs(Card& c);
   void raise_case(Card& c, bool lower);
