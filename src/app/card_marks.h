@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,42 +47,26 @@ inline bool in_card_characters_bytewise(const char* card, std::size_t size) {
 }
 
 #if defined(__SSE2__)
-// 0xFF for the bytes of a card, 0 past them: the 80 bytes from kInCard + 80 - size.
-struct InCardMask {
-  char bytes[2 * kCardColumns];
-};
-constexpr InCardMask make_in_card_mask() {
-  InCardMask m{};
-  for (std::size_t i = 0; i < kCardColumns; ++i) m.bytes[i] = static_cast<char>(0xFF);
-  return m;
-}
-inline constexpr InCardMask kInCard = make_in_card_mask();
-
-// The same, 16 bytes at a time. All 80 bytes of the card buffer are read; those past `size`,
-// left from an earlier card, are masked off.
-inline bool in_card_characters(const char (&card)[kCardColumns], std::size_t size) {
-  auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  // Less 0x20, the card characters are the bytes below 0x40 and the bytes past the card 0:
-  // the largest byte tells.
-  const __m128i blank = _mm_set1_epi8(0x20);
-  __m128i largest = _mm_setzero_si128();
-  if (size == kCardColumns) {  // the common card with a sequence field: nothing to mask
-    for (std::size_t at = 0; at < kCardColumns; at += 16)
-      largest = _mm_max_epu8(largest, _mm_sub_epi8(load(card + at), blank));
-  } else {
-    const char* in_card = kInCard.bytes + kCardColumns - size;
-    for (std::size_t at = 0; at < kCardColumns; at += 16) {
-      __m128i from_blank = _mm_and_si128(_mm_sub_epi8(load(card + at), blank), load(in_card + at));
-      largest = _mm_max_epu8(largest, from_blank);
-    }
-  }
-  const __m128i past_card_characters = _mm_set1_epi8(0x3F);
-  __m128i over = _mm_cmpeq_epi8(_mm_max_epu8(largest, past_card_characters), past_card_characters);
-  return _mm_movemask_epi8(over) == 0xFFFF;
+// The same, 16 bytes at a time; a card of less than 16 bytes byte by byte. Only the card's
+// own bytes are read: a card whose size is no multiple of 16 ends with 16 bytes that overlap
+// the ones before.
+inline bool in_card_characters(std::string_view card) {
+  const char* p = card.data();
+  std::size_t size = card.size();
+  if (size < 16) return in_card_characters_bytewise(p, size);
+  // Less 0x20, a blank, the card characters are the bytes below 0x40: the largest tells.
+  auto from_blank = [p](std::size_t at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return _mm_sub_epi8(bytes, _mm_set1_epi8(0x20));
+  };
+  __m128i largest = from_blank(size - 16);
+  for (std::size_t at = 0; at + 16 < size; at += 16) largest = _mm_max_epu8(largest, from_blank(at));
+  const __m128i last = _mm_set1_epi8(0x3F);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(largest, last), last)) == 0xFFFF;
 }
 #else
-inline bool in_card_characters(const char (&card)[kCardColumns], std::size_t size) {
-  return in_card_characters_bytewise(card, size);
+inline bool in_card_characters(std::string_view card) {
+  return in_card_characters_bytewise(card.data(), card.size());
 }
 #endif
 

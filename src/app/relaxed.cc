@@ -74,6 +74,33 @@ constexpr auto kRuleWordInitials = [] {
   return initial;
 }();
 
+// Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
+// rule looks for: any other statement costs no more than this look at its first card.
+bool may_begin_with_rule_word(std::string_view rest, bool continued) {
+  constexpr std::size_t kLongestWord = 7;  // PROGRAM
+  if (continued && rest.size() < kLongestWord) return true;  // the word may go on on the next card
+  if (rest.empty() || !kRuleWordInitials[static_cast<unsigned char>(rest[0])]) return false;
+  auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
+  switch (rest[0]) {
+    case 'P':
+      return begins("PROGRAM") || begins("PRINT") || begins("PUNCH");
+    case 'I':
+      return begins("IF");
+    case 'G':
+      return begins("GOTO");
+    case 'R':
+      return begins("READ");
+    case 'W':
+      return begins("WRITE");
+    case 'T':
+      return begins("TYPE");
+    case 'A':
+      return begins("ACCEPT");
+    default:
+      return false;
+  }
+}
+
 // Builds a text in a buffer whose size the caller has made large enough.
 class Builder {
  public:
@@ -165,6 +192,7 @@ void RelaxedReader::LiteralTracker::blanks(std::size_t n) {
 // ---- Reading ----
 
 bool RelaxedReader::changed() const {
+  if (streamed_) return false;
   const Card& c = card();
   return c.inserted || (c.is_rewritten && (c.size != c.original_size ||
                                             std::memcmp(c.rewritten, c.original, c.size) != 0));
@@ -173,12 +201,94 @@ bool RelaxedReader::changed() const {
 const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
-  if (delivered_ == count_ && !fill()) return false;
+  if (delivered_ == count_) {
+    // Nothing waits to be delivered, and no card has been read ahead: the next card of the
+    // deck may go on as it is.
+    if (!have_ahead_ && !at_end_ && !passing_long_statement_ && stream_card(line, overlong))
+      return true;
+    if (!fill()) return false;
+  }
   const Card& c = cards_[delivered_++];
   current_ = &c;
+  streamed_ = false;
   line = std::string_view(c.text(), c.size);
   overlong = c.overlong;
   return true;
+}
+
+// ---- Cards handed on straight from the deck ----
+
+// Reads the next line of the deck and hands it on as it is when it passes so; else it becomes
+// the card read ahead, and false is returned.
+bool RelaxedReader::stream_card(std::string_view& line, bool& overlong) {
+  std::string_view next;
+  bool next_overlong = false;
+  if (!raw_.next_line(next, next_overlong)) {
+    at_end_ = true;
+    return false;
+  }
+  if (!passes_as_it_is(next)) {
+    take_line(next, next_overlong);
+    return false;
+  }
+  streamed_ = true;
+  streamed_line_ = line = next;
+  overlong = next_overlong;
+  return true;
+}
+
+// Whether `line` goes on unchanged, needing nothing after it: a comment card in C, or a
+// statement of one card in card characters from column 7 that no statement rule rewrites and
+// that is no END card (which waits for the card after it). Notes what the next card's kind
+// depends on.
+bool RelaxedReader::passes_as_it_is(std::string_view line) {
+  if (line.empty()) return false;
+  if (line[0] == 'C') {
+    last_was_statement_card_ = last_was_end_ = false;
+    return true;
+  }
+  if (line.size() <= kLabelField || line[kLabelField] == ' ' || is_comment_marker(line[0]) ||
+      (last_was_statement_card_ && line[5] != ' ' && line[5] != '0') || !in_card_characters(line))
+    return false;
+  if (holds_end_alone(line.data(), kLabelField, std::min(line.size(), kFieldEnd)) ||
+      !no_continuation_follows() || !rules_leave_alone(line))
+    return false;
+  last_was_statement_card_ = true;
+  last_was_end_ = false;
+  return true;
+}
+
+// Whether the deck shows that the line after the one read last is no continuation card: the
+// bytes of it already in memory tell, when they reach column 6 or the line's end. A tab in
+// columns 1-6 may make one (tab format); a carriage return there is left to the card rules.
+bool RelaxedReader::no_continuation_follows() const {
+  std::string_view next = raw_.buffered();
+  if (next.empty()) return false;  // the deck's end, or a read to come
+  if (is_comment_marker(next[0])) return true;
+  std::size_t n = std::min(next.size(), kLabelField);
+  // The common line: six characters, none of them a line end, tab or carriage return.
+  auto control = [](char c) { return static_cast<unsigned char>(c) < ' '; };
+  if (std::none_of(next.data(), next.data() + n, control))
+    return n == kLabelField && (next[5] == ' ' || next[5] == '0');
+  for (std::size_t i = 0; i < n; ++i) {
+    if (next[i] == '\n') return true;  // a line of at most 5 columns
+    if (control(next[i])) return false;
+  }
+  return false;
+}
+
+// Whether the statement rules leave the statement of the one card `line` as it is. A statement
+// that may be an IF, READ or WRITE one is looked at as the rules look at it; one that may begin
+// with another of their words takes the way of every card.
+bool RelaxedReader::rules_leave_alone(std::string_view line) {
+  std::string_view rest = line.substr(kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
+  if (!may_begin_with_rule_word(rest, false)) return true;
+  if (rest[0] != 'I' && rest[0] != 'R' && rest[0] != 'W') return false;
+  joined_size_ = 0;
+  join_field(line.data(), line.size());
+  code_tracker_ = LiteralTracker();
+  coded_ = 0;
+  return rewrite_statement() == 0;
 }
 
 // Makes the next cards ready: a comment or separator card alone, a statement with its
@@ -195,6 +305,12 @@ bool RelaxedReader::fill() {
     passing_long_statement_ = false;
   }
   if (cards_[0].kind != Kind::kFirst) return true;
+  // A statement that the deck shows to end with its first card needs no card read ahead, so
+  // the cards after it may be handed on straight from the deck.
+  if (!cards_[0].end && no_continuation_follows()) {
+    apply_statement_rules();
+    return true;
+  }
   while (read_card() && ahead_[0].kind == Kind::kContinuation) {
     if (count_ == kMaxStatementCards) {
       pass_long_statement();
@@ -219,6 +335,12 @@ bool RelaxedReader::read_card() {
     at_end_ = true;
     return false;
   }
+  take_line(line, overlong);
+  return true;
+}
+
+// The line of the deck read last becomes the card read ahead, the card rules applied.
+void RelaxedReader::take_line(std::string_view line, bool overlong) {
   Card& c = ahead_[0];
   // A card of all 80 columns, the common one with a sequence field, is copied in line.
   if (line.size() == kColumns)
@@ -234,7 +356,6 @@ bool RelaxedReader::read_card() {
   last_was_statement_card_ = c.kind == Kind::kFirst || c.kind == Kind::kContinuation;
   last_was_end_ = c.end;
   have_ahead_ = true;
-  return true;
 }
 
 // Nearly every card of a deck in card form is a comment card in C or a statement card in card
@@ -250,7 +371,7 @@ bool RelaxedReader::take_unchanged(Card& c) {
     return true;
   }
   if (c.size <= kLabelField || c.original[kLabelField] == ' ' || is_comment_marker(c.original[0]) ||
-      !in_card_characters(c.original, c.size))
+      !in_card_characters(std::string_view(c.original, c.size)))
     return false;
   if (last_was_statement_card_ && c.original[5] != ' ' && c.original[5] != '0') {
     c.kind = Kind::kContinuation;
@@ -260,7 +381,7 @@ bool RelaxedReader::take_unchanged(Card& c) {
   tracker_ = LiteralTracker();
   tracked_ = 0;
   c.field_start = kLabelField;
-  c.end = c.original[kLabelField] == 'E' && holds_end_alone(c);
+  c.end = holds_end_alone(c.original, kLabelField, c.field_end());
   return true;
 }
 
@@ -284,7 +405,7 @@ void RelaxedReader::rewrite_card(Card& c) {
     c.kind = Kind::kComment;
     return;
   }
-  CardMarks marks = in_card_characters(c.original, c.size) ? CardMarks{}
+  CardMarks marks = in_card_characters(std::string_view(c.original, c.size)) ? CardMarks{}
                                                            : card_marks_bytewise(c.original, c.size);
   if (marks.tab) expand_tabs(c);
   if (blank) {
@@ -302,7 +423,7 @@ void RelaxedReader::rewrite_card(Card& c) {
   if (marks.lower || passing_long_statement_) raise_case(c, marks.lower);
   if (c.kind == Kind::kFirst) {
     c.field_start = static_cast<std::uint8_t>(first_nonblank(c.text(), kLabelField, c.field_end()));
-    c.end = c.text()[c.field_start] == 'E' && holds_end_alone(c);
+    c.end = holds_end_alone(c.text(), c.field_start, c.field_end());
   }
 }
 
@@ -359,9 +480,7 @@ void RelaxedReader::track(Card& c) {
   tracker_.blanks(kFieldEnd - std::max(end, kLabelField));
 }
 
-bool RelaxedReader::holds_end_alone(const Card& c) {
-  std::size_t end = c.field_end(), word = c.field_start;
-  const char* text = c.text();
+bool RelaxedReader::holds_end_alone(const char* text, std::size_t word, std::size_t end) {
   return end - word >= 3 && text[word] == 'E' && text[word + 1] == 'N' && text[word + 2] == 'D' &&
          first_nonblank(text, word + 3, end) == end;
 }
@@ -388,33 +507,6 @@ void RelaxedReader::insert_separator() {
 
 // ---- Statement rules ----
 
-// Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
-// rule looks for: any other statement costs no more than this look at its first card.
-static bool may_begin_with_rule_word(std::string_view rest, bool continued) {
-  constexpr std::size_t kLongestWord = 7;  // PROGRAM
-  if (continued && rest.size() < kLongestWord) return true;  // the word may go on on the next card
-  if (rest.empty() || !kRuleWordInitials[static_cast<unsigned char>(rest[0])]) return false;
-  auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
-  switch (rest[0]) {
-    case 'P':
-      return begins("PROGRAM") || begins("PRINT") || begins("PUNCH");
-    case 'I':
-      return begins("IF");
-    case 'G':
-      return begins("GOTO");
-    case 'R':
-      return begins("READ");
-    case 'W':
-      return begins("WRITE");
-    case 'T':
-      return begins("TYPE");
-    case 'A':
-      return begins("ACCEPT");
-    default:
-      return false;
-  }
-}
-
 void RelaxedReader::apply_statement_rules() {
   const Card& first = cards_[0];
   std::string_view rest(first.text() + first.field_start, first.field_end() - first.field_start);
@@ -427,16 +519,19 @@ void RelaxedReader::apply_statement_rules() {
 // The statement fields of the cards, padded to 66 columns each. Which of their characters are
 // code (outside strings and Hollerith constants) is found out as far as it is asked.
 void RelaxedReader::join_statement() {
-  joined_size_ = static_cast<std::size_t>(count_) * kFieldWidth;
-  for (int i = 0; i < count_; ++i) {
-    const Card& c = cards_[i];
-    char* to = joined_ + static_cast<std::size_t>(i) * kFieldWidth;
-    std::size_t n = c.size > kLabelField ? std::min<std::size_t>(c.size, kFieldEnd) - kLabelField : 0;
-    std::memcpy(to, c.text() + kLabelField, n);
-    std::memset(to + n, ' ', kFieldWidth - n);
-  }
+  joined_size_ = 0;
+  for (int i = 0; i < count_; ++i) join_field(cards_[i].text(), cards_[i].size);
   code_tracker_ = LiteralTracker();
   coded_ = 0;
+}
+
+// Appends the statement field of the card `text`, padded to 66 columns.
+void RelaxedReader::join_field(const char* text, std::size_t size) {
+  char* to = joined_ + joined_size_;
+  std::size_t n = size > kLabelField ? std::min(size, kFieldEnd) - kLabelField : 0;
+  std::memcpy(to, text + kLabelField, n);
+  std::memset(to + n, ' ', kFieldWidth - n);
+  joined_size_ += kFieldWidth;
 }
 
 bool RelaxedReader::is_code(std::size_t at) {
@@ -544,7 +639,7 @@ std::size_t RelaxedReader::rewrite_statement() {
     length = rewrite_input_output(at);
   while (length > 0 && rewritten_[length - 1] == ' ') --length;
   // The new text is at most 6 characters longer, so one more card always holds it.
-  if (length > static_cast<std::size_t>(count_ + 1) * kFieldWidth) return 0;
+  if (length > joined_size_ + kFieldWidth) return 0;
   return length;
 }
 

@@ -41,15 +41,17 @@ class RelaxedReader final : public LineSource {
   // The line of the original deck that holds the card delivered last; for an inserted card
   // (a separator, or a continuation card that a longer rewritten statement needs) the line of
   // the card before it.
-  long line_number() const override { return card().line; }
+  long line_number() const override { return streamed_ ? raw_.line_number() : card().line; }
   const std::string& name() const override { return raw_.name(); }
   void stop_on(const StopFlag* stop) override { raw_.stop_on(stop); }
 
   // The original text of the card delivered last (empty for an inserted card), and whether the
   // card delivered differs from it.
-  std::string_view original() const { return {card().original, card().original_size}; }
+  std::string_view original() const {
+    return streamed_ ? streamed_line_ : std::string_view(card().original, card().original_size);
+  }
   bool changed() const;
-  bool inserted() const { return card().inserted; }
+  bool inserted() const { return !streamed_ && card().inserted; }
 
   // The statement rules look at statements of at most this many cards: the first card and 19
   // continuation cards, as many as FORTRAN IV allows (the translator keeps the first 500
@@ -113,21 +115,29 @@ class RelaxedReader final : public LineSource {
   const Card& card() const { return *current_; }
   static const Card kBeforeFirst;
 
+  // Cards handed on straight from the deck
+  bool stream_card(std::string_view& line, bool& overlong);
+  bool passes_as_it_is(std::string_view line);
+  bool no_continuation_follows() const;
+  bool rules_leave_alone(std::string_view line);
+
   // Card rules
   bool fill();
   bool read_card();
+  void take_line(std::string_view line, bool overlong);
   bool take_unchanged(Card& c);
   void rewrite_card(Card& c);
   void expand_tabs(Card& c);
   void raise_case(Card& c, bool lower);
   void track(Card& c);
-  static bool holds_end_alone(const Card& c);
+  static bool holds_end_alone(const char* text, std::size_t field_start, std::size_t field_end);
   void pass_long_statement();
   void insert_separator();
 
   // Statement rules
   void apply_statement_rules();
   void join_statement();
+  void join_field(const char* text, std::size_t size);
   std::size_t rewrite_statement();
   std::size_t rewrite_goto(std::size_t at);
   std::size_t rewrite_input_output(std::size_t at);
@@ -156,7 +166,11 @@ class RelaxedReader final : public LineSource {
   Card* cards_ = buffers_[0];
   Card* ahead_ = buffers_[1];
   int count_ = 0, delivered_ = 0;
-  const Card* current_ = &kBeforeFirst;  // the card delivered last
+  const Card* current_ = &kBeforeFirst;  // the card delivered last, unless it was streamed
+  // The card delivered last came straight from the deck: it is the raw reader's line, which
+  // stays as it is until the next card is asked for.
+  bool streamed_ = false;
+  std::string_view streamed_line_;
   bool have_ahead_ = false;
   bool at_end_ = false;
   bool passing_long_statement_ = false;  // delivering the cards of a statement past the bound
