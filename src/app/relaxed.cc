@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "app/card_marks.h"
@@ -66,6 +67,19 @@ constexpr auto kParenthesisScanStops = [] {
   for (unsigned char c : {'(', ')', '\'', 'H', 'h'}) stops[c] = true;
   return stops;
 }();
+
+// Whether one of the first six of the eight bytes at `p` is a control character (below a
+// blank): a line end, a tab, a carriage return. All six at once, as one word.
+bool control_in_first_six(const char* p) {
+  if constexpr (std::endian::native != std::endian::little) return true;  // the byte loop decides
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  constexpr std::uint64_t kFirstSix = 0x0000FFFFFFFFFFFF;
+  // The lowest byte below 0x20 sets its high bit (a higher one may also be set by its borrow).
+  std::uint64_t below_blank = (x - kOnes * 0x20) & ~x & kHighs;
+  return (below_blank & kFirstSix) != 0;
+}
 
 // The first letters of the words the statement rules look for.
 constexpr auto kRuleWordInitials = [] {
@@ -263,10 +277,12 @@ bool RelaxedReader::passes_as_it_is(std::string_view line) {
 // columns 1-6 may make one (tab format); a carriage return there is left to the card rules.
 bool RelaxedReader::no_continuation_follows() const {
   std::string_view next = raw_.buffered();
+  // The common line: six characters, none of them a line end, tab or carriage return.
+  if (next.size() >= 8 && !control_in_first_six(next.data()))
+    return next[5] == ' ' || next[5] == '0' || is_comment_marker(next[0]);
   if (next.empty()) return false;  // the deck's end, or a read to come
   if (is_comment_marker(next[0])) return true;
   std::size_t n = std::min(next.size(), kLabelField);
-  // The common line: six characters, none of them a line end, tab or carriage return.
   auto control = [](char c) { return static_cast<unsigned char>(c) < ' '; };
   if (std::none_of(next.data(), next.data() + n, control))
     return n == kLabelField && (next[5] == ' ' || next[5] == '0');
@@ -281,7 +297,10 @@ bool RelaxedReader::no_continuation_follows() const {
 // that may be an IF, READ or WRITE one is looked at as the rules look at it; one that may begin
 // with another of their words takes the way of every card.
 bool RelaxedReader::rules_leave_alone(std::string_view line) {
-  std::string_view rest = line.substr(kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
+  // Most statements begin with a letter no rule word begins with (the statement begins in
+  // column 7).
+  if (!kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])]) return true;
+  std::string_view rest(line.data() + kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
   if (!may_begin_with_rule_word(rest, false)) return true;
   if (rest[0] != 'I' && rest[0] != 'R' && rest[0] != 'W') return false;
   joined_size_ = 0;
