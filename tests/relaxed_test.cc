@@ -394,6 +394,10 @@ TEST(Relaxed, CardsReadAheadOrNotWhereverTheDeckIsCut) {
       lines({stmt("A = 1"), card("     2", "B"), "C done", stmt("WRITE (6,*) X")}),
       lines({stmt("Q = 2HAB"), "     1CD", "   10\tcontinue", "\t\t", stmt("END")}),
       lines({stmt("R = 1"), "\r", stmt("S = 2"), "     \r", "    1\r", "*", stmt("T = 3")}),
+      lines({stmt("X = 'AB"), card("     1", "CD"), card("     2", "ef' // g"), stmt("END"), "",
+             stmt("Y = 1")}),
+      lines({stmt("END"), "", "", stmt("END"), " ", stmt("Z = 1"), card("     1", "+ 2"),
+             card("     1", "+ 3"), "C", stmt("END")}),
   };
   constexpr std::size_t kFirstRead = 1 << 16;
   fs::path dir = fs::temp_directory_path() / ("fort2pli_cut_" + std::to_string(::getpid()));

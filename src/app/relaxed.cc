@@ -251,12 +251,46 @@ bool RelaxedReader::stream_card(std::string_view& line, bool& overlong) {
   return true;
 }
 
-// Whether `line` goes on unchanged, needing nothing after it: a comment card in C, or a
-// statement of one card in card characters from column 7 that no statement rule rewrites and
-// that is no END card (which waits for the card after it). Notes what the next card's kind
-// depends on.
+// What the deck shows of the line after the one whose remaining bytes in memory are `next`.
+inline RelaxedReader::NextLine RelaxedReader::next_line_shows(std::string_view next) {
+  // The common line: six characters, none of them a line end, tab or carriage return.
+  if (next.size() >= 8 && !control_in_first_six(next.data())) {
+    if (next[5] == ' ' || next[5] == '0' || is_comment_marker(next[0]))
+      return NextLine::kNoContinuation;
+    return NextLine::kContinuation;
+  }
+  return next_line_shows_closely(next);
+}
+
+RelaxedReader::NextLine RelaxedReader::next_line_shows_closely(std::string_view next) {
+  if (next.empty()) return NextLine::kUnknown;  // the deck's end, or a read to come
+  if (is_comment_marker(next[0])) return NextLine::kNoContinuation;
+  // A tab in columns 1-6 may make a continuation card (tab format); a carriage return there is
+  // left to the card rules.
+  auto control = [](char c) { return static_cast<unsigned char>(c) < ' '; };
+  std::size_t n = std::min(next.size(), kLabelField);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (next[i] == '\n') return NextLine::kNoContinuation;  // a line of at most 5 columns
+    if (control(next[i])) return NextLine::kUnknown;
+  }
+  if (n < kLabelField) return NextLine::kUnknown;
+  return next[5] == ' ' || next[5] == '0' ? NextLine::kNoContinuation : NextLine::kContinuation;
+}
+
+// Whether `line` goes on unchanged, needing nothing after it: a comment card in C; a
+// statement in card characters from column 7 that no statement rule rewrites, with the
+// continuation cards that the deck shows to follow it, all in card characters; an END card
+// with the empty line after it, its separator. Notes what the next card's kind depends on.
 bool RelaxedReader::passes_as_it_is(std::string_view line) {
-  if (line.empty()) return false;
+  if (clean_continuations_ > 0) {  // seen in the deck as its statement's first card went on
+    --clean_continuations_;
+    return true;
+  }
+  if (line.empty()) {
+    if (!last_was_end_) return false;  // a blank card: it becomes "C"
+    last_was_statement_card_ = last_was_end_ = false;
+    return true;
+  }
   if (line[0] == 'C') {
     last_was_statement_card_ = last_was_end_ = false;
     return true;
@@ -264,33 +298,46 @@ bool RelaxedReader::passes_as_it_is(std::string_view line) {
   if (line.size() <= kLabelField || line[kLabelField] == ' ' || is_comment_marker(line[0]) ||
       (last_was_statement_card_ && line[5] != ' ' && line[5] != '0') || !in_card_characters(line))
     return false;
-  if (holds_end_alone(line.data(), kLabelField, std::min(line.size(), kFieldEnd)) ||
-      !no_continuation_follows() || !rules_leave_alone(line))
-    return false;
+  bool end = holds_end_alone(line.data(), kLabelField, std::min(line.size(), kFieldEnd));
+  if (end) {
+    std::string_view next = raw_.buffered();
+    if (next.empty() || next[0] != '\n') return false;  // a separator card to insert, maybe
+  } else {
+    int continuations = 0;
+    NextLine shown = next_line_shows(raw_.buffered());
+    if (shown == NextLine::kUnknown ||
+        (shown == NextLine::kContinuation && !clean_continuations_follow(continuations)))
+      return false;
+    std::string_view rest(line.data() + kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
+    if (continuations == 0 ? !rules_leave_alone(line) : may_begin_with_rule_word(rest, true))
+      return false;
+    clean_continuations_ = continuations;
+  }
   last_was_statement_card_ = true;
-  last_was_end_ = false;
+  last_was_end_ = end;
   return true;
 }
 
-// Whether the deck shows that the line after the one read last is no continuation card: the
-// bytes of it already in memory tell, when they reach column 6 or the line's end. A tab in
-// columns 1-6 may make one (tab format); a carriage return there is left to the card rules.
 bool RelaxedReader::no_continuation_follows() const {
+  return next_line_shows(raw_.buffered()) == NextLine::kNoContinuation;
+}
+
+// Whether the deck shows in memory every continuation card that follows the line read last,
+// each of them whole and in card characters (the first of them is known to be one); `count`
+// is how many there are.
+bool RelaxedReader::clean_continuations_follow(int& count) const {
   std::string_view next = raw_.buffered();
-  // The common line: six characters, none of them a line end, tab or carriage return.
-  if (next.size() >= 8 && !control_in_first_six(next.data()))
-    return next[5] == ' ' || next[5] == '0' || is_comment_marker(next[0]);
-  if (next.empty()) return false;  // the deck's end, or a read to come
-  if (is_comment_marker(next[0])) return true;
-  std::size_t n = std::min(next.size(), kLabelField);
-  auto control = [](char c) { return static_cast<unsigned char>(c) < ' '; };
-  if (std::none_of(next.data(), next.data() + n, control))
-    return n == kLabelField && (next[5] == ' ' || next[5] == '0');
-  for (std::size_t i = 0; i < n; ++i) {
-    if (next[i] == '\n') return true;  // a line of at most 5 columns
-    if (control(next[i])) return false;
+  count = 0;
+  for (NextLine shown = NextLine::kContinuation;; shown = next_line_shows(next)) {
+    if (shown != NextLine::kContinuation) return shown == NextLine::kNoContinuation;
+    // Up to 80 columns and the line end: a longer line is left to the card reader.
+    const void* found = std::memchr(next.data(), '\n', std::min(next.size(), kColumns + 1));
+    if (!found) return false;
+    auto size = static_cast<std::size_t>(static_cast<const char*>(found) - next.data());
+    if (!in_card_characters(next.substr(0, size))) return false;
+    ++count;
+    next.remove_prefix(size + 1);
   }
-  return false;
 }
 
 // Whether the statement rules leave the statement of the one card `line` as it is. A statement

@@ -118,7 +118,11 @@ class RelaxedReader final : public LineSource {
   // Cards handed on straight from the deck
   bool stream_card(std::string_view& line, bool& overlong);
   bool passes_as_it_is(std::string_view line);
+  enum class NextLine : std::uint8_t { kNoContinuation, kContinuation, kUnknown };
+  static NextLine next_line_shows(std::string_view next);
+  static NextLine next_line_shows_closely(std::string_view next);
   bool no_continuation_follows() const;
+  bool clean_continuations_follow(int& count) const;
   bool rules_leave_alone(std::string_view line);
 
   // Card rules
@@ -171,6 +175,7 @@ class RelaxedReader final : public LineSource {
   // stays as it is until the next card is asked for.
   bool streamed_ = false;
   std::string_view streamed_line_;
+  int clean_continuations_ = 0;  // continuation cards to come, seen in card characters
   bool have_ahead_ = false;
   bool at_end_ = false;
   bool passing_long_statement_ = false;  // delivering the cards of a statement past the bound
