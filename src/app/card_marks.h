@@ -60,7 +60,12 @@ inline bool in_card_characters(std::string_view card) {
     return _mm_sub_epi8(bytes, _mm_set1_epi8(0x20));
   };
   __m128i largest = from_blank(size - 16);
-  for (std::size_t at = 0; at + 16 < size; at += 16) largest = _mm_max_epu8(largest, from_blank(at));
+  if (size == kCardColumns) {  // the common card with a sequence field, in five
+    for (std::size_t at = 0; at < kCardColumns - 16; at += 16)
+      largest = _mm_max_epu8(largest, from_blank(at));
+  } else {
+    for (std::size_t at = 0; at + 16 < size; at += 16) largest = _mm_max_epu8(largest, from_blank(at));
+  }
   const __m128i last = _mm_set1_epi8(0x3F);
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(largest, last), last)) == 0xFFFF;
 }

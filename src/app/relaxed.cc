@@ -350,6 +350,11 @@ bool RelaxedReader::rules_leave_alone(std::string_view line) {
   std::string_view rest(line.data() + kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
   if (!may_begin_with_rule_word(rest, false)) return true;
   if (rest[0] != 'I' && rest[0] != 'R' && rest[0] != 'W') return false;
+  if (rest[0] != 'I' && !std::memchr(rest.data(), '*', rest.size())) {
+    // READ (u,f) or WRITE (u,f): a control list is rewritten only for a star in it.
+    std::size_t open = rest.find_first_not_of(' ', rest[0] == 'R' ? 4 : 5);
+    if (open != std::string_view::npos && rest[open] == '(') return true;
+  }
   joined_size_ = 0;
   join_field(line.data(), line.size());
   code_tracker_ = LiteralTracker();
