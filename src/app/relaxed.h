@@ -17,6 +17,12 @@
 //
 // Memory stays flat: a statement is held only up to kMaxStatementCards cards, and no card
 // allocates.
+//
+// A deck in card form needs none of this, and costs little: a card in card characters that no
+// rule changes, and after which the bytes of the deck already in memory show no continuation
+// card (or only continuation cards in card characters), goes to the translator straight from
+// the deck reader, neither copied nor waiting for a card read ahead. Every other card takes the
+// way above.
 #pragma once
 
 #include <algorithm>
