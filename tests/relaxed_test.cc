@@ -399,10 +399,20 @@ TEST(Relaxed, CardsReadAheadOrNotWhereverTheDeckIsCut) {
       lines({stmt("END"), "", "", stmt("END"), " ", stmt("Z = 1"), card("     1", "+ 2"),
              card("     1", "+ 3"), "C", stmt("END")}),
   };
+  // And a control character in each of columns 1-7 of the line after a statement, which the
+  // look at columns 1-6 takes as one word.
+  std::vector<std::string> with_controls = runs;
+  for (char control : {'\t', '\r', '\x01'}) {
+    for (std::size_t at = 0; at <= 6; ++at) {
+      std::string next = card("     1", "Y = 2");
+      next[at] = control;
+      with_controls.push_back(lines({stmt("X = 1"), next, stmt("Z = 3")}));
+    }
+  }
   constexpr std::size_t kFirstRead = 1 << 16;
   fs::path dir = fs::temp_directory_path() / ("fort2pli_cut_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  for (const std::string& run : runs) {
+  for (const std::string& run : with_controls) {
     for (std::size_t cut = 0; cut <= run.size(); ++cut) {
       // Filler cards up to the cut, the last of them sized to land it.
       std::string deck;
