@@ -47,17 +47,26 @@ inline bool in_card_characters_bytewise(const char* card, std::size_t size) {
 }
 
 #if defined(__SSE2__)
-// The same, 16 bytes at a time; a card of less than 16 bytes byte by byte. Only the card's
-// own bytes are read: a card whose size is no multiple of 16 ends with 16 bytes that overlap
-// the ones before.
+// The same, 16 bytes at a time (a card of 8 to 15 bytes as its first 8 and last 8, one of less
+// byte by byte). Only the card's own bytes are read: a card whose size is no multiple of 16
+// ends with 16 bytes that overlap the ones before.
 inline bool in_card_characters(std::string_view card) {
   const char* p = card.data();
   std::size_t size = card.size();
-  if (size < 16) return in_card_characters_bytewise(p, size);
+  if (size < 8) return in_card_characters_bytewise(p, size);
   // Less 0x20, a blank, the card characters are the bytes below 0x40: the largest tells.
-  auto from_blank = [p](std::size_t at) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    return _mm_sub_epi8(bytes, _mm_set1_epi8(0x20));
+  const __m128i blank = _mm_set1_epi8(0x20), last = _mm_set1_epi8(0x3F);
+  auto all_below_0x40 = [last](__m128i from_blank) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(from_blank, last), last)) == 0xFFFF;
+  };
+  if (size < 16) {  // the first 8 bytes and the last 8, overlapping
+    auto eight = [p](std::size_t at) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+    };
+    return all_below_0x40(_mm_sub_epi8(_mm_unpacklo_epi64(eight(0), eight(size - 8)), blank));
+  }
+  auto from_blank = [p, blank](std::size_t at) {
+    return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), blank);
   };
   __m128i largest = from_blank(size - 16);
   if (size == kCardColumns) {  // the common card with a sequence field, in five
@@ -66,8 +75,7 @@ inline bool in_card_characters(std::string_view card) {
   } else {
     for (std::size_t at = 0; at + 16 < size; at += 16) largest = _mm_max_epu8(largest, from_blank(at));
   }
-  const __m128i last = _mm_set1_epi8(0x3F);
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(largest, last), last)) == 0xFFFF;
+  return all_below_0x40(largest);
 }
 #else
 inline bool in_card_characters(std::string_view card) {
