@@ -2,12 +2,16 @@
 // each, the line numbers of inserted cards, statements past the bound, golden pairs
 // (tests/decks/relaxed/NAME.f and its rewritten deck NAME.rewritten), and the command line:
 // --relaxed runs and batches, --print-deck, and the messages on standard error.
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "app/card_marks.h"
 #include "app/dirlock.h"
 #include "app/relaxed.h"
 #include "support.h"
@@ -45,10 +49,10 @@ std::string lines(const std::vector<std::string>& cards) {
 struct Rewritten {
   std::string deck;         // one card a line
   std::vector<long> lines;  // the original line of each card
+  std::string told;         // what the report is told of each card: changed, inserted, original
 };
 
-Rewritten rewrite(std::string_view deck) {
-  DeckReader raw(deck);
+Rewritten rewrite(DeckReader& raw) {
   RelaxedReader relaxed(raw);
   Rewritten r;
   std::string_view line;
@@ -57,8 +61,15 @@ Rewritten rewrite(std::string_view deck) {
     EXPECT_LE(line.size(), 80u);
     r.deck.append(line) += '\n';
     r.lines.push_back(relaxed.line_number());
+    r.told += std::to_string(relaxed.changed()) + std::to_string(relaxed.inserted()) +
+              std::string(overlong ? "+" : "-") + std::string(relaxed.original()) + "\n";
   }
   return r;
+}
+
+Rewritten rewrite(std::string_view deck) {
+  DeckReader raw(deck);
+  return rewrite(raw);
 }
 
 struct Case {
@@ -346,6 +357,80 @@ TEST(Relaxed, EveryCardOfAnyInputFitsAndKeepsItsLineOrder) {
     Rewritten r = rewrite(deck);  // every card at most 80 columns, checked in rewrite()
     for (std::size_t i = 1; i < r.lines.size(); ++i) ASSERT_LE(r.lines[i - 1], r.lines[i]);
   }
+}
+
+// The first look at a card, 16 bytes at a time, against the same look byte by byte: every byte
+// that matters at every column and for every card length. The card lies in memory of its own
+// size, so that a look past its end is caught (by the sanitizers).
+TEST(Relaxed, FirstLookAtACardAgreesWithTheByteLoop) {
+  const unsigned char bytes[] = {'\t', 'a', 'h', 'z', '`', '{', 0x1F, 0x20, 0x5F, 0x60,
+                                 0x7F, 0x80, 0xE1, 0xFF, 0x00, '\r', 'A', '\''};
+  for (unsigned char b : bytes) {
+    for (std::size_t size = 1; size <= kCardColumns; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::unique_ptr<char[]> c(new char[size]);
+        std::memset(c.get(), 'X', size);
+        c[at] = static_cast<char>(b);
+        bool plain = in_card_characters(std::string_view(c.get(), size));
+        ASSERT_EQ(plain, in_card_characters_bytewise(c.get(), size))
+            << "byte " << int(b) << " at " << at << " of " << size;
+        if (plain) {
+          ASSERT_FALSE(card_marks_bytewise(c.get(), size).any()) << int(b) << " at " << at;
+        }
+      }
+    }
+  }
+}
+
+// A card goes on straight from the deck only when the bytes after it show that no
+// continuation card follows; a deck read from a file is in memory 64 KiB at a time. Each of
+// these short runs of cards, cut by the end of the first 64 KiB at each of its bytes, is
+// rewritten as it is when the whole deck is in memory.
+TEST(Relaxed, CardsReadAheadOrNotWhereverTheDeckIsCut) {
+  const std::vector<std::string> runs = {
+      lines({stmt("X = A"), card("     1", "+ 'ab' // b"), stmt("Y = 1")}),
+      lines({stmt("Y = 'AB"), "\t1cd' + y", stmt("Z = 2")}),
+      lines({stmt("IF (X) GOTO 10"), stmt("END"), stmt("A = 1"), stmt("END"), ""}),
+      lines({stmt("A = 1"), card("     2", "B"), "C done", stmt("WRITE (6,*) X")}),
+      lines({stmt("Q = 2HAB"), "     1CD", "   10\tcontinue", "\t\t", stmt("END")}),
+      lines({stmt("R = 1"), "\r", stmt("S = 2"), "     \r", "    1\r", "*", stmt("T = 3")}),
+      lines({stmt("X = 'AB"), card("     1", "CD"), card("     2", "ef' // g"), stmt("END"), "",
+             stmt("Y = 1")}),
+      lines({stmt("END"), "", "", stmt("END"), " ", stmt("Z = 1"), card("     1", "+ 2"),
+             card("     1", "+ 3"), "C", stmt("END")}),
+  };
+  // And a control character in each of columns 1-7 of the line after a statement, which the
+  // look at columns 1-6 takes as one word.
+  std::vector<std::string> with_controls = runs;
+  for (char control : {'\t', '\r', '\x01'}) {
+    for (std::size_t at = 0; at <= 6; ++at) {
+      std::string next = card("     1", "Y = 2");
+      next[at] = control;
+      with_controls.push_back(lines({stmt("X = 1"), next, stmt("Z = 3")}));
+    }
+  }
+  constexpr std::size_t kFirstRead = 1 << 16;
+  fs::path dir = fs::temp_directory_path() / ("fort2pli_cut_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const std::string& run : with_controls) {
+    for (std::size_t cut = 0; cut <= run.size(); ++cut) {
+      // Filler cards up to the cut, the last of them sized to land it.
+      std::string deck;
+      const std::string filler = stmt("F = 1") + "\n";
+      while (deck.size() + filler.size() + 12 <= kFirstRead - cut) deck += filler;
+      deck += stmt("G = " + std::string(kFirstRead - cut - deck.size() - 11, '9')) + "\n";
+      ASSERT_EQ(deck.size(), kFirstRead - cut);
+      deck += run;
+      write_file(dir / "deck", deck);
+      DeckFile file((dir / "deck").string());
+      DeckReader from_file(file.fd(), "deck");
+      Rewritten read = rewrite(from_file), whole = rewrite(deck);
+      ASSERT_EQ(read.deck, whole.deck) << "cut " << cut << " in " << run;
+      ASSERT_EQ(read.lines, whole.lines) << "cut " << cut << " in " << run;
+      ASSERT_EQ(read.told, whole.told) << "cut " << cut << " in " << run;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // ---- Golden pairs and the command line ----

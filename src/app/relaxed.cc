@@ -1,15 +1,17 @@
 #include "app/relaxed.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
+#include "app/card_marks.h"
 #include "driver/text.h"
 
 namespace fort2pli {
 namespace {
 
 constexpr std::size_t kLabelField = 6;  // columns 1-6: label and continuation mark
-constexpr std::size_t kFieldEnd = 72;   // the statement field ends at column 72
 constexpr std::size_t kNone = std::string_view::npos;
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -21,28 +23,6 @@ bool is_comment_marker(char c) {
 }
 
 bool has_lower(const char* p, std::size_t n) { return std::any_of(p, p + n, is_lower); }
-
-// Whether [p, p + n) may hold a lower-case letter: only bytes with bits 5 and 6 both set
-// (0x60-0x7F and 0xE0-0xFF) can be one, and upper-case FORTRAN has none of them. Eight bytes
-// at a time; the exact test is left for the rare card this lets through.
-bool may_have_lower(const char* p, std::size_t n) {
-  auto bits = [p](std::size_t at) {
-    std::uint64_t x;
-    std::memcpy(&x, p + at, 8);
-    return x & (x >> 1);
-  };
-  std::uint64_t any = 0;
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) any |= bits(i);
-    any |= bits(n - 8);  // the last eight bytes, overlapping the ones before
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      auto b = static_cast<unsigned char>(p[i]);
-      any |= b & (b >> 1);
-    }
-  }
-  return (any & 0x2020202020202020) != 0;
-}
 
 bool only_blanks_and_tabs(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -80,6 +60,60 @@ constexpr ShortForm kShortForms[] = {
     {"PRINT", "WRITE (6"}, {"TYPE", "WRITE (6"}, {"PUNCH", "WRITE (7"},
     {"READ", "READ (5"},   {"ACCEPT", "READ (5"},
 };
+
+// The characters the scan for a closing parenthesis stops at; it passes over the others.
+constexpr auto kParenthesisScanStops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'(', ')', '\'', 'H', 'h'}) stops[c] = true;
+  return stops;
+}();
+
+// Whether one of the first six of the eight bytes at `p` is a control character (below a
+// blank): a line end, a tab, a carriage return. All six at once, as one word.
+bool control_in_first_six(const char* p) {
+  if constexpr (std::endian::native != std::endian::little) return true;  // the byte loop decides
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  constexpr std::uint64_t kFirstSix = 0x0000FFFFFFFFFFFF;
+  // The lowest byte below 0x20 sets its high bit (a higher one may also be set by its borrow).
+  std::uint64_t below_blank = (x - kOnes * 0x20) & ~x & kHighs;
+  return (below_blank & kFirstSix) != 0;
+}
+
+// The first letters of the words the statement rules look for.
+constexpr auto kRuleWordInitials = [] {
+  std::array<bool, 256> initial{};
+  for (unsigned char c : {'P', 'I', 'G', 'R', 'W', 'T', 'A'}) initial[c] = true;
+  return initial;
+}();
+
+// Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
+// rule looks for: any other statement costs no more than this look at its first card.
+bool may_begin_with_rule_word(std::string_view rest, bool continued) {
+  constexpr std::size_t kLongestWord = 7;  // PROGRAM
+  if (continued && rest.size() < kLongestWord) return true;  // the word may go on on the next card
+  if (rest.empty() || !kRuleWordInitials[static_cast<unsigned char>(rest[0])]) return false;
+  auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
+  switch (rest[0]) {
+    case 'P':
+      return begins("PROGRAM") || begins("PRINT") || begins("PUNCH");
+    case 'I':
+      return begins("IF");
+    case 'G':
+      return begins("GOTO");
+    case 'R':
+      return begins("READ");
+    case 'W':
+      return begins("WRITE");
+    case 'T':
+      return begins("TYPE");
+    case 'A':
+      return begins("ACCEPT");
+    default:
+      return false;
+  }
+}
 
 // Builds a text in a buffer whose size the caller has made large enough.
 class Builder {
@@ -172,21 +206,160 @@ void RelaxedReader::LiteralTracker::blanks(std::size_t n) {
 // ---- Reading ----
 
 bool RelaxedReader::changed() const {
+  if (streamed_) return false;
   const Card& c = card();
-  return c.inserted || c.size != c.original_size || std::memcmp(c.text, c.original, c.size) != 0;
+  return c.inserted || (c.is_rewritten && (c.size != c.original_size ||
+                                            std::memcmp(c.rewritten, c.original, c.size) != 0));
 }
 
-const RelaxedReader::Card& RelaxedReader::card() const {
-  static const Card kBeforeFirst{};
-  return delivered_ > 0 ? cards_[delivered_ - 1] : kBeforeFirst;
-}
+const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
-  if (delivered_ == count_ && !fill()) return false;
+  if (delivered_ == count_) {
+    // Nothing waits to be delivered, and no card has been read ahead: the next card of the
+    // deck may go on as it is.
+    if (!have_ahead_ && !at_end_ && !passing_long_statement_ && stream_card(line, overlong))
+      return true;
+    if (!fill()) return false;
+  }
   const Card& c = cards_[delivered_++];
-  line = std::string_view(c.text, c.size);
+  current_ = &c;
+  streamed_ = false;
+  line = std::string_view(c.text(), c.size);
   overlong = c.overlong;
   return true;
+}
+
+// ---- Cards handed on straight from the deck ----
+
+// Reads the next line of the deck and hands it on as it is when it passes so; else it becomes
+// the card read ahead, and false is returned.
+bool RelaxedReader::stream_card(std::string_view& line, bool& overlong) {
+  std::string_view next;
+  bool next_overlong = false;
+  if (!raw_.next_line(next, next_overlong)) {
+    at_end_ = true;
+    return false;
+  }
+  if (!passes_as_it_is(next)) {
+    take_line(next, next_overlong);
+    return false;
+  }
+  streamed_ = true;
+  streamed_line_ = line = next;
+  overlong = next_overlong;
+  return true;
+}
+
+// What the deck shows of the line after the one whose remaining bytes in memory are `next`.
+inline RelaxedReader::NextLine RelaxedReader::next_line_shows(std::string_view next) {
+  // The common line: six characters, none of them a line end, tab or carriage return.
+  if (next.size() >= 8 && !control_in_first_six(next.data())) {
+    if (next[5] == ' ' || next[5] == '0' || is_comment_marker(next[0]))
+      return NextLine::kNoContinuation;
+    return NextLine::kContinuation;
+  }
+  return next_line_shows_closely(next);
+}
+
+RelaxedReader::NextLine RelaxedReader::next_line_shows_closely(std::string_view next) {
+  if (next.empty()) return NextLine::kUnknown;  // the deck's end, or a read to come
+  if (is_comment_marker(next[0])) return NextLine::kNoContinuation;
+  // A tab in columns 1-6 may make a continuation card (tab format); a carriage return there is
+  // left to the card rules.
+  auto control = [](char c) { return static_cast<unsigned char>(c) < ' '; };
+  std::size_t n = std::min(next.size(), kLabelField);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (next[i] == '\n') return NextLine::kNoContinuation;  // a line of at most 5 columns
+    if (control(next[i])) return NextLine::kUnknown;
+  }
+  if (n < kLabelField) return NextLine::kUnknown;
+  return next[5] == ' ' || next[5] == '0' ? NextLine::kNoContinuation : NextLine::kContinuation;
+}
+
+// Whether `line` goes on unchanged, needing nothing after it: a comment card in C; a
+// statement in card characters from column 7 that no statement rule rewrites, with the
+// continuation cards that the deck shows to follow it, all in card characters; an END card
+// with the empty line after it, its separator. Notes what the next card's kind depends on.
+bool RelaxedReader::passes_as_it_is(std::string_view line) {
+  if (clean_continuations_ > 0) {  // seen in the deck as its statement's first card went on
+    --clean_continuations_;
+    return true;
+  }
+  if (line.empty()) {
+    if (!last_was_end_) return false;  // a blank card: it becomes "C"
+    last_was_statement_card_ = last_was_end_ = false;
+    return true;
+  }
+  if (line[0] == 'C') {
+    last_was_statement_card_ = last_was_end_ = false;
+    return true;
+  }
+  if (line.size() <= kLabelField || line[kLabelField] == ' ' || is_comment_marker(line[0]) ||
+      (last_was_statement_card_ && line[5] != ' ' && line[5] != '0') || !in_card_characters(line))
+    return false;
+  bool end = holds_end_alone(line.data(), kLabelField, std::min(line.size(), kFieldEnd));
+  if (end) {
+    std::string_view next = raw_.buffered();
+    if (next.empty() || next[0] != '\n') return false;  // a separator card to insert, maybe
+  } else {
+    int continuations = 0;
+    NextLine shown = next_line_shows(raw_.buffered());
+    if (shown == NextLine::kUnknown ||
+        (shown == NextLine::kContinuation && !clean_continuations_follow(continuations)))
+      return false;
+    std::string_view rest(line.data() + kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
+    if (continuations == 0 ? !rules_leave_alone(line) : may_begin_with_rule_word(rest, true))
+      return false;
+    clean_continuations_ = continuations;
+  }
+  last_was_statement_card_ = true;
+  last_was_end_ = end;
+  return true;
+}
+
+bool RelaxedReader::no_continuation_follows() const {
+  return next_line_shows(raw_.buffered()) == NextLine::kNoContinuation;
+}
+
+// Whether the deck shows in memory every continuation card that follows the line read last,
+// each of them whole and in card characters (the first of them is known to be one); `count`
+// is how many there are.
+bool RelaxedReader::clean_continuations_follow(int& count) const {
+  std::string_view next = raw_.buffered();
+  count = 0;
+  for (NextLine shown = NextLine::kContinuation;; shown = next_line_shows(next)) {
+    if (shown != NextLine::kContinuation) return shown == NextLine::kNoContinuation;
+    // Up to 80 columns and the line end: a longer line is left to the card reader.
+    const void* found = std::memchr(next.data(), '\n', std::min(next.size(), kColumns + 1));
+    if (!found) return false;
+    auto size = static_cast<std::size_t>(static_cast<const char*>(found) - next.data());
+    if (!in_card_characters(next.substr(0, size))) return false;
+    ++count;
+    next.remove_prefix(size + 1);
+  }
+}
+
+// Whether the statement rules leave the statement of the one card `line` as it is. A statement
+// that may be an IF, READ or WRITE one is looked at as the rules look at it; one that may begin
+// with another of their words takes the way of every card.
+bool RelaxedReader::rules_leave_alone(std::string_view line) {
+  // Most statements begin with a letter no rule word begins with (the statement begins in
+  // column 7).
+  if (!kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])]) return true;
+  std::string_view rest(line.data() + kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
+  if (!may_begin_with_rule_word(rest, false)) return true;
+  if (rest[0] != 'I' && rest[0] != 'R' && rest[0] != 'W') return false;
+  if (rest[0] != 'I' && !std::memchr(rest.data(), '*', rest.size())) {
+    // READ (u,f) or WRITE (u,f): a control list is rewritten only for a star in it.
+    std::size_t open = rest.find_first_not_of(' ', rest[0] == 'R' ? 4 : 5);
+    if (open != std::string_view::npos && rest[open] == '(') return true;
+  }
+  joined_size_ = 0;
+  join_field(line.data(), line.size());
+  code_tracker_ = LiteralTracker();
+  coded_ = 0;
+  return rewrite_statement() == 0;
 }
 
 // Makes the next cards ready: a comment or separator card alone, a statement with its
@@ -203,6 +376,12 @@ bool RelaxedReader::fill() {
     passing_long_statement_ = false;
   }
   if (cards_[0].kind != Kind::kFirst) return true;
+  // A statement that the deck shows to end with its first card needs no card read ahead, so
+  // the cards after it may be handed on straight from the deck.
+  if (!cards_[0].end && no_continuation_follows()) {
+    apply_statement_rules();
+    return true;
+  }
   while (read_card() && ahead_[0].kind == Kind::kContinuation) {
     if (count_ == kMaxStatementCards) {
       pass_long_statement();
@@ -227,48 +406,96 @@ bool RelaxedReader::read_card() {
     at_end_ = true;
     return false;
   }
+  take_line(line, overlong);
+  return true;
+}
+
+// The line of the deck read last becomes the card read ahead, the card rules applied.
+void RelaxedReader::take_line(std::string_view line, bool overlong) {
   Card& c = ahead_[0];
-  std::memcpy(c.original, line.data(), line.size());
+  // A card of all 80 columns, the common one with a sequence field, is copied in line.
+  if (line.size() == kColumns)
+    std::memcpy(c.original, line.data(), kColumns);
+  else
+    std::memcpy(c.original, line.data(), line.size());
   c.original_size = static_cast<std::uint8_t>(line.size());
   c.overlong = overlong;
   c.inserted = false;
   c.end = false;
   c.line = raw_.line_number();
-  rewrite_card(c);
+  if (!take_unchanged(c)) rewrite_card(c);
   last_was_statement_card_ = c.kind == Kind::kFirst || c.kind == Kind::kContinuation;
   last_was_end_ = c.end;
   have_ahead_ = true;
+}
+
+// Nearly every card of a deck in card form is a comment card in C or a statement card in card
+// characters whose statement begins in column 7: the card rules change neither, and all there
+// is to learn of it is its kind. False for any other card, and for every card of a statement
+// past the bound, which rewrite_card tracks.
+bool RelaxedReader::take_unchanged(Card& c) {
+  c.size = c.original_size;
+  c.is_rewritten = false;
+  if (c.size == 0 || passing_long_statement_) return false;
+  if (c.original[0] == 'C') {
+    c.kind = Kind::kComment;
+    return true;
+  }
+  if (c.size <= kLabelField || c.original[kLabelField] == ' ' || is_comment_marker(c.original[0]) ||
+      !in_card_characters(std::string_view(c.original, c.size)))
+    return false;
+  if (last_was_statement_card_ && c.original[5] != ' ' && c.original[5] != '0') {
+    c.kind = Kind::kContinuation;
+    return true;
+  }
+  c.kind = Kind::kFirst;
+  tracker_ = LiteralTracker();
+  tracked_ = 0;
+  c.field_start = kLabelField;
+  c.end = holds_end_alone(c.original, kLabelField, c.field_end());
   return true;
 }
 
-// The card rules: comment markers, blank cards, tab format, other tabs, lower case.
+// The card rules: comment markers, blank cards, tab format, other tabs, lower case. A card
+// that none of them changes stays its own original, uncopied.
 void RelaxedReader::rewrite_card(Card& c) {
-  if (c.original_size > 0 && is_comment_marker(c.original[0])) {
-    std::memcpy(c.text, c.original, c.original_size);
-    c.size = c.original_size;
-    c.text[0] = 'C';
+  c.size = c.original_size;
+  c.is_rewritten = false;
+  if (c.size > 0 && is_comment_marker(c.original[0])) {
+    if (c.original[0] != 'C') c.edit()[0] = 'C';
     c.kind = Kind::kComment;
     return;
   }
   // A statement in column 7, the common card, settles it at once.
-  bool blank = !(c.original_size > kLabelField && c.original[kLabelField] != ' ' &&
+  bool blank = !(c.size > kLabelField && c.original[kLabelField] != ' ' &&
                  c.original[kLabelField] != '\t') &&
-               only_blanks_and_tabs(c.original, c.original_size);
+               only_blanks_and_tabs(c.original, c.size);
   if (blank && !last_was_end_) {
-    c.text[0] = 'C';
+    c.edit()[0] = 'C';
     c.size = 1;
     c.kind = Kind::kComment;
     return;
   }
-  expand_tabs(c);
+  CardMarks marks = in_card_characters(std::string_view(c.original, c.size)) ? CardMarks{}
+                                                           : card_marks_bytewise(c.original, c.size);
+  if (marks.tab) expand_tabs(c);
   if (blank) {
     c.kind = Kind::kSeparator;  // the separator of the END card before it
     return;
   }
-  bool continues = last_was_statement_card_ && c.size > 5 && c.text[5] != ' ' && c.text[5] != '0';
+  const char* text = c.text();
+  bool continues = last_was_statement_card_ && c.size > 5 && text[5] != ' ' && text[5] != '0';
   c.kind = continues ? Kind::kContinuation : Kind::kFirst;
-  raise_case(c);
-  c.end = c.kind == Kind::kFirst && holds_end_alone(c);
+  if (c.kind == Kind::kFirst) {
+    tracker_ = LiteralTracker();
+    tracked_ = 0;
+  }
+  // Most cards have no lower case, and only a statement past the bound tracks every card.
+  if (marks.lower || passing_long_statement_) raise_case(c, marks.lower);
+  if (c.kind == Kind::kFirst) {
+    c.field_start = static_cast<std::uint8_t>(first_nonblank(c.text(), kLabelField, c.field_end()));
+    c.end = holds_end_alone(c.text(), c.field_start, c.field_end());
+  }
 }
 
 // Tab format: "10<tab>X=1" puts the label in columns 1-5 and X=1 in column 7 on, and
@@ -276,43 +503,36 @@ void RelaxedReader::rewrite_card(Card& c) {
 // columns: what the tab moves past column 80 lies beyond the statement field in any case.
 void RelaxedReader::expand_tabs(Card& c) {
   const char* in = c.original;
+  char* text = c.rewritten;
   std::size_t n = c.original_size, at = 0, out = 0;
-  const char* tab = static_cast<const char*>(std::memchr(in, '\t', n));
-  if (!tab) {  // the common card: a plain copy (of all 80 bytes, which is quicker)
-    std::memcpy(c.text, in, kColumns);
-    c.size = static_cast<std::uint8_t>(n);
-    return;
-  }
-  std::size_t t = static_cast<std::size_t>(tab - in);
+  std::size_t t = static_cast<std::size_t>(static_cast<const char*>(std::memchr(in, '\t', n)) - in);
   if (t < kLabelField && digits_and_blanks(in, t)) {
-    std::memcpy(c.text, in, t);
-    std::memset(c.text + t, ' ', kLabelField - t);
+    std::memcpy(text, in, t);
+    std::memset(text + t, ' ', kLabelField - t);
     at = t + 1;
-    if (at < n && in[at] >= '1' && in[at] <= '9') c.text[5] = in[at++];
+    if (at < n && in[at] >= '1' && in[at] <= '9') text[5] = in[at++];
     out = kLabelField;
   }
   std::size_t rest = std::min(n - at, kColumns - out);
-  std::memcpy(c.text + out, in + at, rest);
+  std::memcpy(text + out, in + at, rest);
   out += rest;
-  for (char* p = c.text; (p = static_cast<char*>(std::memchr(p, '\t', c.text + out - p)));) *p = ' ';
+  for (char* p = text; (p = static_cast<char*>(std::memchr(p, '\t', text + out - p)));) *p = ' ';
   c.size = static_cast<std::uint8_t>(out);
+  c.is_rewritten = true;
 }
 
 // Columns 1-6 hold no string; in the statement field the strings and Hollerith constants of
 // the statement so far decide, so the tracker is brought up to date, but only for a card that
-// has lower case at all: on the others the rule changes nothing.
-void RelaxedReader::raise_case(Card& c) {
-  if (c.kind == Kind::kFirst) {
-    tracker_ = LiteralTracker();
-    tracked_ = 0;
-  }
+// has lower case at all (`lower`): on the others the rule changes nothing.
+void RelaxedReader::raise_case(Card& c, bool lower) {
   std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
-  bool lower = may_have_lower(c.text, end);
-  if (lower)
-    for (std::size_t i = 0; i < std::min(end, kLabelField); ++i) c.text[i] = to_upper(c.text[i]);
+  if (lower) {
+    char* text = c.edit();
+    for (std::size_t i = 0; i < std::min(end, kLabelField); ++i) text[i] = to_upper(text[i]);
+  }
   // Past the bound the earlier cards of the statement are gone: every card is tracked at once.
   bool needed = passing_long_statement_ ||
-                (lower && end > kLabelField && has_lower(c.text + kLabelField, end - kLabelField));
+                (lower && end > kLabelField && has_lower(c.text() + kLabelField, end - kLabelField));
   if (!needed) return;
   int position = c.kind == Kind::kFirst ? 0 : count_;  // where the card goes in cards_
   if (!passing_long_statement_)
@@ -325,16 +545,15 @@ void RelaxedReader::raise_case(Card& c) {
 // of its code.
 void RelaxedReader::track(Card& c) {
   std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
+  char* text = c.edit();
   for (std::size_t i = kLabelField; i < end; ++i)
-    if (!tracker_.literal(c.text[i])) c.text[i] = to_upper(c.text[i]);
+    if (!tracker_.literal(text[i])) text[i] = to_upper(text[i]);
   tracker_.blanks(kFieldEnd - std::max(end, kLabelField));
 }
 
-bool RelaxedReader::holds_end_alone(const Card& c) {
-  std::size_t end = std::min<std::size_t>(c.size, kFieldEnd);
-  std::size_t word = first_nonblank(c.text, kLabelField, end);
-  return end - word >= 3 && std::memcmp(c.text + word, "END", 3) == 0 &&
-         first_nonblank(c.text, word + 3, end) == end;
+bool RelaxedReader::holds_end_alone(const char* text, std::size_t word, std::size_t end) {
+  return end - word >= 3 && text[word] == 'E' && text[word + 1] == 'N' && text[word + 2] == 'D' &&
+         first_nonblank(text, word + 3, end) == end;
 }
 
 // A statement longer than the bound: its cards so far go out with the card rules only, and so
@@ -350,6 +569,7 @@ void RelaxedReader::pass_long_statement() {
 void RelaxedReader::insert_separator() {
   Card& s = cards_[count_++];
   s.size = s.original_size = 0;
+  s.is_rewritten = true;
   s.kind = Kind::kSeparator;
   s.end = s.overlong = false;
   s.inserted = true;
@@ -358,38 +578,10 @@ void RelaxedReader::insert_separator() {
 
 // ---- Statement rules ----
 
-// Whether the statement whose first card is `text` may begin with a word that a statement
-// rule looks for: any other statement costs no more than this look at its first card.
-static bool may_begin_with_rule_word(const char* text, std::size_t size, bool continued) {
-  std::size_t end = std::min<std::size_t>(size, kFieldEnd);
-  std::size_t start = first_nonblank(text, kLabelField, end);
-  std::string_view rest(text + start, end - start);
-  constexpr std::size_t kLongestWord = 7;  // PROGRAM
-  if (continued && rest.size() < kLongestWord) return true;  // the word may go on on the next card
-  if (rest.empty()) return false;
-  auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
-  switch (rest[0]) {
-    case 'P':
-      return begins("PROGRAM") || begins("PRINT") || begins("PUNCH");
-    case 'I':
-      return begins("IF");
-    case 'G':
-      return begins("GOTO");
-    case 'R':
-      return begins("READ");
-    case 'W':
-      return begins("WRITE");
-    case 'T':
-      return begins("TYPE");
-    case 'A':
-      return begins("ACCEPT");
-    default:
-      return false;
-  }
-}
-
 void RelaxedReader::apply_statement_rules() {
-  if (!may_begin_with_rule_word(cards_[0].text, cards_[0].size, count_ > 1)) return;
+  const Card& first = cards_[0];
+  std::string_view rest(first.text() + first.field_start, first.field_end() - first.field_start);
+  if (!may_begin_with_rule_word(rest, count_ > 1)) return;
   join_statement();
   std::size_t length = rewrite_statement();
   if (length > 0) cut_anew(length);
@@ -398,16 +590,19 @@ void RelaxedReader::apply_statement_rules() {
 // The statement fields of the cards, padded to 66 columns each. Which of their characters are
 // code (outside strings and Hollerith constants) is found out as far as it is asked.
 void RelaxedReader::join_statement() {
-  joined_size_ = static_cast<std::size_t>(count_) * kFieldWidth;
-  for (int i = 0; i < count_; ++i) {
-    const Card& c = cards_[i];
-    char* to = joined_ + static_cast<std::size_t>(i) * kFieldWidth;
-    std::size_t n = c.size > kLabelField ? std::min<std::size_t>(c.size, kFieldEnd) - kLabelField : 0;
-    std::memcpy(to, c.text + kLabelField, n);
-    std::memset(to + n, ' ', kFieldWidth - n);
-  }
+  joined_size_ = 0;
+  for (int i = 0; i < count_; ++i) join_field(cards_[i].text(), cards_[i].size);
   code_tracker_ = LiteralTracker();
   coded_ = 0;
+}
+
+// Appends the statement field of the card `text`, padded to 66 columns.
+void RelaxedReader::join_field(const char* text, std::size_t size) {
+  char* to = joined_ + joined_size_;
+  std::size_t n = size > kLabelField ? std::min(size, kFieldEnd) - kLabelField : 0;
+  std::memcpy(to, text + kLabelField, n);
+  std::memset(to + n, ' ', kFieldWidth - n);
+  joined_size_ += kFieldWidth;
 }
 
 bool RelaxedReader::is_code(std::size_t at) {
@@ -421,7 +616,9 @@ std::size_t RelaxedReader::skip_blanks(std::size_t at) const {
 }
 
 bool RelaxedReader::word_at(std::size_t at, std::string_view word) const {
-  return joined_size_ - at >= word.size() && std::memcmp(joined_ + at, word.data(), word.size()) == 0;
+  // Most statements begin with another letter: that settles it without a comparison.
+  return at < joined_size_ && joined_[at] == word[0] && joined_size_ - at >= word.size() &&
+         std::memcmp(joined_ + at, word.data(), word.size()) == 0;
 }
 
 // What tells a statement from an assignment to a variable named like its keyword.
@@ -437,6 +634,7 @@ std::size_t RelaxedReader::closing_parenthesis(std::size_t open) {
   int depth = 0;
   for (std::size_t i = open; i < joined_size_; ++i) {
     char c = joined_[i];
+    if (!kParenthesisScanStops[static_cast<unsigned char>(c)]) continue;
     if (c == '\'' || ((c == 'H' || c == 'h') && is_digit(joined_[i - 1])))
       return closing_code_parenthesis(open);
     if (c == '(') ++depth;
@@ -512,7 +710,7 @@ std::size_t RelaxedReader::rewrite_statement() {
     length = rewrite_input_output(at);
   while (length > 0 && rewritten_[length - 1] == ' ') --length;
   // The new text is at most 6 characters longer, so one more card always holds it.
-  if (length > static_cast<std::size_t>(count_ + 1) * kFieldWidth) return 0;
+  if (length > joined_size_ + kFieldWidth) return 0;
   return length;
 }
 
@@ -542,6 +740,8 @@ std::size_t RelaxedReader::rewrite_input_output(std::size_t at) {
 // READ (u,*) and WRITE (u,*) become READ (u) and WRITE (u).
 std::size_t RelaxedReader::rewrite_unit_star(std::size_t at, std::string_view verb,
                                              std::size_t open) {
+  // Most statements have no star after the verb at all: no control list to look for.
+  if (!std::memchr(joined_ + open, '*', joined_size_ - open)) return 0;
   std::size_t close = closing_parenthesis(open);
   if (close == kNone) return 0;
   // Most control lists have no star: they are left as they are without asking what is code.
@@ -595,7 +795,7 @@ std::string_view RelaxedReader::list_from(std::size_t from) const {
 
 void RelaxedReader::make_comment_cards() {
   for (int i = 0; i < count_; ++i) {
-    cards_[i].text[0] = 'C';
+    cards_[i].edit()[0] = 'C';
     cards_[i].kind = Kind::kComment;
   }
 }
@@ -609,7 +809,8 @@ void RelaxedReader::cut_anew(std::size_t length) {
   for (int i = 0; i < total; ++i) {
     Card& c = cards_[i];
     if (i >= count_) {
-      std::memcpy(c.text, "     1", kLabelField);
+      std::memcpy(c.rewritten, "     1", kLabelField);
+      c.is_rewritten = true;
       c.size = kLabelField;
       c.original_size = 0;
       c.kind = Kind::kContinuation;
@@ -617,20 +818,21 @@ void RelaxedReader::cut_anew(std::size_t length) {
       c.inserted = true;
       c.line = cards_[count_ - 1].line;
     }
+    char* text = c.edit();
     char sequence[kColumns - kFieldEnd];
     std::size_t sequence_size = c.size > kFieldEnd ? c.size - kFieldEnd : 0;
-    std::memcpy(sequence, c.text + kFieldEnd, sequence_size);
-    if (c.size < kLabelField) std::memset(c.text + c.size, ' ', kLabelField - c.size);
+    std::memcpy(sequence, text + kFieldEnd, sequence_size);
+    if (c.size < kLabelField) std::memset(text + c.size, ' ', kLabelField - c.size);
     std::size_t offset = static_cast<std::size_t>(i) * kFieldWidth;
     std::size_t piece = offset < length ? std::min(length - offset, kFieldWidth) : 0;
-    std::memcpy(c.text + kLabelField, rewritten_ + offset, piece);
+    std::memcpy(text + kLabelField, rewritten_ + offset, piece);
     std::size_t size = kLabelField + piece;
     if (sequence_size > 0) {
-      std::memset(c.text + size, ' ', kFieldEnd - size);
-      std::memcpy(c.text + kFieldEnd, sequence, sequence_size);
+      std::memset(text + size, ' ', kFieldEnd - size);
+      std::memcpy(text + kFieldEnd, sequence, sequence_size);
       size = kFieldEnd + sequence_size;
     } else {
-      while (size > kLabelField && c.text[size - 1] == ' ') --size;
+      while (size > kLabelField && text[size - 1] == ' ') --size;
     }
     c.size = static_cast<std::uint8_t>(size);
   }

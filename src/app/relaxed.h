@@ -17,9 +17,17 @@
 //
 // Memory stays flat: a statement is held only up to kMaxStatementCards cards, and no card
 // allocates.
+//
+// A deck in card form needs none of this, and costs little: a card in card characters that no
+// rule changes, and after which the bytes of the deck already in memory show no continuation
+// card (or only continuation cards in card characters), goes to the translator straight from
+// the deck reader, neither copied nor waiting for a card read ahead. Every other card takes the
+// way above.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,15 +47,17 @@ class RelaxedReader final : public LineSource {
   // The line of the original deck that holds the card delivered last; for an inserted card
   // (a separator, or a continuation card that a longer rewritten statement needs) the line of
   // the card before it.
-  long line_number() const override { return card().line; }
+  long line_number() const override { return streamed_ ? raw_.line_number() : card().line; }
   const std::string& name() const override { return raw_.name(); }
   void stop_on(const StopFlag* stop) override { raw_.stop_on(stop); }
 
   // The original text of the card delivered last (empty for an inserted card), and whether the
   // card delivered differs from it.
-  std::string_view original() const { return {card().original, card().original_size}; }
+  std::string_view original() const {
+    return streamed_ ? streamed_line_ : std::string_view(card().original, card().original_size);
+  }
   bool changed() const;
-  bool inserted() const { return card().inserted; }
+  bool inserted() const { return !streamed_ && card().inserted; }
 
   // The statement rules look at statements of at most this many cards: the first card and 19
   // continuation cards, as many as FORTRAN IV allows (the translator keeps the first 500
@@ -57,6 +67,7 @@ class RelaxedReader final : public LineSource {
 
   static constexpr std::size_t kColumns = 80;
   static constexpr std::size_t kFieldWidth = 66;  // the statement field, columns 7-72
+  static constexpr std::size_t kFieldEnd = 72;
 
  private:
   // Which characters of a statement are literal text: inside an apostrophe string ('' stands
@@ -83,33 +94,60 @@ class RelaxedReader final : public LineSource {
   enum class Kind : std::uint8_t { kComment, kSeparator, kFirst, kContinuation };
 
   struct Card {
-    char text[kColumns];
     char original[kColumns];
+    char rewritten[kColumns];  // the card as the rules changed it, when they did
     std::uint8_t size = 0;
     std::uint8_t original_size = 0;
+    bool is_rewritten = false;  // else the card is its original, as most cards are
+    std::uint8_t field_start = 0;  // of a first card: its first non-blank from column 7 on
     Kind kind = Kind::kComment;
     bool end = false;  // a first card whose statement field holds END alone
     bool overlong = false;
     bool inserted = false;
     long line = 0;
+
+    const char* text() const { return is_rewritten ? rewritten : original; }
+    std::size_t field_end() const { return std::min<std::size_t>(size, kFieldEnd); }
+    // The card's text, to be changed in place: a card that was its original becomes a copy.
+    char* edit() {
+      if (!is_rewritten) {
+        std::memcpy(rewritten, original, kColumns);
+        is_rewritten = true;
+      }
+      return rewritten;
+    }
   };
 
-  const Card& card() const;
+  const Card& card() const { return *current_; }
+  static const Card kBeforeFirst;
+
+  // Cards handed on straight from the deck
+  bool stream_card(std::string_view& line, bool& overlong);
+  bool passes_as_it_is(std::string_view line);
+  enum class NextLine : std::uint8_t { kNoContinuation, kContinuation, kUnknown };
+  static NextLine next_line_shows(std::string_view next);
+  static NextLine next_line_shows_closely(std::string_view next);
+  bool no_continuation_follows() const;
+  bool clean_continuations_follow(int& count) const;
+  bool rules_leave_alone(std::string_view line);
 
   // Card rules
   bool fill();
   bool read_card();
+  void take_line(std::string_view line, bool overlong);
+  bool take_unchanged(Card& c);
   void rewrite_card(Card& c);
   void expand_tabs(Card& c);
-  void raise_case(Card& c);
+  void raise_case(Card& c, bool lower);
   void track(Card& c);
-  static bool holds_end_alone(const Card& c);
+  static bool holds_end_alone(const char* text, std::size_t field_start, std::size_t field_end);
   void pass_long_statement();
   void insert_separator();
 
   // Statement rules
   void apply_statement_rules();
   void join_statement();
+  void join_field(const char* text, std::size_t size);
   std::size_t rewrite_statement();
   std::size_t rewrite_goto(std::size_t at);
   std::size_t rewrite_input_output(std::size_t at);
@@ -138,6 +176,12 @@ class RelaxedReader final : public LineSource {
   Card* cards_ = buffers_[0];
   Card* ahead_ = buffers_[1];
   int count_ = 0, delivered_ = 0;
+  const Card* current_ = &kBeforeFirst;  // the card delivered last, unless it was streamed
+  // The card delivered last came straight from the deck: it is the raw reader's line, which
+  // stays as it is until the next card is asked for.
+  bool streamed_ = false;
+  std::string_view streamed_line_;
+  int clean_continuations_ = 0;  // continuation cards to come, seen in card characters
   bool have_ahead_ = false;
   bool at_end_ = false;
   bool passing_long_statement_ = false;  // delivering the cards of a statement past the bound

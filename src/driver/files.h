@@ -89,6 +89,9 @@ class DeckReader final : public LineSource {
   void stop_on(const StopFlag* stop) override { stop_ = stop; }
   long line_number() const override { return line_number_; }
   const std::string& name() const override { return name_; }
+  // The bytes after the line read last that are already in memory: the beginning of the lines
+  // to come, as far as it has been read (possibly none of it).
+  std::string_view buffered() const { return std::string_view(data_ + pos_, end_ - pos_); }
 
  private:
   bool refill();
