@@ -23,14 +23,13 @@ static bool all_blank(const char (&columns)[80]) {
 // read: a card is read one statement ahead, so they arrive while the statement before it is
 // translated. Only a hint: a name it misses is looked up all the same.
 static void fetch_listed_names(std::string_view text, const SymbolTable& symbols) {
-  auto in_name = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
   const char* begin = text.data();
   const char* end = begin + text.size();
   for (const char* open = begin;
        (open = static_cast<const char*>(std::memchr(open, '(', static_cast<std::size_t>(end - open))));
        ++open) {
     const char* name = open;
-    while (name > begin && in_name(name[-1])) --name;
+    while (name > begin && (char_class(name[-1]) & (kUpper | kDigit))) --name;
     symbols.fetch_slot(std::string_view(name, static_cast<std::size_t>(open - name)));
   }
 }
