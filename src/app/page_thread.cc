@@ -61,11 +61,11 @@ bool PageThread::may_use_a_second_core() {
 
 void PageThread::write_batches() {
   Batch writing;
+  bool keep = false;  // whether the batch written last is kept for its memory
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      if (writing.units.size() > 0 && capacity_of(writing) <= kSpareAtMost)
-        spare_.push_back(std::move(writing));
+      if (keep) spare_.push_back(std::move(writing));
       changed_.wait(lock, [this] { return !handed_.empty() || closing_; });
       if (handed_.empty()) return;  // closing, and everything handed over is written
       bool translation_waits = handed_.size() == kBatchesWaiting;
@@ -75,6 +75,7 @@ void PageThread::write_batches() {
     }
     try {
       write(writing);
+      keep = capacity_of(writing) <= kSpareAtMost;  // measured before the lock is taken
     } catch (...) {
       std::lock_guard lock(mutex_);
       fault_ = std::current_exception();

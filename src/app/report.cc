@@ -38,18 +38,21 @@ void Unit::clear() {
   }
 }
 
+// The bytes of the texts and records, each counted by `count` (its size, or its capacity).
+template <typename Count>
+std::size_t Unit::bytes_counted(Count count) const {
+  return count(pool_) + count(cards_) * sizeof(Card) + count(originals_) * sizeof(Original) +
+         count(diagnostics_) * sizeof(Diagnostic) + count(marks_) * sizeof(Mark) +
+         count(pli_) * sizeof(PliLine) +
+         (count(map_[0].runs) + count(map_[1].runs)) * sizeof(SourceRun);
+}
+
 std::size_t Unit::size_in_bytes() const {
-  return pool_.size() + cards_.size() * sizeof(Card) + originals_.size() * sizeof(Original) +
-         diagnostics_.size() * sizeof(Diagnostic) + marks_.size() * sizeof(Mark) +
-         pli_.size() * sizeof(PliLine) +
-         (map_[0].runs.size() + map_[1].runs.size()) * sizeof(SourceRun);
+  return bytes_counted([](const auto& held) { return held.size(); });
 }
 
 std::size_t Unit::capacity_in_bytes() const {
-  return pool_.capacity() + cards_.capacity() * sizeof(Card) +
-         originals_.capacity() * sizeof(Original) + diagnostics_.capacity() * sizeof(Diagnostic) +
-         marks_.capacity() * sizeof(Mark) + pli_.capacity() * sizeof(PliLine) +
-         (map_[0].runs.capacity() + map_[1].runs.capacity()) * sizeof(SourceRun);
+  return bytes_counted([](const auto& held) { return held.capacity(); });
 }
 
 void Unit::Pool::grow(std::size_t more) {

@@ -164,6 +164,9 @@ class Unit {
   [[gnu::noinline]] void add_pli_line_making_room(std::string_view text);
   [[gnu::noinline]] void add_pli_line_view_making_room(std::string_view text);
 
+  template <typename Count>
+  std::size_t bytes_counted(Count count) const;
+
   Pool pool_;
   Records<Card> cards_;
   std::vector<Original> originals_;
