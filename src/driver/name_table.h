@@ -119,7 +119,7 @@ class NameTable {
       append(name);
       return entries_.size() - 1;
     }
-    if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
+    make_room_for_one();
     ShortName key(name);
     std::uint64_t hash = key.hash();
     for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
@@ -136,7 +136,7 @@ class NameTable {
   // A new entry for `name` cut to 8 bytes; the index leads to it unless its stored name has an
   // entry already (the first one wins).
   Entry& append(std::string_view name) {
-    if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
+    make_room_for_one();
     Entry& e = entries_.emplace_back();
     keys_.push_back(Key{ShortName(name), false});
     index(entries_.size() - 1);
@@ -192,6 +192,9 @@ class NameTable {
   static constexpr std::size_t kLargeEntries = 1 << 19;
 
   std::size_t mask() const { return slots_.size() - 1; }
+  void make_room_for_one() {
+    if ((entries_.size() + 1) * 5 > slots_.size() * 4) grow();  // at most four fifths full
+  }
 
   void index(std::size_t i) {
     Key& k = keys_[i];
