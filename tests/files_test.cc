@@ -235,6 +235,63 @@ TEST_F(WorkFileTest, AUnitThatOutgrowsTheMemoryGoesOnInTheFile) {
   EXPECT_EQ(stored(), "'b'\n");
 }
 
+// The two work files of a run share a room for a long unit's items. Whether the items are held
+// in a file's own memory or in its half of the room, moved there halfway through a unit or not,
+// they read back the same and the files end the same: units under the small buffer, across it,
+// past the bound (spilled), and after one that spilled.
+TEST_F(WorkFileTest, ItemsReadBackTheSameWhereverTheyAreHeld) {
+  struct Unit {
+    int text_items, declaration_items;
+    std::size_t size;
+  };
+  const Unit units[] = {{10, 10, 50}, {300, 200, 400}, {3000, 20, 400}, {200, 300, 300},
+                        {20, 3000, 400}, {150, 150, 450}, {1, 1, 5}};
+  auto item = [](int unit, int i, std::size_t size) {
+    return std::to_string(unit) + (i % 7 == 0 ? "'" : ":") + std::to_string(i) +
+           std::string(size, static_cast<char>('a' + i % 26));
+  };
+  enum Memory { kOwn, kRoom, kRoomRefused };
+  std::string files_at_end[3][2];
+  for (Memory memory : {kOwn, kRoom, kRoomRefused}) {
+    ItemRoom room([memory] { return memory == kRoom; });
+    ItemRoom* given = memory == kOwn ? nullptr : &room;
+    std::string paths[2] = {path() + ".text", path() + ".declarations"};
+    WorkFile text(paths[0], given, ItemRoom::kText);
+    WorkFile declarations(paths[1], given, ItemRoom::kDeclarations);
+    for (int u = 0; u < static_cast<int>(std::size(units)); ++u) {
+      std::vector<std::string> wanted[2];
+      int count = std::max(units[u].text_items, units[u].declaration_items);
+      for (int i = 0; i < count; ++i) {  // interleaved, as a unit writes them
+        if (i < units[u].text_items) text.write_item(wanted[0].emplace_back(item(u, i, units[u].size)));
+        if (i < units[u].declaration_items)
+          declarations.write_item(wanted[1].emplace_back(item(-u, i, units[u].size)));
+      }
+      text.close();
+      declarations.close();
+      EXPECT_EQ(read_back(text), wanted[0]) << "memory " << memory << ", unit " << u;
+      EXPECT_EQ(read_back(declarations), wanted[1]) << "memory " << memory << ", unit " << u;
+    }
+    EXPECT_EQ(room.is_mapped(), memory == kRoom);
+    text.finish();
+    declarations.finish();
+    for (int f = 0; f < 2; ++f) files_at_end[memory][f] = read_file(paths[f]).value_or("<none>");
+  }
+  for (int f = 0; f < 2; ++f) {
+    EXPECT_EQ(files_at_end[kRoom][f], files_at_end[kOwn][f]) << f;
+    EXPECT_EQ(files_at_end[kRoomRefused][f], files_at_end[kOwn][f]) << f;
+  }
+}
+
+TEST_F(WorkFileTest, DeclarationsAloneDoNotMapTheRoom) {
+  ItemRoom room([] { return true; });
+  WorkFile declarations(path(), &room, ItemRoom::kDeclarations);
+  write_many(declarations, 1000, 400, 'd');  // 400 KB: past the small buffer, under the bound
+  declarations.close();
+  EXPECT_FALSE(room.is_mapped());
+  EXPECT_EQ(read_back(declarations).size(), 1000u);
+  EXPECT_EQ(stored(), "") << "held in the file's own memory";
+}
+
 TEST_F(WorkFileTest, ItemsThatWentToTheFileAndWereChangedThereDoNotReadBack) {
   for (std::string tampered : {"'a' x", "'a' 'b", "junk", "'a'x", "'a' "}) {
     WorkFile file(path());

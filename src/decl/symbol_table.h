@@ -49,6 +49,7 @@ class SymbolTable {
   // In a table of many names every lookup waits for memory: a lookup known in advance can have
   // the processor fetch the start of its probe while other work goes on.
   bool is_large() const { return entries_.is_large(); }
+  bool keeps_megabytes() const { return entries_.keeps_megabytes(); }
   void fetch_slot(std::string_view name) const { entries_.fetch_slot(name); }
   // Empties the table for the next unit, keeping its memory.
   void clear();

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/large_pages.h"
+
 namespace fort2pli {
 
 void throw_env(std::string_view file, int err) {
@@ -227,9 +229,21 @@ WorkFile::~WorkFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+char* ItemRoom::half(Half which) {
+  if (!page_ && which == kText && may_map_())
+    page_ = static_cast<char*>(take_large_pages(2 * kHalf));
+  return page_ ? page_ + which * kHalf : nullptr;
+}
+
 void WorkFile::write_item(std::string_view text) {
   if (!writing_) begin_unit();
-  if (!spilled_ && held_size_ + sizeof(Length) + text.size() > kHoldAtMost) spill();
+  std::size_t needed = held_size_ + sizeof(Length) + text.size();
+  if (!spilled_ && needed > held_capacity_) {
+    if (needed <= kHoldAtMost)
+      move_to_room();
+    else
+      spill();
+  }
   if (spilled_)
     store(text);
   else
@@ -244,8 +258,12 @@ void WorkFile::begin_unit() {
     if (fd_ < 0) throw_env(path_, errno);
     disk_size_ = 0;
   }
-  // All at once: growing by doubling would overshoot the bound. Untouched, it costs nothing.
-  if (!held_) held_.reset(new char[kHoldAtMost]);
+  if (!held_) {
+    // All at once: growing by doubling would overshoot the bound. Untouched, it costs nothing.
+    own_.reset(new char[kHoldAtMost]);
+    held_ = own_.get();
+    held_capacity_ = room_ ? kHoldSmall : kHoldAtMost;
+  }
   writing_ = true;
   spilled_ = false;
   unsaved_ = false;
@@ -254,17 +272,32 @@ void WorkFile::begin_unit() {
 
 void WorkFile::hold(std::string_view text) {
   auto n = static_cast<Length>(text.size());
-  std::memcpy(held_.get() + held_size_, &n, sizeof n);
-  copy_line_bytes(held_.get() + held_size_ + sizeof n, text.data(), text.size());
+  std::memcpy(held_ + held_size_, &n, sizeof n);
+  copy_line_bytes(held_ + held_size_ + sizeof n, text.data(), text.size());
   held_size_ += sizeof n + text.size();
   unsaved_ = true;
+}
+
+// The unit's items outgrew the small part of the file's memory: they go on in the room when
+// there is one for them, or in the rest of that memory.
+void WorkFile::move_to_room() {
+  if (char* large = room_->half(half_)) {
+    std::memcpy(large, held_, held_size_);
+    own_.reset();
+    held_ = large;
+  }
+  held_capacity_ = kHoldAtMost;
 }
 
 // The unit outgrew the memory: what it holds so far goes to the file, and the rest follows.
 void WorkFile::spill() {
   begin_stream();
   each_held([this](std::string_view item) { store(item); });
-  held_.reset();  // the memory goes back while the unit goes on in the file
+  if (own_) {  // the memory goes back while the unit goes on in the file; the room's stays
+    own_.reset();
+    held_ = nullptr;
+    held_capacity_ = 0;
+  }
   held_size_ = 0;
   spilled_ = true;
   unsaved_ = false;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -227,15 +229,40 @@ class PrintFile {
   bool used_ = false;             // an operation came since the file was opened or closed
 };
 
+// Room for the items of a long unit in one large page: a half of 1 MiB for each work file. A
+// unit's executable text that outgrows the small buffer a work file begins with maps the page,
+// which is kept for the run; the unit's declarations then use the other half (alone they do not
+// map it). `may_map` can refuse the page: it may add a megabyte to what the items need.
+class ItemRoom {
+ public:
+  static constexpr std::size_t kHalf = std::size_t{1} << 20;
+  enum Half { kDeclarations, kText };
+  explicit ItemRoom(std::function<bool()> may_map) : may_map_(std::move(may_map)) {}
+  ItemRoom(const ItemRoom&) = delete;
+  ItemRoom& operator=(const ItemRoom&) = delete;
+  ~ItemRoom() { std::free(page_); }
+  // The half `which`: null when the page is not mapped for it, or there is no memory for it.
+  char* half(Half which);
+  bool is_mapped() const { return page_ != nullptr; }
+
+ private:
+  std::function<bool()> may_map_;
+  char* page_ = nullptr;
+};
+
 // A work file: text items stored quoted in apostrophes, separated by one blank, the stream cut
 // into 120-character lines. A unit's items are held in memory and read back from there, so a
 // unit costs no system call; the file receives them only when it must show them: at the end of
 // the run, or when a unit's items outgrow kHoldAtMost, in which case that unit goes on in the
 // file (and is read back from it), so memory stays flat for any unit. The file is created,
 // replacing an old one, at the run's first write: a run that never writes it leaves it as it is.
+// With a room, the items are held in the first kHoldSmall bytes of the file's own memory, then
+// in the half `half` of the room, or when there is none for them, in the rest of that memory.
 class WorkFile {
  public:
-  explicit WorkFile(std::string path) : path_(std::move(path)) {}
+  explicit WorkFile(std::string path, ItemRoom* room = nullptr,
+                    ItemRoom::Half half = ItemRoom::kText)
+      : path_(std::move(path)), room_(room), half_(half) {}
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
   ~WorkFile();
@@ -259,6 +286,7 @@ class WorkFile {
  private:
   void begin_unit();
   void hold(std::string_view text);
+  void move_to_room();
   void spill();
   template <typename Each>
   void each_held(Each&& each) const;
@@ -279,19 +307,25 @@ class WorkFile {
   static std::size_t find_in(const char* chunk, char c, std::size_t from, std::size_t to);
 
   using Length = std::uint32_t;  // held before each item; items are far shorter than kHoldAtMost
-  static constexpr std::size_t kHoldAtMost = 1 << 20;
+  static constexpr std::size_t kHoldAtMost = ItemRoom::kHalf;
+  // Past this a unit's items go on in the room: the rest of the megabyte in small pages would
+  // take 240 page faults, the large page costs about what 40 do.
+  static constexpr std::size_t kHoldSmall = 64 << 10;
   static constexpr std::size_t kLine = 120;
   static constexpr std::size_t kFlushAt = 1 << 16;  // written whole, as an Output's buffer
   std::string path_;
+  ItemRoom* room_;
+  ItemRoom::Half half_;
   int fd_ = -1;
   bool failed_ = false;      // a write or read of the file failed: it is not written again
   bool writing_ = false;     // a unit has begun and not yet been closed
   bool spilled_ = false;     // the last unit's items went to the file
   bool unsaved_ = false;     // the held items are not in the file
-  // The last unit's items, each as its Length and its characters: kHoldAtMost bytes, touched
-  // only as far as they are used.
-  std::unique_ptr<char[]> held_;
-  std::size_t held_size_ = 0;
+  // The last unit's items, each as its Length and its characters, touched only as far as they
+  // are used: in own_ (kHoldAtMost bytes) or in the room's half.
+  char* held_ = nullptr;
+  std::size_t held_size_ = 0, held_capacity_ = 0;
+  std::unique_ptr<char[]> own_;
   off_t flushed_ = 0;        // bytes of the stored stream already in the file
   off_t disk_size_ = 0;      // size of the file as this object last left it
   std::size_t column_ = 0;   // characters on the current stored line
@@ -309,9 +343,9 @@ template <typename Each>
 void WorkFile::each_held(Each&& each) const {
   for (std::size_t at = 0; at < held_size_;) {
     Length n;
-    std::memcpy(&n, held_.get() + at, sizeof n);
+    std::memcpy(&n, held_ + at, sizeof n);
     at += sizeof n;
-    each(std::string_view(held_.get() + at, n));
+    each(std::string_view(held_ + at, n));
     at += n;
   }
 }

@@ -14,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/mman.h>
-
+#include "driver/large_pages.h"
 #include "driver/text.h"
 
 namespace fort2pli {
@@ -53,25 +52,20 @@ class ShortName {
   std::uint8_t length_ = 0;
 };
 
-// Memory for a large table: past 8 MiB in pages of 2 MiB where the system has them. A table of a
-// million names is read all over: with pages of 4 KiB nearly every lookup misses the page table
-// as well as the cache.
+// Memory for a large table: past 8 MiB in large pages. A table of a million names is read all
+// over: with pages of 4 KiB nearly every lookup misses the page table as well as the cache.
 template <typename T>
 struct TableAllocator {
   using value_type = T;
-  static constexpr std::size_t kLarge = std::size_t{8} << 20, kHuge = std::size_t{2} << 20;
+  static constexpr std::size_t kLarge = std::size_t{8} << 20;
   TableAllocator() = default;
   template <typename U>
   TableAllocator(const TableAllocator<U>&) {}  // NOLINT
   T* allocate(std::size_t n) {
     std::size_t bytes = n * sizeof(T);
     if (bytes < kLarge) return static_cast<T*>(::operator new(bytes));
-    bytes = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* p = std::aligned_alloc(kHuge, bytes);
+    void* p = take_large_pages(bytes);
     if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the table works the same
-#endif
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) {
@@ -104,6 +98,8 @@ class NameTable {
   }
   // Whether the table has outgrown the processor's caches, so that a lookup waits for memory.
   bool is_large() const { return entries_.size() >= kLargeEntries; }
+  // Whether the table has outgrown the room its first growth reserves: it keeps megabytes.
+  bool keeps_megabytes() const { return entries_.size() > kEntriesReserved; }
   // Asks the processor to fetch the index slot where a lookup of `name` begins, so that a
   // lookup known in advance need not wait for memory there.
   void fetch_slot(std::string_view name) const {

@@ -14,8 +14,10 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       punlist_out(path_in(options.dir, "PUNLIST")),
       SYSPRINT(listing),
       PUNLIST(punlist_out),
-      DECLIST(path_in(options.dir, "DECLIST")),
-      PRGLIST(path_in(options.dir, "PRGLIST")),
+      // A unit whose symbol table keeps megabytes is not given a page that may add one more.
+      item_room([this] { return !unit.SYMBOLS.keeps_megabytes(); }),
+      DECLIST(path_in(options.dir, "DECLIST"), &item_room, ItemRoom::kDeclarations),
+      PRGLIST(path_in(options.dir, "PRGLIST"), &item_room, ItemRoom::kText),
       stop(options.stop),
       cards_read(options.cards_read),
       observer(options.observer) {

@@ -195,6 +195,7 @@ class Translator {
   Output punlist_out;                  // under PUNLIST
   PrintFile SYSPRINT;                  // the listing
   PrintFile PUNLIST;                   // the PL/I procedures
+  ItemRoom item_room;                  // a large unit's items, for the two work files
   WorkFile DECLIST;                    // the unit's header and declarations
   WorkFile PRGLIST;                    // the unit's executable text
   RunStats stats_;                     // read through stats()
