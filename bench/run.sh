@@ -110,6 +110,25 @@ cost_in_turns() {  # cores, option, deck path, cards, bytes
   turns_cost=$(awk "BEGIN { printf \"%.1f\", ($with_s / $plain_s - 1) * 100 }")
 }
 
+# large_unit against realistic_1m, in three turns: each figure of the one measured just after
+# one of the other, so that a change in the machine's load between the rows above does not count
+# in the ratio of the two; the check of the ratio uses these figures.
+large_total=0 realistic_total=0
+for turn in 1 2 3; do
+  for name in large_unit realistic_1m; do
+    line=$("${pin[@]}" "$work/tools/bench_run" --runs "$(runs_for "${cards_of[$name]}")" \
+      --stdin "${path_of[$name]}" ${listing:+--listing "$listing"} --cards "${cards_of[$name]}" \
+      --bytes "${bytes_of[$name]}" -- "$bin")
+    wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
+    if [[ $name == large_unit ]]; then large_total=$(awk "BEGIN { print $large_total + $wall }")
+    else realistic_total=$(awk "BEGIN { print $realistic_total + $wall }"); fi
+  done
+done
+turns_ratio=$(awk "BEGIN { printf \"%.2f\", ($large_total / ${cards_of[large_unit]}) / \
+  ($realistic_total / ${cards_of[realistic_1m]}) }")
+printf '%-22s %sx slower per card than realistic_1m (the medians of three turns each)\n' \
+  "large_unit in turns" "$turns_ratio"
+
 # The translation report (--html) of the realistic decks: the same translation and the page.
 # Its cost is measured against runs without it made just before, in turns, so that a change in
 # the machine's load between the two does not count as the report's cost. The page is written
@@ -217,12 +236,13 @@ get tiny_units
 check ">= 2,000,000 cards/s on tiny_units" "$cps >= 2000000" "$(cards_note tiny_units)"
 get realistic_1m; big_wall=$wall
 get large_unit
-check "large_unit at most 1.5x slower per card than realistic_1m" "$cps * 1.5 >= $big_cps" \
-  "$(cards_note large_unit), $(cards_note realistic_1m)"
-# The same net of the start of the process, which the short deck pays in a tenth of its time.
+check "large_unit at most 1.5x slower per card than realistic_1m (in turns)" \
+  "$turns_ratio <= 1.5" "$(cards_note large_unit), $(cards_note realistic_1m)"
+# The same from the rows of the two decks, and net of the start of the process, which the short
+# deck pays in a tenth of its time.
 net_ratio=$(awk "BEGIN { printf \"%.2f\", (($wall - $start_s) / ${cards_of[large_unit]}) / \
   (($big_wall - $start_s) / ${cards_of[realistic_1m]}) }")
-echo "          $(awk "BEGIN { printf \"%.2f\", $big_cps / $cps }")x, ${net_ratio}x net of the start ($start_ms ms)"
+echo "          ${turns_ratio}x in turns; $(awk "BEGIN { printf \"%.2f\", $big_cps / $cps }")x from the rows, ${net_ratio}x net of the start ($start_ms ms)"
 # Per name: the two decks are the same unit, one ten times the other in every part.
 get names_100k; small_wall=$wall
 get names_1m; big_wall=$wall
