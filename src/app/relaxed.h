@@ -122,14 +122,18 @@ class RelaxedReader final : public LineSource {
   static const Card kBeforeFirst;
 
   // Cards handed on straight from the deck
-  bool stream_card(std::string_view& line, bool& overlong);
   bool passes_as_it_is(std::string_view line);
+  bool short_or_comment_passes(std::string_view line);
+  bool separator_follows() const;
+  bool statement_passes(std::string_view line, std::size_t field_end);
   enum class NextLine : std::uint8_t { kNoContinuation, kContinuation, kUnknown };
   static NextLine next_line_shows(std::string_view next);
   static NextLine next_line_shows_closely(std::string_view next);
   bool no_continuation_follows() const;
   bool clean_continuations_follow(int& count) const;
+  static std::size_t whole_line_size(std::string_view bytes);
   bool rules_leave_alone(std::string_view line);
+  bool continued_if_left_alone(std::string_view line, int count);
 
   // Card rules
   bool fill();
