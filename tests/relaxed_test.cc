@@ -180,6 +180,46 @@ TEST(Relaxed, GotoBecomesGoTo) {
   });
 }
 
+// A logical IF whose first card goes on straight from the deck is looked at for a ")" followed
+// by a rule word, 16 bytes at a time: the condition's closing parenthesis at every column of
+// one card, and at every column of the continuation card after a full first card.
+TEST(Relaxed, RuleWordsAfterAConditionAtEveryColumn) {
+  auto cut = [](const std::string& text) {  // 66 columns a card, trailing blanks dropped
+    auto piece = [&text](std::size_t from) {
+      std::string p = text.substr(from, 66);
+      return p.erase(p.find_last_not_of(' ') + 1);
+    };
+    std::vector<std::string> cards = {stmt(piece(0))};
+    for (std::size_t from = 66; from < text.size(); from += 66) cards.push_back(card("     1", piece(from)));
+    return cards;
+  };
+  for (std::size_t n = 1; n <= 60; ++n) {
+    std::string condition = "IF (" + std::string(n, 'B');
+    for (std::string_view word : {"GOTO 1", "PRINT 1, X"}) {
+      std::string after = word[0] == 'G' ? ") GO TO 1" : ") WRITE (6,1) X";
+      std::string before = condition + ") " + std::string(word);
+      if (before.size() > 66) continue;
+      std::vector<std::string> deck = {stmt(before), stmt("END"), ""};
+      std::vector<std::string> expected = cut(condition + after);
+      expected.insert(expected.end(), {stmt("END"), ""});
+      ASSERT_EQ(rewrite(lines(deck)).deck, lines(expected)) << before;
+      // The same ")" in a string: nothing to rewrite.
+      std::string quoted = condition + " .EQ. ')" + std::string(word) + "') Y = 1";
+      if (quoted.size() <= 66) {
+        std::vector<std::string> alone = {stmt(quoted), stmt("END"), ""};
+        ASSERT_EQ(rewrite(lines(alone)).deck, lines(alone)) << quoted;
+      }
+    }
+    std::string first = "IF (" + std::string(62, 'B');
+    std::string second = std::string(n - 1, 'C') + ") GOTO 1";
+    if (second.size() > 66) continue;
+    std::vector<std::string> continued = {stmt(first), card("     1", second), stmt("END"), ""};
+    std::vector<std::string> expected = cut(first + std::string(n - 1, 'C') + ") GO TO 1");
+    expected.insert(expected.end(), {stmt("END"), ""});
+    ASSERT_EQ(rewrite(lines(continued)).deck, lines(expected)) << second;
+  }
+}
+
 TEST(Relaxed, ShortInputOutputFormsBecomeLongForms) {
   expect_cases({
       {"each verb with a statement number",

@@ -127,19 +127,41 @@ bool may_begin_with_rule_word(std::string_view rest, bool continued) {
 constexpr std::string_view kWordsAfterCondition[] = {"GOTO", "READ",  "WRITE", "PRINT",
                                                      "TYPE", "PUNCH", "ACCEPT"};
 
+// Calls `found` with the index of each ")" of `text` in turn until it returns true; true then.
+template <typename Found>
+bool any_closing_parenthesis(std::string_view text, Found found) {
+#if defined(__SSE2__)
+  // 16 bytes at a time, each ")" a bit of a mask. The last 16 bytes overlap the ones before:
+  // the bits of the bytes already looked at are shifted out.
+  if (text.size() >= 16) {
+    const __m128i close = _mm_set1_epi8(')');
+    for (std::size_t block = 0; block < text.size(); block += 16) {
+      std::size_t at = std::min(block, text.size() - 16);
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close))) >> (block - at);
+      for (; mask != 0; mask &= mask - 1)
+        if (found(block + static_cast<std::size_t>(std::countr_zero(mask)))) return true;
+    }
+    return false;
+  }
+#endif
+  for (std::size_t at = 0; at < text.size(); ++at)
+    if (text[at] == ')' && found(at)) return true;
+  return false;
+}
+
 // Whether some ")" of the statement text `text` is followed, blanks skipped, by a word of
 // kWordsAfterCondition. A logical IF is rewritten only where its condition's closing
 // parenthesis is such a one: a statement without any is left alone, found without telling
 // which parenthesis closes the condition, nor what is code.
 bool rule_word_after_parenthesis(std::string_view text) {
-  for (std::size_t close = text.find(')'); close != kNone; close = text.find(')', close + 1)) {
+  return any_closing_parenthesis(text, [text](std::size_t close) {
     std::size_t word = text.find_first_not_of(' ', close + 1);
-    if (word == kNone) return false;
-    if (!kRuleWordInitials[static_cast<unsigned char>(text[word])]) continue;
+    if (word == kNone || !kRuleWordInitials[static_cast<unsigned char>(text[word])]) return false;
     for (std::string_view w : kWordsAfterCondition)
       if (text.substr(word).starts_with(w)) return true;
-  }
-  return false;
+    return false;
+  });
 }
 
 // Builds a text in a buffer whose size the caller has made large enough.
