@@ -422,6 +422,48 @@ TEST(Relaxed, FirstLookAtACardAgreesWithTheByteLoop) {
   }
 }
 
+// A deck in card form comes out of the reader line for line as the deck reader gives it: the
+// same cards, line numbers and overlong marks, also where the deck reader takes a carriage
+// return off a line's end, cuts a long line, or ends without a line end. Each deck is read
+// whole from memory and, through a file, cut by the end of the first 64 KiB at every byte.
+TEST(Relaxed, DecksInCardFormComeOutAsTheDeckReaderGivesThem) {
+  const std::string sequenced = card("", "X = 1", "SEQ00010"), full = card("   10", std::string(66, 'A'), "SEQ00020");
+  const std::vector<std::string> decks = {
+      lines({"C comment\r", stmt("X = 1") + "\r", stmt("END") + "\r", "\r", stmt("Y = 2")}),
+      lines({sequenced, full, card("     1", "+ B", "SEQ00030"), "C" + std::string(79, '-'),
+             "C" + std::string(80, '-'), stmt("Z = 3") + std::string(70, ' '), stmt("END"), ""}),
+      lines({full + "X", full + "\r", full + "\r\r", stmt("END"), "", "C", stmt("W = 4")}),
+      lines({stmt("IF (X) Y = 1"), card("     1", "+ 2"), stmt("READ (5,1) A"), stmt("END"), ""}) +
+          stmt("V = 5"),
+  };
+  auto through = [](LineSource& source) {
+    std::string out;
+    std::string_view line;
+    bool overlong = false;
+    while (source.next_line(line, overlong))
+      out += std::to_string(source.line_number()) + (overlong ? "+" : "-") + std::string(line) + "\n";
+    return out;
+  };
+  constexpr std::size_t kFirstRead = 1 << 16;
+  TempDir dir;
+  for (const std::string& run : decks) {
+    DeckReader plain(run), raw(run);
+    RelaxedReader relaxed(raw);
+    std::string expected = through(plain);
+    ASSERT_EQ(through(relaxed), expected) << run;
+    std::string filler;
+    while (filler.size() + 10 <= kFirstRead - run.size()) filler += "C\n";
+    for (std::size_t cut = 0; cut <= run.size(); ++cut) {
+      std::string deck = filler + std::string(kFirstRead - cut - filler.size() - 1, 'C') + "\n" + run;
+      write_file(dir.path() / "deck", deck);
+      DeckFile file((dir.path() / "deck").string()), again((dir.path() / "deck").string());
+      DeckReader from_file(file.fd(), "deck"), plain_file(again.fd(), "deck");
+      RelaxedReader read(from_file);
+      ASSERT_EQ(through(read), through(plain_file)) << "cut " << cut << " in " << run;
+    }
+  }
+}
+
 // A card goes on straight from the deck only when the bytes after it show that no
 // continuation card follows; a deck read from a file is in memory 64 KiB at a time. Each of
 // these short runs of cards, cut by the end of the first 64 KiB at each of its bytes, is

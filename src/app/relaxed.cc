@@ -266,6 +266,24 @@ const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 
 // ---- Cards handed on straight from the deck ----
 
+// Finds the lines after the one read last that lie whole in memory and pass as they are, up to
+// kRunLines of them, and notes what passes_as_it_is notes of each: they are then handed on
+// one by one, neither looked at nor looked for again. Stops at the first line that is not
+// whole in memory or does not pass, which then takes the way of every card.
+void RelaxedReader::plan_run() {
+  std::string_view rest = raw_.buffered();
+  run_size_ = run_at_ = 0;
+  while (run_size_ < kRunLines) {
+    std::size_t size = whole_line_size(rest);
+    // A carriage return before the line end is the deck reader's to take off.
+    if (size == kNone || (size > 0 && rest[size - 1] == '\r')) return;
+    std::string_view line(rest.data(), size), after(rest.data() + size + 1, rest.size() - size - 1);
+    if (!passes_as_it_is(line, after)) return;
+    run_sizes_[run_size_++] = static_cast<std::uint8_t>(size);
+    rest = after;
+  }
+}
+
 // What the deck shows of the line after the one whose remaining bytes in memory are `next`.
 // Always inline: it is asked for nearly every statement card, and its common case is short.
 [[gnu::always_inline]] inline RelaxedReader::NextLine RelaxedReader::next_line_shows(std::string_view next) {
@@ -298,7 +316,7 @@ RelaxedReader::NextLine RelaxedReader::next_line_shows_closely(std::string_view 
 // continuation cards that the deck shows to follow it, all in card characters; an END card
 // with the empty line after it, its separator. Notes what the next card's kind depends on.
 // Inline in next_line, since nearly every card of a deck in card form takes this way.
-inline bool RelaxedReader::passes_as_it_is(std::string_view line) {
+inline bool RelaxedReader::passes_as_it_is(std::string_view line, std::string_view after) {
   if (clean_continuations_ > 0) {  // seen in the deck as its statement's first card went on
     --clean_continuations_;
     return true;
@@ -309,7 +327,7 @@ inline bool RelaxedReader::passes_as_it_is(std::string_view line) {
     return false;
   std::size_t field_end = std::min(line.size(), kFieldEnd);
   bool end = line[kLabelField] == 'E' && holds_end_alone(line.data(), kLabelField, field_end);
-  if (end ? !separator_follows() : !statement_passes(line, field_end)) return false;
+  if (end ? !separator_follows(after) : !statement_passes(line, field_end, after)) return false;
   last_was_statement_card_ = true;
   last_was_end_ = end;
   return true;
@@ -322,25 +340,26 @@ bool RelaxedReader::short_or_comment_passes(std::string_view line) {
   return true;
 }
 
-bool RelaxedReader::separator_follows() const {
-  std::string_view next = raw_.buffered();
-  return !next.empty() && next[0] == '\n';  // else a separator card to insert, maybe
+bool RelaxedReader::separator_follows(std::string_view after) {
+  return !after.empty() && after[0] == '\n';  // else a separator card to insert, maybe
 }
 
 // Whether the statement of the first card `line` (not END) passes: with no continuation card
 // after it, or with continuation cards in card characters, seen whole in memory, and no rule
 // that may rewrite it. Notes how many continuation cards pass with it.
-[[gnu::always_inline]] inline bool RelaxedReader::statement_passes(std::string_view line, std::size_t field_end) {
-  NextLine shown = next_line_shows(raw_.buffered());
+[[gnu::always_inline]] inline bool RelaxedReader::statement_passes(std::string_view line,
+                                                                    std::size_t field_end,
+                                                                    std::string_view after) {
+  NextLine shown = next_line_shows(after);
   // Most statements begin with a letter no rule word begins with, and their first card holds
   // more than any rule word: no rule looks at them, whatever follows.
   bool plain = !kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])] &&
                field_end - kLabelField >= kLongestRuleWord;
   if (shown == NextLine::kNoContinuation) return plain || rules_leave_alone(line);
   int continuations = 0;
-  if (shown == NextLine::kUnknown || !clean_continuations_follow(continuations)) return false;
+  if (shown == NextLine::kUnknown || !clean_continuations_follow(after, continuations)) return false;
   std::string_view rest(line.data() + kLabelField, field_end - kLabelField);
-  if (!plain && may_begin_with_rule_word(rest, true) && !continued_if_left_alone(line, continuations))
+  if (!plain && may_begin_with_rule_word(rest, true) && !continued_if_left_alone(line, after, continuations))
     return false;
   clean_continuations_ = continuations;
   return true;
@@ -353,8 +372,7 @@ bool RelaxedReader::no_continuation_follows() const {
 // Whether the deck shows in memory every continuation card that follows the line read last,
 // each of them whole and in card characters (the first of them is known to be one); `count`
 // is how many there are.
-bool RelaxedReader::clean_continuations_follow(int& count) const {
-  std::string_view next = raw_.buffered();
+bool RelaxedReader::clean_continuations_follow(std::string_view next, int& count) {
   count = 0;
   for (NextLine shown = NextLine::kContinuation;; shown = next_line_shows(next)) {
     if (shown != NextLine::kContinuation) return shown == NextLine::kNoContinuation;
@@ -399,11 +417,11 @@ bool RelaxedReader::rules_leave_alone(std::string_view line) {
 // A statement that begins with IF and goes on over the `count` continuation cards in memory
 // after `line`, all in card characters: whether the rules leave it alone, looked at joined as
 // the rules look at it.
-bool RelaxedReader::continued_if_left_alone(std::string_view line, int count) {
+bool RelaxedReader::continued_if_left_alone(std::string_view line, std::string_view next,
+                                            int count) {
   if (line[kLabelField] != 'I' || line[kLabelField + 1] != 'F') return false;
   joined_size_ = 0;
   join_field(line.data(), line.size());
-  std::string_view next = raw_.buffered();
   for (int i = 0; i < count; ++i) {
     std::size_t size = whole_line_size(next);
     join_field(next.data(), size);
@@ -413,13 +431,29 @@ bool RelaxedReader::continued_if_left_alone(std::string_view line, int count) {
 }
 
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
+  // The lines of a run go on first: while it lasts nothing waits and nothing is read ahead.
+  if (run_at_ < run_size_) {
+    line = streamed_line_ = raw_.take_buffered_line(run_sizes_[run_at_++]);
+    overlong = false;
+    streamed_ = true;
+    return true;
+  }
+  return next_card(line, overlong);
+}
+
+// Every card that is not the next line of a run. Kept out of next_line, whose way for a run's
+// lines then needs no registers saved.
+[[gnu::noinline]] bool RelaxedReader::next_card(std::string_view& line, bool& overlong) {
   if (delivered_ == count_) {
-    // Nothing waits to be delivered, and no card has been read ahead: the next card of the
-    // deck may go on as it is.
+    // Nothing waits to be delivered, and no card has been read ahead: the next lines of the
+    // deck may go on as they are.
     if (!have_ahead_ && !at_end_ && !passing_long_statement_) {
+      plan_run();
+      if (run_at_ < run_size_) return next_line(line, overlong);
+      // The next line is not whole in memory, or does not pass as it is.
       if (!raw_.next_line(line, overlong)) {
         at_end_ = true;
-      } else if (passes_as_it_is(line)) {
+      } else if (passes_as_it_is(line, raw_.buffered())) {
         streamed_ = true;
         streamed_line_ = line;
         return true;
