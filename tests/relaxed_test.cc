@@ -180,6 +180,23 @@ TEST(Relaxed, GotoBecomesGoTo) {
   });
 }
 
+// Each statement a rule rewrites, punched in card form, as decks in card form hold them (the
+// way that such cards take is the one of cards no rule changes until the rule word is told).
+TEST(Relaxed, RuleWordsInCardForm) {
+  const std::pair<std::string, std::string> rewrites[] = {
+      {"ACCEPT 10, K", "READ (5,10) K"},   {"PUNCH 10, K", "WRITE (7,10) K"},
+      {"TYPE 10, K", "WRITE (6,10) K"},    {"PRINT 10, K", "WRITE (6,10) K"},
+      {"READ 10, K", "READ (5,10) K"},     {"WRITE (6,*) K", "WRITE (6) K"},
+      {"READ (5,*) K", "READ (5) K"},      {"GOTO 10", "GO TO 10"},
+      {"IF (X) GOTO 10", "IF (X) GO TO 10"}, {"IF (X) PRINT 1, Y", "IF (X) WRITE (6,1) Y"},
+  };
+  for (const auto& [before, after] : rewrites) {
+    expect_cases({{before.c_str(), {stmt(before), card("   10", before, "SEQ00010"), stmt("END"), ""},
+                   {stmt(after), card("   10", after, "SEQ00010"), stmt("END"), ""}}});
+  }
+  expect_cases({{"PROGRAM", {stmt("PROGRAM MAIN"), stmt("X = 1")}, {"C     PROGRAM MAIN", stmt("X = 1")}}});
+}
+
 // A logical IF whose first card goes on straight from the deck is looked at for a ")" followed
 // by a rule word, 16 bytes at a time: the condition's closing parenthesis at every column of
 // one card, and at every column of the continuation card after a full first card.

@@ -97,6 +97,30 @@ constexpr auto kRuleWordInitials = [] {
 
 constexpr std::size_t kLongestRuleWord = 7;  // PROGRAM
 
+// Whether a statement field of at least kLongestRuleWord bytes may begin with a word that a
+// statement rule looks for, told by its first two letters (GOTO by three, unlike GO TO): they
+// set nearly every other statement apart at once, the assignments to AMAT, TEMP, RESID... too.
+bool may_begin_rule_word(const char* field) {
+  switch (field[0]) {
+    case 'P':
+      return field[1] == 'R' || field[1] == 'U';  // PROGRAM, PRINT, PUNCH
+    case 'I':
+      return field[1] == 'F';
+    case 'G':
+      return field[1] == 'O' && field[2] == 'T';
+    case 'R':
+      return field[1] == 'E';
+    case 'W':
+      return field[1] == 'R';
+    case 'T':
+      return field[1] == 'Y';
+    case 'A':
+      return field[1] == 'C';
+    default:
+      return false;
+  }
+}
+
 // Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
 // rule looks for: any other statement costs no more than this look at its first card.
 bool may_begin_with_rule_word(std::string_view rest, bool continued) {
@@ -351,10 +375,11 @@ bool RelaxedReader::separator_follows(std::string_view after) {
                                                                     std::size_t field_end,
                                                                     std::string_view after) {
   NextLine shown = next_line_shows(after);
-  // Most statements begin with a letter no rule word begins with, and their first card holds
-  // more than any rule word: no rule looks at them, whatever follows.
-  bool plain = !kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])] &&
-               field_end - kLabelField >= kLongestRuleWord;
+  // Most statements begin otherwise than any rule word, and their first card holds more than
+  // any rule word: no rule looks at them, whatever follows.
+  bool plain = field_end - kLabelField >= kLongestRuleWord &&
+               (!kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])] ||
+                !may_begin_rule_word(line.data() + kLabelField));
   if (shown == NextLine::kNoContinuation) return plain || rules_leave_alone(line);
   int continuations = 0;
   if (shown == NextLine::kUnknown || !clean_continuations_follow(after, continuations)) return false;
