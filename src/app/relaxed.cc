@@ -308,7 +308,7 @@ void RelaxedReader::plan_run() {
   }
 }
 
-// What the deck shows of the line after the one whose remaining bytes in memory are `next`.
+// What the deck shows of the line whose bytes, as far as they are in memory, begin `next`.
 // Always inline: it is asked for nearly every statement card, and its common case is short.
 [[gnu::always_inline]] inline RelaxedReader::NextLine RelaxedReader::next_line_shows(std::string_view next) {
   // The common line: six characters, none of them a line end, tab or carriage return.
@@ -338,8 +338,9 @@ RelaxedReader::NextLine RelaxedReader::next_line_shows_closely(std::string_view 
 // Whether `line` goes on unchanged, needing nothing after it: a comment card in C; a
 // statement in card characters from column 7 that no statement rule rewrites, with the
 // continuation cards that the deck shows to follow it, all in card characters; an END card
-// with the empty line after it, its separator. Notes what the next card's kind depends on.
-// Inline in next_line, since nearly every card of a deck in card form takes this way.
+// with the empty line after it, its separator. `after` holds the bytes after the line that are
+// in memory. Notes what the next card's kind depends on. Inline in plan_run, since nearly
+// every line of a deck in card form takes this way.
 inline bool RelaxedReader::passes_as_it_is(std::string_view line, std::string_view after) {
   if (clean_continuations_ > 0) {  // seen in the deck as its statement's first card went on
     --clean_continuations_;

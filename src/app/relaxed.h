@@ -21,8 +21,9 @@
 // A deck in card form needs none of this, and costs little: a card in card characters that no
 // rule changes, and after which the bytes of the deck already in memory show no continuation
 // card (or only continuation cards in card characters), goes to the translator straight from
-// the deck reader, neither copied nor waiting for a card read ahead. Every other card takes the
-// way above.
+// the deck reader, neither copied nor waiting for a card read ahead. The lines after it that lie
+// whole in memory are looked at in one go, up to the first that does not pass so, and then
+// handed on in turn. Every other card takes the way above.
 #pragma once
 
 #include <algorithm>
