@@ -180,6 +180,63 @@ TEST(Relaxed, GotoBecomesGoTo) {
   });
 }
 
+// Each statement a rule rewrites, punched in card form, as decks in card form hold them (the
+// way that such cards take is the one of cards no rule changes until the rule word is told).
+TEST(Relaxed, RuleWordsInCardForm) {
+  const std::pair<std::string, std::string> rewrites[] = {
+      {"ACCEPT 10, K", "READ (5,10) K"},   {"PUNCH 10, K", "WRITE (7,10) K"},
+      {"TYPE 10, K", "WRITE (6,10) K"},    {"PRINT 10, K", "WRITE (6,10) K"},
+      {"READ 10, K", "READ (5,10) K"},     {"WRITE (6,*) K", "WRITE (6) K"},
+      {"READ (5,*) K", "READ (5) K"},      {"GOTO 10", "GO TO 10"},
+      {"IF (X) GOTO 10", "IF (X) GO TO 10"}, {"IF (X) PRINT 1, Y", "IF (X) WRITE (6,1) Y"},
+  };
+  for (const auto& [before, after] : rewrites) {
+    expect_cases({{before.c_str(), {stmt(before), card("   10", before, "SEQ00010"), stmt("END"), ""},
+                   {stmt(after), card("   10", after, "SEQ00010"), stmt("END"), ""}}});
+  }
+  expect_cases({{"PROGRAM", {stmt("PROGRAM MAIN"), stmt("X = 1")}, {"C     PROGRAM MAIN", stmt("X = 1")}}});
+}
+
+// A logical IF whose first card goes on straight from the deck is looked at for a ")" followed
+// by a rule word, 16 bytes at a time: the condition's closing parenthesis at every column of
+// one card, and at every column of the continuation card after a full first card.
+TEST(Relaxed, RuleWordsAfterAConditionAtEveryColumn) {
+  auto cut = [](const std::string& text) {  // 66 columns a card, trailing blanks dropped
+    auto piece = [&text](std::size_t from) {
+      std::string p = text.substr(from, 66);
+      return p.erase(p.find_last_not_of(' ') + 1);
+    };
+    std::vector<std::string> cards = {stmt(piece(0))};
+    for (std::size_t from = 66; from < text.size(); from += 66) cards.push_back(card("     1", piece(from)));
+    return cards;
+  };
+  for (std::size_t n = 1; n <= 60; ++n) {
+    std::string condition = "IF (" + std::string(n, 'B');
+    for (std::string_view word : {"GOTO 1", "PRINT 1, X"}) {
+      std::string after = word[0] == 'G' ? ") GO TO 1" : ") WRITE (6,1) X";
+      std::string before = condition + ") " + std::string(word);
+      if (before.size() > 66) continue;
+      std::vector<std::string> deck = {stmt(before), stmt("END"), ""};
+      std::vector<std::string> expected = cut(condition + after);
+      expected.insert(expected.end(), {stmt("END"), ""});
+      ASSERT_EQ(rewrite(lines(deck)).deck, lines(expected)) << before;
+      // The same ")" in a string: nothing to rewrite.
+      std::string quoted = condition + " .EQ. ')" + std::string(word) + "') Y = 1";
+      if (quoted.size() <= 66) {
+        std::vector<std::string> alone = {stmt(quoted), stmt("END"), ""};
+        ASSERT_EQ(rewrite(lines(alone)).deck, lines(alone)) << quoted;
+      }
+    }
+    std::string first = "IF (" + std::string(62, 'B');
+    std::string second = std::string(n - 1, 'C') + ") GOTO 1";
+    if (second.size() > 66) continue;
+    std::vector<std::string> continued = {stmt(first), card("     1", second), stmt("END"), ""};
+    std::vector<std::string> expected = cut(first + std::string(n - 1, 'C') + ") GO TO 1");
+    expected.insert(expected.end(), {stmt("END"), ""});
+    ASSERT_EQ(rewrite(lines(continued)).deck, lines(expected)) << second;
+  }
+}
+
 TEST(Relaxed, ShortInputOutputFormsBecomeLongForms) {
   expect_cases({
       {"each verb with a statement number",
@@ -378,6 +435,48 @@ TEST(Relaxed, FirstLookAtACardAgreesWithTheByteLoop) {
           ASSERT_FALSE(card_marks_bytewise(c.get(), size).any()) << int(b) << " at " << at;
         }
       }
+    }
+  }
+}
+
+// A deck in card form comes out of the reader line for line as the deck reader gives it: the
+// same cards, line numbers and overlong marks, also where the deck reader takes a carriage
+// return off a line's end, cuts a long line, or ends without a line end. Each deck is read
+// whole from memory and, through a file, cut by the end of the first 64 KiB at every byte.
+TEST(Relaxed, DecksInCardFormComeOutAsTheDeckReaderGivesThem) {
+  const std::string sequenced = card("", "X = 1", "SEQ00010"), full = card("   10", std::string(66, 'A'), "SEQ00020");
+  const std::vector<std::string> decks = {
+      lines({"C comment\r", stmt("X = 1") + "\r", stmt("END") + "\r", "\r", stmt("Y = 2")}),
+      lines({sequenced, full, card("     1", "+ B", "SEQ00030"), "C" + std::string(79, '-'),
+             "C" + std::string(80, '-'), stmt("Z = 3") + std::string(70, ' '), stmt("END"), ""}),
+      lines({full + "X", full + "\r", full + "\r\r", stmt("END"), "", "C", stmt("W = 4")}),
+      lines({stmt("IF (X) Y = 1"), card("     1", "+ 2"), stmt("READ (5,1) A"), stmt("END"), ""}) +
+          stmt("V = 5"),
+  };
+  auto through = [](LineSource& source) {
+    std::string out;
+    std::string_view line;
+    bool overlong = false;
+    while (source.next_line(line, overlong))
+      out += std::to_string(source.line_number()) + (overlong ? "+" : "-") + std::string(line) + "\n";
+    return out;
+  };
+  constexpr std::size_t kFirstRead = 1 << 16;
+  TempDir dir;
+  for (const std::string& run : decks) {
+    DeckReader plain(run), raw(run);
+    RelaxedReader relaxed(raw);
+    std::string expected = through(plain);
+    ASSERT_EQ(through(relaxed), expected) << run;
+    std::string filler;
+    while (filler.size() + 10 <= kFirstRead - run.size()) filler += "C\n";
+    for (std::size_t cut = 0; cut <= run.size(); ++cut) {
+      std::string deck = filler + std::string(kFirstRead - cut - filler.size() - 1, 'C') + "\n" + run;
+      write_file(dir.path() / "deck", deck);
+      DeckFile file((dir.path() / "deck").string()), again((dir.path() / "deck").string());
+      DeckReader from_file(file.fd(), "deck"), plain_file(again.fd(), "deck");
+      RelaxedReader read(from_file);
+      ASSERT_EQ(through(read), through(plain_file)) << "cut " << cut << " in " << run;
     }
   }
 }

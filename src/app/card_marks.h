@@ -69,9 +69,9 @@ inline bool in_card_characters(std::string_view card) {
     return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), blank);
   };
   __m128i largest = from_blank(size - 16);
-  if (size == kCardColumns) {  // the common card with a sequence field, in five
-    for (std::size_t at = 0; at < kCardColumns - 16; at += 16)
-      largest = _mm_max_epu8(largest, from_blank(at));
+  if (size == kCardColumns) {  // the common card with a sequence field, in five, unrolled
+    largest = _mm_max_epu8(largest, _mm_max_epu8(from_blank(0), from_blank(16)));
+    largest = _mm_max_epu8(largest, _mm_max_epu8(from_blank(32), from_blank(48)));
   } else {
     for (std::size_t at = 0; at + 16 < size; at += 16) largest = _mm_max_epu8(largest, from_blank(at));
   }

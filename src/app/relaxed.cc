@@ -22,6 +22,13 @@ bool is_comment_marker(char c) {
   return c == 'C' || c == 'c' || c == '*' || c == '!' || c == 'D' || c == 'd';
 }
 
+// The comment markers other than C, which a card in C passes as it is with.
+constexpr auto kOtherCommentMarkers = [] {
+  std::array<bool, 256> marker{};
+  for (unsigned char c : {'c', '*', '!', 'D', 'd'}) marker[c] = true;
+  return marker;
+}();
+
 bool has_lower(const char* p, std::size_t n) { return std::any_of(p, p + n, is_lower); }
 
 bool only_blanks_and_tabs(const char* p, std::size_t n) {
@@ -88,11 +95,36 @@ constexpr auto kRuleWordInitials = [] {
   return initial;
 }();
 
+constexpr std::size_t kLongestRuleWord = 7;  // PROGRAM
+
+// Whether a statement field of at least kLongestRuleWord bytes may begin with a word that a
+// statement rule looks for, told by its first two letters (GOTO by three, unlike GO TO): they
+// set nearly every other statement apart at once, the assignments to AMAT, TEMP, RESID... too.
+bool may_begin_rule_word(const char* field) {
+  switch (field[0]) {
+    case 'P':
+      return field[1] == 'R' || field[1] == 'U';  // PROGRAM, PRINT, PUNCH
+    case 'I':
+      return field[1] == 'F';
+    case 'G':
+      return field[1] == 'O' && field[2] == 'T';
+    case 'R':
+      return field[1] == 'E';
+    case 'W':
+      return field[1] == 'R';
+    case 'T':
+      return field[1] == 'Y';
+    case 'A':
+      return field[1] == 'C';
+    default:
+      return false;
+  }
+}
+
 // Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
 // rule looks for: any other statement costs no more than this look at its first card.
 bool may_begin_with_rule_word(std::string_view rest, bool continued) {
-  constexpr std::size_t kLongestWord = 7;  // PROGRAM
-  if (continued && rest.size() < kLongestWord) return true;  // the word may go on on the next card
+  if (continued && rest.size() < kLongestRuleWord) return true;  // the word may go on on the next card
   if (rest.empty() || !kRuleWordInitials[static_cast<unsigned char>(rest[0])]) return false;
   auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
   switch (rest[0]) {
@@ -113,6 +145,47 @@ bool may_begin_with_rule_word(std::string_view rest, bool continued) {
     default:
       return false;
   }
+}
+
+// The words that a statement rule rewrites when they follow a logical IF's condition.
+constexpr std::string_view kWordsAfterCondition[] = {"GOTO", "READ",  "WRITE", "PRINT",
+                                                     "TYPE", "PUNCH", "ACCEPT"};
+
+// Calls `found` with the index of each ")" of `text` in turn until it returns true; true then.
+template <typename Found>
+bool any_closing_parenthesis(std::string_view text, Found found) {
+#if defined(__SSE2__)
+  // 16 bytes at a time, each ")" a bit of a mask. The last 16 bytes overlap the ones before:
+  // the bits of the bytes already looked at are shifted out.
+  if (text.size() >= 16) {
+    const __m128i close = _mm_set1_epi8(')');
+    for (std::size_t block = 0; block < text.size(); block += 16) {
+      std::size_t at = std::min(block, text.size() - 16);
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close))) >> (block - at);
+      for (; mask != 0; mask &= mask - 1)
+        if (found(block + static_cast<std::size_t>(std::countr_zero(mask)))) return true;
+    }
+    return false;
+  }
+#endif
+  for (std::size_t at = 0; at < text.size(); ++at)
+    if (text[at] == ')' && found(at)) return true;
+  return false;
+}
+
+// Whether some ")" of the statement text `text` is followed, blanks skipped, by a word of
+// kWordsAfterCondition. A logical IF is rewritten only where its condition's closing
+// parenthesis is such a one: a statement without any is left alone, found without telling
+// which parenthesis closes the condition, nor what is code.
+bool rule_word_after_parenthesis(std::string_view text) {
+  return any_closing_parenthesis(text, [text](std::size_t close) {
+    std::size_t word = text.find_first_not_of(' ', close + 1);
+    if (word == kNone || !kRuleWordInitials[static_cast<unsigned char>(text[word])]) return false;
+    for (std::string_view w : kWordsAfterCondition)
+      if (text.substr(word).starts_with(w)) return true;
+    return false;
+  });
 }
 
 // Builds a text in a buffer whose size the caller has made large enough.
@@ -214,45 +287,30 @@ bool RelaxedReader::changed() const {
 
 const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 
-bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
-  if (delivered_ == count_) {
-    // Nothing waits to be delivered, and no card has been read ahead: the next card of the
-    // deck may go on as it is.
-    if (!have_ahead_ && !at_end_ && !passing_long_statement_ && stream_card(line, overlong))
-      return true;
-    if (!fill()) return false;
-  }
-  const Card& c = cards_[delivered_++];
-  current_ = &c;
-  streamed_ = false;
-  line = std::string_view(c.text(), c.size);
-  overlong = c.overlong;
-  return true;
-}
 
 // ---- Cards handed on straight from the deck ----
 
-// Reads the next line of the deck and hands it on as it is when it passes so; else it becomes
-// the card read ahead, and false is returned.
-bool RelaxedReader::stream_card(std::string_view& line, bool& overlong) {
-  std::string_view next;
-  bool next_overlong = false;
-  if (!raw_.next_line(next, next_overlong)) {
-    at_end_ = true;
-    return false;
+// Finds the lines after the one read last that lie whole in memory and pass as they are, up to
+// kRunLines of them, and notes what passes_as_it_is notes of each: they are then handed on
+// one by one, neither looked at nor looked for again. Stops at the first line that is not
+// whole in memory or does not pass, which then takes the way of every card.
+void RelaxedReader::plan_run() {
+  std::string_view rest = raw_.buffered();
+  run_size_ = run_at_ = 0;
+  while (run_size_ < kRunLines) {
+    std::size_t size = whole_line_size(rest);
+    // A carriage return before the line end is the deck reader's to take off.
+    if (size == kNone || (size > 0 && rest[size - 1] == '\r')) return;
+    std::string_view line(rest.data(), size), after(rest.data() + size + 1, rest.size() - size - 1);
+    if (!passes_as_it_is(line, after)) return;
+    run_sizes_[run_size_++] = static_cast<std::uint8_t>(size);
+    rest = after;
   }
-  if (!passes_as_it_is(next)) {
-    take_line(next, next_overlong);
-    return false;
-  }
-  streamed_ = true;
-  streamed_line_ = line = next;
-  overlong = next_overlong;
-  return true;
 }
 
-// What the deck shows of the line after the one whose remaining bytes in memory are `next`.
-inline RelaxedReader::NextLine RelaxedReader::next_line_shows(std::string_view next) {
+// What the deck shows of the line whose bytes, as far as they are in memory, begin `next`.
+// Always inline: it is asked for nearly every statement card, and its common case is short.
+[[gnu::always_inline]] inline RelaxedReader::NextLine RelaxedReader::next_line_shows(std::string_view next) {
   // The common line: six characters, none of them a line end, tab or carriage return.
   if (next.size() >= 8 && !control_in_first_six(next.data())) {
     if (next[5] == ' ' || next[5] == '0' || is_comment_marker(next[0]))
@@ -280,41 +338,56 @@ RelaxedReader::NextLine RelaxedReader::next_line_shows_closely(std::string_view 
 // Whether `line` goes on unchanged, needing nothing after it: a comment card in C; a
 // statement in card characters from column 7 that no statement rule rewrites, with the
 // continuation cards that the deck shows to follow it, all in card characters; an END card
-// with the empty line after it, its separator. Notes what the next card's kind depends on.
-bool RelaxedReader::passes_as_it_is(std::string_view line) {
+// with the empty line after it, its separator. `after` holds the bytes after the line that are
+// in memory. Notes what the next card's kind depends on. Inline in plan_run, since nearly
+// every line of a deck in card form takes this way.
+inline bool RelaxedReader::passes_as_it_is(std::string_view line, std::string_view after) {
   if (clean_continuations_ > 0) {  // seen in the deck as its statement's first card went on
     --clean_continuations_;
     return true;
   }
-  if (line.empty()) {
-    if (!last_was_end_) return false;  // a blank card: it becomes "C"
-    last_was_statement_card_ = last_was_end_ = false;
-    return true;
-  }
-  if (line[0] == 'C') {
-    last_was_statement_card_ = last_was_end_ = false;
-    return true;
-  }
-  if (line.size() <= kLabelField || line[kLabelField] == ' ' || is_comment_marker(line[0]) ||
+  if (line.size() <= kLabelField || line[0] == 'C') return short_or_comment_passes(line);
+  if (line[kLabelField] == ' ' || kOtherCommentMarkers[static_cast<unsigned char>(line[0])] ||
       (last_was_statement_card_ && line[5] != ' ' && line[5] != '0') || !in_card_characters(line))
     return false;
-  bool end = holds_end_alone(line.data(), kLabelField, std::min(line.size(), kFieldEnd));
-  if (end) {
-    std::string_view next = raw_.buffered();
-    if (next.empty() || next[0] != '\n') return false;  // a separator card to insert, maybe
-  } else {
-    int continuations = 0;
-    NextLine shown = next_line_shows(raw_.buffered());
-    if (shown == NextLine::kUnknown ||
-        (shown == NextLine::kContinuation && !clean_continuations_follow(continuations)))
-      return false;
-    std::string_view rest(line.data() + kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
-    if (continuations == 0 ? !rules_leave_alone(line) : may_begin_with_rule_word(rest, true))
-      return false;
-    clean_continuations_ = continuations;
-  }
+  std::size_t field_end = std::min(line.size(), kFieldEnd);
+  bool end = line[kLabelField] == 'E' && holds_end_alone(line.data(), kLabelField, field_end);
+  if (end ? !separator_follows(after) : !statement_passes(line, field_end, after)) return false;
   last_was_statement_card_ = true;
   last_was_end_ = end;
+  return true;
+}
+
+// An empty line passes as the separator after an END card, a comment card in C always.
+bool RelaxedReader::short_or_comment_passes(std::string_view line) {
+  if (line.empty() ? !last_was_end_ : line[0] != 'C') return false;
+  last_was_statement_card_ = last_was_end_ = false;
+  return true;
+}
+
+bool RelaxedReader::separator_follows(std::string_view after) {
+  return !after.empty() && after[0] == '\n';  // else a separator card to insert, maybe
+}
+
+// Whether the statement of the first card `line` (not END) passes: with no continuation card
+// after it, or with continuation cards in card characters, seen whole in memory, and no rule
+// that may rewrite it. Notes how many continuation cards pass with it.
+[[gnu::always_inline]] inline bool RelaxedReader::statement_passes(std::string_view line,
+                                                                    std::size_t field_end,
+                                                                    std::string_view after) {
+  NextLine shown = next_line_shows(after);
+  // Most statements begin otherwise than any rule word, and their first card holds more than
+  // any rule word: no rule looks at them, whatever follows.
+  bool plain = field_end - kLabelField >= kLongestRuleWord &&
+               (!kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])] ||
+                !may_begin_rule_word(line.data() + kLabelField));
+  if (shown == NextLine::kNoContinuation) return plain || rules_leave_alone(line);
+  int continuations = 0;
+  if (shown == NextLine::kUnknown || !clean_continuations_follow(after, continuations)) return false;
+  std::string_view rest(line.data() + kLabelField, field_end - kLabelField);
+  if (!plain && may_begin_with_rule_word(rest, true) && !continued_if_left_alone(line, after, continuations))
+    return false;
+  clean_continuations_ = continuations;
   return true;
 }
 
@@ -325,19 +398,23 @@ bool RelaxedReader::no_continuation_follows() const {
 // Whether the deck shows in memory every continuation card that follows the line read last,
 // each of them whole and in card characters (the first of them is known to be one); `count`
 // is how many there are.
-bool RelaxedReader::clean_continuations_follow(int& count) const {
-  std::string_view next = raw_.buffered();
+bool RelaxedReader::clean_continuations_follow(std::string_view next, int& count) {
   count = 0;
   for (NextLine shown = NextLine::kContinuation;; shown = next_line_shows(next)) {
     if (shown != NextLine::kContinuation) return shown == NextLine::kNoContinuation;
-    // Up to 80 columns and the line end: a longer line is left to the card reader.
-    const void* found = std::memchr(next.data(), '\n', std::min(next.size(), kColumns + 1));
-    if (!found) return false;
-    auto size = static_cast<std::size_t>(static_cast<const char*>(found) - next.data());
-    if (!in_card_characters(next.substr(0, size))) return false;
+    std::size_t size = whole_line_size(next);
+    if (size == kNone || !in_card_characters(next.substr(0, size))) return false;
     ++count;
     next.remove_prefix(size + 1);
   }
+}
+
+// The size of the first line of `bytes` when they hold it whole with its line end, up to 80
+// columns, else kNone: a longer line is left to the card reader.
+std::size_t RelaxedReader::whole_line_size(std::string_view bytes) {
+  const void* found = std::memchr(bytes.data(), '\n', std::min(bytes.size(), kColumns + 1));
+  if (!found) return kNone;
+  return static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
 }
 
 // Whether the statement rules leave the statement of the one card `line` as it is. A statement
@@ -349,8 +426,9 @@ bool RelaxedReader::rules_leave_alone(std::string_view line) {
   if (!kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])]) return true;
   std::string_view rest(line.data() + kLabelField, std::min(line.size(), kFieldEnd) - kLabelField);
   if (!may_begin_with_rule_word(rest, false)) return true;
-  if (rest[0] != 'I' && rest[0] != 'R' && rest[0] != 'W') return false;
-  if (rest[0] != 'I' && !std::memchr(rest.data(), '*', rest.size())) {
+  if (rest[0] == 'I') return !rule_word_after_parenthesis(rest);
+  if (rest[0] != 'R' && rest[0] != 'W') return false;
+  if (!std::memchr(rest.data(), '*', rest.size())) {
     // READ (u,f) or WRITE (u,f): a control list is rewritten only for a star in it.
     std::size_t open = rest.find_first_not_of(' ', rest[0] == 'R' ? 4 : 5);
     if (open != std::string_view::npos && rest[open] == '(') return true;
@@ -360,6 +438,63 @@ bool RelaxedReader::rules_leave_alone(std::string_view line) {
   code_tracker_ = LiteralTracker();
   coded_ = 0;
   return rewrite_statement() == 0;
+}
+
+// A statement that begins with IF and goes on over the `count` continuation cards in memory
+// after `line`, all in card characters: whether the rules leave it alone, looked at joined as
+// the rules look at it.
+bool RelaxedReader::continued_if_left_alone(std::string_view line, std::string_view next,
+                                            int count) {
+  if (line[kLabelField] != 'I' || line[kLabelField + 1] != 'F') return false;
+  joined_size_ = 0;
+  join_field(line.data(), line.size());
+  for (int i = 0; i < count; ++i) {
+    std::size_t size = whole_line_size(next);
+    join_field(next.data(), size);
+    next.remove_prefix(size + 1);
+  }
+  return !rule_word_after_parenthesis(std::string_view(joined_, joined_size_));
+}
+
+bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
+  // The lines of a run go on first: while it lasts nothing waits and nothing is read ahead.
+  if (run_at_ < run_size_) {
+    line = streamed_line_ = raw_.take_buffered_line(run_sizes_[run_at_++]);
+    overlong = false;
+    streamed_ = true;
+    return true;
+  }
+  return next_card(line, overlong);
+}
+
+// Every card that is not the next line of a run. Kept out of next_line, whose way for a run's
+// lines then needs no registers saved.
+[[gnu::noinline]] bool RelaxedReader::next_card(std::string_view& line, bool& overlong) {
+  if (delivered_ == count_) {
+    // Nothing waits to be delivered, and no card has been read ahead: the next lines of the
+    // deck may go on as they are.
+    if (!have_ahead_ && !at_end_ && !passing_long_statement_) {
+      plan_run();
+      if (run_at_ < run_size_) return next_line(line, overlong);
+      // The next line is not whole in memory, or does not pass as it is.
+      if (!raw_.next_line(line, overlong)) {
+        at_end_ = true;
+      } else if (passes_as_it_is(line, raw_.buffered())) {
+        streamed_ = true;
+        streamed_line_ = line;
+        return true;
+      } else {
+        take_line(line, overlong);  // it becomes the card read ahead
+      }
+    }
+    if (!fill()) return false;
+  }
+  const Card& c = cards_[delivered_++];
+  current_ = &c;
+  streamed_ = false;
+  line = std::string_view(c.text(), c.size);
+  overlong = c.overlong;
+  return true;
 }
 
 // Makes the next cards ready: a comment or separator card alone, a statement with its

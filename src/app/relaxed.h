@@ -21,8 +21,9 @@
 // A deck in card form needs none of this, and costs little: a card in card characters that no
 // rule changes, and after which the bytes of the deck already in memory show no continuation
 // card (or only continuation cards in card characters), goes to the translator straight from
-// the deck reader, neither copied nor waiting for a card read ahead. Every other card takes the
-// way above.
+// the deck reader, neither copied nor waiting for a card read ahead. The lines after it that lie
+// whole in memory are looked at in one go, up to the first that does not pass so, and then
+// handed on in turn. Every other card takes the way above.
 #pragma once
 
 #include <algorithm>
@@ -122,14 +123,20 @@ class RelaxedReader final : public LineSource {
   static const Card kBeforeFirst;
 
   // Cards handed on straight from the deck
-  bool stream_card(std::string_view& line, bool& overlong);
-  bool passes_as_it_is(std::string_view line);
+  bool next_card(std::string_view& line, bool& overlong);
+  void plan_run();
+  bool passes_as_it_is(std::string_view line, std::string_view after);
+  bool short_or_comment_passes(std::string_view line);
+  static bool separator_follows(std::string_view after);
+  bool statement_passes(std::string_view line, std::size_t field_end, std::string_view after);
   enum class NextLine : std::uint8_t { kNoContinuation, kContinuation, kUnknown };
   static NextLine next_line_shows(std::string_view next);
   static NextLine next_line_shows_closely(std::string_view next);
   bool no_continuation_follows() const;
-  bool clean_continuations_follow(int& count) const;
+  static bool clean_continuations_follow(std::string_view next, int& count);
+  static std::size_t whole_line_size(std::string_view bytes);
   bool rules_leave_alone(std::string_view line);
+  bool continued_if_left_alone(std::string_view line, std::string_view next, int count);
 
   // Card rules
   bool fill();
@@ -182,6 +189,11 @@ class RelaxedReader final : public LineSource {
   bool streamed_ = false;
   std::string_view streamed_line_;
   int clean_continuations_ = 0;  // continuation cards to come, seen in card characters
+  // The lines after the one read last that were seen whole in memory and pass as they are:
+  // their sizes, handed on in turn from run_at_ on.
+  static constexpr int kRunLines = 64;
+  std::uint8_t run_sizes_[kRunLines];
+  int run_size_ = 0, run_at_ = 0;
   bool have_ahead_ = false;
   bool at_end_ = false;
   bool passing_long_statement_ = false;  // delivering the cards of a statement past the bound

@@ -94,6 +94,15 @@ class DeckReader final : public LineSource {
   // The bytes after the line read last that are already in memory: the beginning of the lines
   // to come, as far as it has been read (possibly none of it).
   std::string_view buffered() const { return std::string_view(data_ + pos_, end_ - pos_); }
+  // Takes the next line, which the caller has found whole in buffered(): `size` bytes, at most
+  // 80 and no carriage return among them, before its line end. The same line as next_line
+  // gives, without looking for its end again.
+  std::string_view take_buffered_line(std::size_t size) {
+    std::string_view line(data_ + pos_, size);
+    pos_ += size + 1;
+    ++line_number_;
+    return line;
+  }
 
  private:
   bool refill();
