@@ -110,24 +110,33 @@ cost_in_turns() {  # cores, option, deck path, cards, bytes
   turns_cost=$(awk "BEGIN { printf \"%.1f\", ($with_s / $plain_s - 1) * 100 }")
 }
 
-# large_unit against realistic_1m, in three turns: each figure of the one measured just after
-# one of the other, so that a change in the machine's load between the rows above does not count
-# in the ratio of the two; the check of the ratio uses these figures.
-large_total=0 realistic_total=0
-for turn in 1 2 3; do
-  for name in large_unit realistic_1m; do
-    line=$("${pin[@]}" "$work/tools/bench_run" --runs "$(runs_for "${cards_of[$name]}")" \
-      --stdin "${path_of[$name]}" ${listing:+--listing "$listing"} --cards "${cards_of[$name]}" \
-      --bytes "${bytes_of[$name]}" -- "$bin")
-    wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
-    if [[ $name == large_unit ]]; then large_total=$(awk "BEGIN { print $large_total + $wall }")
-    else realistic_total=$(awk "BEGIN { print $realistic_total + $wall }"); fi
+# Two decks measured in three turns, each figure of the one just after one of the other, so that
+# a change in the machine's load between their rows above does not count in the ratio of their
+# costs; leaves in `turns_ratio` how many times as long the first takes a unit (a card, a name)
+# as the second. The checks of these ratios use these figures.
+turns_ratio=
+ratio_in_turns() {  # deck, its units, the other deck, its units
+  local -A total=([$1]=0 [$3]=0)
+  local turn name line wall
+  for turn in 1 2 3; do
+    for name in "$1" "$3"; do
+      line=$("${pin[@]}" "$work/tools/bench_run" --runs "$(runs_for "${cards_of[$name]}")" \
+        --stdin "${path_of[$name]}" ${listing:+--listing "$listing"} --cards "${cards_of[$name]}" \
+        --bytes "${bytes_of[$name]}" -- "$bin")
+      wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$line")
+      total[$name]=$(awk "BEGIN { print ${total[$name]} + $wall }")
+    done
   done
-done
-turns_ratio=$(awk "BEGIN { printf \"%.2f\", ($large_total / ${cards_of[large_unit]}) / \
-  ($realistic_total / ${cards_of[realistic_1m]}) }")
+  turns_ratio=$(awk "BEGIN { printf \"%.2f\", (${total[$1]} / $2) / (${total[$3]} / $4) }")
+}
+ratio_in_turns large_unit "${cards_of[large_unit]}" realistic_1m "${cards_of[realistic_1m]}"
+large_ratio=$turns_ratio
 printf '%-22s %sx slower per card than realistic_1m (the medians of three turns each)\n' \
-  "large_unit in turns" "$turns_ratio"
+  "large_unit in turns" "$large_ratio"
+ratio_in_turns names_1m 1000000 names_100k 100000
+names_ratio=$turns_ratio
+printf '%-22s %sx slower per name than names_100k (the medians of three turns each)\n' \
+  "names_1m in turns" "$names_ratio"
 
 # The translation report (--html) of the realistic decks: the same translation and the page.
 # Its cost is measured against runs without it made just before, in turns, so that a change in
@@ -237,12 +246,12 @@ check ">= 2,000,000 cards/s on tiny_units" "$cps >= 2000000" "$(cards_note tiny_
 get realistic_1m; big_wall=$wall
 get large_unit
 check "large_unit at most 1.5x slower per card than realistic_1m (in turns)" \
-  "$turns_ratio <= 1.5" "$(cards_note large_unit), $(cards_note realistic_1m)"
+  "$large_ratio <= 1.5" "$(cards_note large_unit), $(cards_note realistic_1m)"
 # The same from the rows of the two decks, and net of the start of the process, which the short
 # deck pays in a tenth of its time.
 net_ratio=$(awk "BEGIN { printf \"%.2f\", (($wall - $start_s) / ${cards_of[large_unit]}) / \
   (($big_wall - $start_s) / ${cards_of[realistic_1m]}) }")
-echo "          ${turns_ratio}x in turns; $(awk "BEGIN { printf \"%.2f\", $big_cps / $cps }")x from the rows, ${net_ratio}x net of the start ($start_ms ms)"
+echo "          ${large_ratio}x in turns; $(awk "BEGIN { printf \"%.2f\", $big_cps / $cps }")x from the rows, ${net_ratio}x net of the start ($start_ms ms)"
 # Per name: the two decks are the same unit, one ten times the other in every part.
 get names_100k; small_wall=$wall
 get names_1m; big_wall=$wall
@@ -250,8 +259,10 @@ names_note=
 [[ $callgrind == 0 ]] || names_note="names_1m $(awk "BEGIN { printf \"%.0f\", \
   ${instructions[names_1m]} / 1000000 }") a name, names_100k $(awk "BEGIN { printf \"%.0f\", \
   ${instructions[names_100k]} / 100000 }") a name"
-check "names_1m at most 1.3x slower per name than names_100k" \
-  "$big_wall / 1000000 <= 1.3 * $small_wall / 100000" "$names_note"
+check "names_1m at most 1.3x slower per name than names_100k (in turns)" \
+  "$names_ratio <= 1.3" "$names_note"
+echo "          ${names_ratio}x in turns; $(awk "BEGIN { printf \"%.2f\", ($big_wall / 1000000) / \
+  ($small_wall / 100000) }")x from the rows"
 while IFS= read -r name; do
   [[ $name == names_1m ]] && continue  # the table of a million names is the deck's own size
   [[ $name == *"-j $cores" && $cores != 1 ]] && continue  # parallel translations add up
