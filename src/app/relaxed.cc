@@ -18,14 +18,15 @@ bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_letter(char c) { return is_lower(c) || is_upper(c); }
 char to_upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool is_comment_marker(char c) {
+constexpr bool is_comment_marker(char c) {
   return c == 'C' || c == 'c' || c == '*' || c == '!' || c == 'D' || c == 'd';
 }
 
-// The comment markers other than C, which a card in C passes as it is with.
+// The comment markers other than C, which a card in C passes as it is with: a table, looked up
+// for nearly every card.
 constexpr auto kOtherCommentMarkers = [] {
   std::array<bool, 256> marker{};
-  for (unsigned char c : {'c', '*', '!', 'D', 'd'}) marker[c] = true;
+  for (int c = 0; c < 256; ++c) marker[c] = c != 'C' && is_comment_marker(static_cast<char>(c));
   return marker;
 }();
 
