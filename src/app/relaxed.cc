@@ -89,63 +89,44 @@ bool control_in_first_six(const char* p) {
   return (below_blank & kFirstSix) != 0;
 }
 
-// The first letters of the words the statement rules look for.
-constexpr auto kRuleWordInitials = [] {
-  std::array<bool, 256> initial{};
-  for (unsigned char c : {'P', 'I', 'G', 'R', 'W', 'T', 'A'}) initial[c] = true;
-  return initial;
-}();
-
+// The words the statement rules look for at the beginning of a statement.
+constexpr std::string_view kRuleWords[] = {"PROGRAM", "PRINT", "PUNCH",  "IF",
+                                           "GOTO",    "READ",  "WRITE", "TYPE", "ACCEPT"};
 constexpr std::size_t kLongestRuleWord = 7;  // PROGRAM
 
-// Whether a statement field of at least kLongestRuleWord bytes may begin with a word that a
-// statement rule looks for, told by its first two letters (GOTO by three, unlike GO TO): they
-// set nearly every other statement apart at once, the assignments to AMAT, TEMP, RESID... too.
-bool may_begin_rule_word(const char* field) {
-  switch (field[0]) {
-    case 'P':
-      return field[1] == 'R' || field[1] == 'U';  // PROGRAM, PRINT, PUNCH
-    case 'I':
-      return field[1] == 'F';
-    case 'G':
-      return field[1] == 'O' && field[2] == 'T';
-    case 'R':
-      return field[1] == 'E';
-    case 'W':
-      return field[1] == 'R';
-    case 'T':
-      return field[1] == 'Y';
-    case 'A':
-      return field[1] == 'C';
-    default:
-      return false;
-  }
+// Their first letters, and for each first letter the second letters that follow it (a bit for
+// each of A-Z): the two letters set nearly every other statement apart at once, the
+// assignments to AMAT, TEMP, RESID... too.
+constexpr auto kRuleWordInitials = [] {
+  std::array<bool, 256> initial{};
+  for (std::string_view word : kRuleWords) initial[static_cast<unsigned char>(word[0])] = true;
+  return initial;
+}();
+constexpr auto kRuleWordSeconds = [] {
+  std::array<std::uint32_t, 256> seconds{};
+  for (std::string_view word : kRuleWords)
+    seconds[static_cast<unsigned char>(word[0])] |= std::uint32_t{1} << (word[1] - 'A');
+  return seconds;
+}();
+
+// Whether `text` begins with the first two letters of a rule word.
+inline bool begins_as_rule_word(std::string_view text) {
+  if (text.size() < 2) return false;
+  unsigned second = static_cast<unsigned char>(text[1]) - 'A';
+  return second < 26 && (kRuleWordSeconds[static_cast<unsigned char>(text[0])] >> second & 1);
+}
+
+bool begins_with_rule_word(std::string_view text) {
+  return std::any_of(std::begin(kRuleWords), std::end(kRuleWords), [text](std::string_view word) {
+    return word[1] == text[1] && text.starts_with(word);  // most words differ in their second letter
+  });
 }
 
 // Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
 // rule looks for: any other statement costs no more than this look at its first card.
-bool may_begin_with_rule_word(std::string_view rest, bool continued) {
+inline bool may_begin_with_rule_word(std::string_view rest, bool continued) {
   if (continued && rest.size() < kLongestRuleWord) return true;  // the word may go on on the next card
-  if (rest.empty() || !kRuleWordInitials[static_cast<unsigned char>(rest[0])]) return false;
-  auto begins = [&rest](std::string_view word) { return rest.substr(0, word.size()) == word; };
-  switch (rest[0]) {
-    case 'P':
-      return begins("PROGRAM") || begins("PRINT") || begins("PUNCH");
-    case 'I':
-      return begins("IF");
-    case 'G':
-      return begins("GOTO");
-    case 'R':
-      return begins("READ");
-    case 'W':
-      return begins("WRITE");
-    case 'T':
-      return begins("TYPE");
-    case 'A':
-      return begins("ACCEPT");
-    default:
-      return false;
-  }
+  return begins_as_rule_word(rest) && begins_with_rule_word(rest);
 }
 
 // The words that a statement rule rewrites when they follow a logical IF's condition.
@@ -378,15 +359,15 @@ bool RelaxedReader::separator_follows(std::string_view after) {
                                                                     std::string_view after) {
   NextLine shown = next_line_shows(after);
   // Most statements begin otherwise than any rule word, and their first card holds more than
-  // any rule word: no rule looks at them, whatever follows.
-  bool plain = field_end - kLabelField >= kLongestRuleWord &&
-               (!kRuleWordInitials[static_cast<unsigned char>(line[kLabelField])] ||
-                !may_begin_rule_word(line.data() + kLabelField));
+  // any rule word: no rule looks at them, whatever follows. (A shorter first card may begin
+  // one that goes on on the next card.)
+  std::string_view rest(line.data() + kLabelField, field_end - kLabelField);
+  bool plain = rest.size() >= kLongestRuleWord && !begins_as_rule_word(rest);
   if (shown == NextLine::kNoContinuation) return plain || rules_leave_alone(line);
   int continuations = 0;
   if (shown == NextLine::kUnknown || !clean_continuations_follow(after, continuations)) return false;
-  std::string_view rest(line.data() + kLabelField, field_end - kLabelField);
-  if (!plain && may_begin_with_rule_word(rest, true) && !continued_if_left_alone(line, after, continuations))
+  if (!plain && may_begin_with_rule_word(rest, true) &&
+      !continued_if_left_alone(line, after, continuations))
     return false;
   clean_continuations_ = continuations;
   return true;
