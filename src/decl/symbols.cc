@@ -90,18 +90,18 @@ void Translator::TYPELIST(std::string_view ATTR) {
     SCAN(false);
     if (same(TOKEN, "(")) {
       // The bounds as written, without blanks; a list left open is closed at the statement's end.
-      PLI_TEXT = "(";
+      stmt.PLI_TEXT = "(";
       for (;;) {
         SCAN(false);
         if (TOKEN.empty()) {
-          PLI_TEXT += ")";
+          stmt.PLI_TEXT += ")";
           break;
         }
-        PLI_TEXT += TOKEN;
+        stmt.PLI_TEXT += TOKEN;
         if (same(TOKEN, ")")) break;
       }
       SCAN(false);
-      s.set_dims(PLI_TEXT);
+      s.set_dims(stmt.PLI_TEXT);
     }
     if (same(TOKEN, "/")) return;
     SCAN(false);  // the separating comma, not checked

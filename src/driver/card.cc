@@ -94,8 +94,8 @@ static std::string_view comment_words(std::string_view text) {
 }
 
 void Translator::COMMENT() {
-  WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
-  std::string_view text = comment_words(WORK_TEXT);
+  stmt.WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
+  std::string_view text = comment_words(stmt.WORK_TEXT);
   if (text.empty()) {  // columns 2-72 all blank
     DISK("    ");
     return;

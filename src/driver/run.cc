@@ -117,14 +117,14 @@ void Translator::report_no_unit() {
 void Translator::reset_unit() {
   discard_look_ahead();
   STMT_TEXT.clear();
-  END_COUNT = 0;
+  fresh_statement();
   // Every field of the unit fresh, but the tables only emptied: they keep their memory.
-  DoRecord loops = std::move(unit.DO_LABELS);
+  BlockStack blocks = std::move(unit.BLOCKS);
   SymbolTable symbols = std::move(unit.SYMBOLS);
   unit = Unit{};
-  unit.DO_LABELS = std::move(loops);
+  unit.BLOCKS = std::move(blocks);
   unit.SYMBOLS = std::move(symbols);
-  unit.DO_LABELS.clear();
+  unit.BLOCKS.clear();
   unit.SYMBOLS.clear();
   if (observer) source.clear();
 }

@@ -73,23 +73,20 @@ void Translator::next_token() {
 void Translator::begin_statement() {
   for (;;) {
     // Loops that ended at the previous statement are closed before anything else is written.
-    for (; END_COUNT > 0; --END_COUNT) {
+    for (; stmt.END_COUNT > 0; --stmt.END_COUNT) {
       DISK("END;");
-      unit.INDENT.remove_prefix(3);
+      unit.BLOCKS.close_innermost();
     }
-    END_COUNT = 0;
     if (observer) map_statement_ends();
     if (!card.CARD_AHEAD) CARD();
+    fresh_statement();
     STMT_TEXT = card.CARD_TEXT;
     if (observer) map_statement_begins(card.CARD_COL1 == 'C');
     if (card.CARD_COL1 != 'C') break;
     COMMENT();
     card.CARD_AHEAD = false;
   }
-  if (card.CARD_COL1 == ' ' && same(card.CARD_LABEL, ""))
-    LABEL_PREFIX.clear();
-  else
-    LABEL();
+  if (card.CARD_COL1 != ' ' || !same(card.CARD_LABEL, "")) LABEL();
   if (begins_with_end(STMT_TEXT)) pending_end_line = card.image_line;
   for (;;) {
     CARD();

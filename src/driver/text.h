@@ -110,6 +110,7 @@ class Text {
     return *this;
   }
   Text& operator+=(std::string_view s) {
+    if (len_ > N) __builtin_unreachable();  // told to the compiler, which warns of moves beyond N
     std::size_t n = std::min(s.size(), N - len_);
     move_bytes(buf_ + len_, s.data(), n);
     len_ += n;

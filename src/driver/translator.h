@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
-#include "control/do_record.h"
+#include "control/blocks.h"
 #include "decl/symbol_table.h"
 #include "driver/files.h"
 #include "driver/observer.h"
@@ -81,7 +83,7 @@ class Translator {
   void STATEMENT();                    // classifies the statement by its first token
   template <typename... Pieces>
   void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
-    Text<200> line = join<200>(unit.INDENT, LINE...);  // the pieces cut as their whole would be
+    Text<200> line = join<200>(unit.BLOCKS.indent(), LINE...);  // the pieces cut as their whole would be
     store_folded(line);
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
@@ -219,33 +221,34 @@ class Translator {
   };
   Card card;
 
-  // ---- Per statement: the texts a statement is translated with ----
+  // ---- Per statement: the scanner's place in it ----
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
   Token TOKEN;                         // the current token, seen in STMT_TEXT where it stood
-  Text<10> LABEL_PREFIX;               // "#n: " for a statement numbered n, else empty
-  Text<10> LABEL_DIGITS;               // the statement number without its blanks
-  int END_COUNT = 0;                   // loops to close before the next statement
-  Text<500> PLI_TEXT;                  // the PL/I text a handler builds its line in
-  Text<500> VAR_TEXT;                  // the text of the reference VARIABLE read last
-  Text<500> WORK_TEXT;                 // an I/O list or a FORMAT as it is rebuilt; a comment
-  char LOGICAL_DIGIT = '0';            // the bit of the logical constant read last
-  bool in_logical_if = false;          // the statement being classified follows a logical IF
   long pending_end_line = 0;           // line of an END card whose unit waits for the next card
-  Text<12> IO_FILE;                    // READ/WRITE: SYSIN, SYSPRINT or FILEu
-  Text<12> IO_MODE;                    // READ/WRITE: EDIT with a FORMAT, else LIST
-  Text<12> IO_FORMAT;                  // READ/WRITE: (R(#f)) with a FORMAT, else empty
-  Text<10> FMT_LEAD;                   // FORMAT: a count, a descriptor or SKIP's comma before
-  Text<10> FMT_TRAIL;                  // FORMAT: SKIP's comma after
+
+  // ---- Per statement: given fresh to each statement as it begins ----
+  struct Statement {
+    // Not defaulted: a fresh statement sets its texts' lengths, not every byte of their buffers.
+    Statement() {}  // NOLINT(modernize-use-equals-default)
+    Text<10> LABEL_PREFIX;             // "#n: " for a statement numbered n, else empty
+    int END_COUNT = 0;                 // loops to close before the next statement
+    Text<500> PLI_TEXT;                // the PL/I text a handler builds its line in
+    Text<500> VAR_TEXT;                // the text of the reference VARIABLE read last
+    Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment
+    bool in_logical_if = false;        // the statement being classified follows a logical IF
+    bool STMT_FUNC_FLAG = false;       // it defines a statement function
+  };
+  static_assert(std::is_trivially_destructible_v<Statement>);
+  Statement stmt;
+  void fresh_statement() { std::construct_at(&stmt); }
 
   // ---- Per unit: reset to a fresh value when a unit begins ----
   struct Unit {
     Text<10> UNIT_NAME;                // of a SUBROUTINE or FUNCTION
     bool IN_FUNCTION = false;          // a FUNCTION: its value is the variable UNIT_NAME#
-    bool STMT_FUNC_FLAG = false;       // VARIABLE found a statement function definition
     long LAB_COUNT = 0;                // computed GO TOs so far: each has a label array
-    DoRecord DO_LABELS;                // the terminal statement numbers of its DOs
+    BlockStack BLOCKS;                 // its open blocks and the numbers of its DOs
     SymbolTable SYMBOLS;               // every name to declare
-    Text<30> INDENT = "    ";          // of executable lines: three more in every open DO
     long first_line = 0;               // input line of its first card that is not blank
   };
   Unit unit;

@@ -149,10 +149,10 @@ void Translator::PRIMARY(const PliOut& r) {
     GIVE_BACK();
     return NUMBER(r);
   }
-  LOGICAL_DIGIT = same(TOKEN, "TRUE") ? '1' : '0';
+  std::string_view bit = same(TOKEN, "TRUE") ? "1" : "0";
   SCAN(false);
   SCAN(false);
-  r.append("'", std::string_view(&LOGICAL_DIGIT, 1), "'B");
+  r.append("'", bit, "'B");
 }
 
 void Translator::NUMBER(const PliOut& r) {
