@@ -153,7 +153,7 @@ void Translator::PROGRAM() {
     DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
     if (observer) map_heading(source.declist);
   }
-  while (!same(TOKEN, "END")) STATEMENT();
+  for (const Keyword* k; !ends_unit(k = keyword_of(TOKEN));) translate(k);
   PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
   if (observer) {
     map_heading(source.prglist);

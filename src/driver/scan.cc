@@ -44,13 +44,6 @@ std::string_view peek_token(std::string_view& rest) {
   return token.substr(0, Token::kMax);
 }
 
-// Whether the first token of `text` is the word END: its letters, then no letter. The same
-// answer as peeking the token, without cutting it out.
-static bool begins_with_end(std::string_view text) {
-  text.remove_prefix(blanks_before(text));
-  return text.substr(0, 3) == "END" && (text.size() == 3 || char_class(text[3]) != kUpper);
-}
-
 void Translator::next_token() {
   std::string_view text = STMT_TEXT;
   const char* at = text.data();
@@ -70,6 +63,25 @@ void Translator::next_token() {
   STMT_TEXT.remove_prefix(static_cast<std::size_t>(past - text.data()));
 }
 
+// Appends the text of the continuation cards, reading one card past them. The deck may end
+// there: when the statement is an END, its unit is then lost for want of that card.
+inline void Translator::read_continuation_cards() {
+  std::size_t first_card = STMT_TEXT.size();
+  long first_line = card.image_line;
+  try {
+    for (;;) {
+      CARD();
+      if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') return;
+      STMT_TEXT += card.CARD_TEXT;
+      if (observer) source.statement.last = card.image_line;
+    }
+  } catch (const EndOfInput&) {
+    std::string_view first = STMT_TEXT.view().substr(0, first_card);
+    if (ends_unit(keyword_of(peek_token(first)))) pending_end_line = first_line;
+    throw;
+  }
+}
+
 void Translator::begin_statement() {
   for (;;) {
     // Loops that ended at the previous statement are closed before anything else is written.
@@ -87,14 +99,7 @@ void Translator::begin_statement() {
     card.CARD_AHEAD = false;
   }
   if (card.CARD_COL1 != ' ' || !same(card.CARD_LABEL, "")) LABEL();
-  if (begins_with_end(STMT_TEXT)) pending_end_line = card.image_line;
-  for (;;) {
-    CARD();
-    if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') break;
-    STMT_TEXT += card.CARD_TEXT;
-    if (observer) source.statement.last = card.image_line;
-  }
-  pending_end_line = 0;
+  read_continuation_cards();
   card.CARD_AHEAD = true;
 }
 

@@ -5,13 +5,10 @@
 
 namespace fort2pli {
 
-struct Translator::Keyword {
-  std::string_view word;
-  void (*translate)(Translator&);
-};
-
-// Tested in this order; any other first token is an assignment.
+// A token is compared with the words of its length and first letter only, so the order does not
+// matter; any other first token is an assignment.
 const Translator::Keyword Translator::kKeywords[] = {
+    {"END", nullptr},
     {"DIMENSION", [](Translator& t) { t.DIMENSION(); }},
     {"COMMON", [](Translator& t) { t.COMMON(); }},
     {"EQUIVALENCE", [](Translator& t) { t.EQUIVALENCE(); }},
@@ -42,18 +39,22 @@ const Translator::Keyword Translator::kKeywords[] = {
     {"EXTERNAL", [](Translator& t) { t.EXTERNAL(); }},
 };
 
-void Translator::STATEMENT() {
-  // Only the keywords of the token's length and first letter are compared with it: an
-  // assignment, the most frequent statement, with none at all.
+// Only the keywords of the token's length and first letter are compared with it: an
+// assignment, the most frequent statement, with none at all.
+const Translator::Keyword* Translator::keyword_of(std::string_view token) {
   static const WordIndex index(kKeywords, [](const Keyword& k) { return k.word; });
-  for (std::uint64_t set = index.candidates(TOKEN); set != 0;) {
+  for (std::uint64_t set = index.candidates(token); set != 0;) {
     const Keyword& k = kKeywords[WordIndex::take_next(set)];
-    if (same(TOKEN, k.word)) {
-      k.translate(*this);
-      return;
-    }
+    if (same_word(token, k.word)) return &k;
   }
-  ASSIGNMENT();
+  return nullptr;
+}
+
+void Translator::translate(const Keyword* keyword) {
+  if (keyword && keyword->translate)
+    keyword->translate(*this);
+  else
+    ASSIGNMENT();  // END too, after a logical IF: not the unit's END there
 }
 
 }  // namespace fort2pli

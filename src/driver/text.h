@@ -305,15 +305,17 @@ Text<N>& Text<N>::operator=(const Token& token) {
   return assign(token.view());
 }
 
-// A token holds no blank, so comparing it blank-padded with a word that holds none is comparing
-// length and bytes.
-inline bool same(const Token& token, std::string_view word) {
-  std::string_view t = token.view();
-  if (t.size() != word.size()) return false;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (t[i] != word[i]) return false;
+// Two texts that hold no blank, compared blank-padded: their lengths and bytes, in a loop too
+// short to pay for a call of memcmp.
+inline bool same_word(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
+
+// A token holds no blank: compared with a word that holds none, it is compared as a word.
+inline bool same(const Token& token, std::string_view word) { return same_word(token.view(), word); }
 
 }  // namespace fort2pli
 

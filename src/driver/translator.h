@@ -78,9 +78,18 @@ class Translator {
     next_token();
   }
   void begin_statement();              // closes ended loops and assembles the next statement
+  [[gnu::always_inline]] void read_continuation_cards();  // its continuation cards, one card past
   void next_token();                   // moves the next token of STMT_TEXT into TOKEN; or empties it
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text
-  void STATEMENT();                    // classifies the statement by its first token
+  struct Keyword {
+    std::string_view word;
+    void (*translate)(Translator&);  // null for END, which ends the unit instead
+  };
+  static const Keyword kKeywords[];    // the statement keywords, END first
+  static const Keyword* keyword_of(std::string_view token);  // null: no statement keyword
+  static bool ends_unit(const Keyword* keyword) { return keyword == &kKeywords[0]; }  // END
+  void translate(const Keyword* keyword);  // the statement that begins with `keyword`
+  void STATEMENT() { translate(keyword_of(TOKEN)); }  // classifies it by its first token
   template <typename... Pieces>
   void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
     Text<200> line = join<200>(unit.BLOCKS.indent(), LINE...);  // the pieces cut as their whole would be
@@ -224,7 +233,7 @@ class Translator {
   // ---- Per statement: the scanner's place in it ----
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
   Token TOKEN;                         // the current token, seen in STMT_TEXT where it stood
-  long pending_end_line = 0;           // line of an END card whose unit waits for the next card
+  long pending_end_line = 0;           // line of an END card whose unit the deck's end lost
 
   // ---- Per statement: given fresh to each statement as it begins ----
   struct Statement {
@@ -287,9 +296,6 @@ class Translator {
     }
   };
   SourceMap source;
-
-  struct Keyword;
-  static const Keyword kKeywords[];    // the statement keywords, in the order they are tested
 };
 
 // The text of one token of `rest` as the scanner would deliver it, consuming it from `rest`.
