@@ -7,6 +7,7 @@
 
 #include "control/blocks.h"
 #include "decl/symbol_table.h"
+#include "decl/types.h"
 
 namespace fort2pli::testing {
 namespace {
@@ -127,6 +128,30 @@ TEST(BlockStack, CountsBlocksPastTheRecordedDepth) {
   for (std::size_t i = 0; i < 10; ++i) b.close_innermost();
   EXPECT_EQ(b.depth(), BlockStack::kRecordedMax);
   EXPECT_EQ(b.innermost().kind, BlockStack::Kind::kNumberedLoop);
+}
+
+TEST(TypeNames, GiveEachTypeWordItsAttributeTextPlainAndSized) {
+  struct Case {
+    std::string_view word;
+    int length;  // 0: the type written without one
+    std::string_view attribute;
+  } cases[] = {
+      {"INTEGER", 0, " FIXED BINARY "},    {"INTEGER", 2, " FIXED BINARY (15) "},
+      {"INTEGER", 4, " FIXED BINARY (31) "}, {"INTEGER", 1, " FIXED BINARY (7) "},
+      {"REAL", 0, " FLOAT BINARY "},       {"REAL", 8, " FLOAT BINARY (53) "},
+      {"DOUBLE", 0, " FLOAT BINARY (53) "}, {"COMPLEX", 16, " COMPLEX FLOAT BINARY (53) "},
+      {"LOGICAL", 4, " BIT (1) "},         {"REAL", 6, ""},
+      {"DOUBLE", 8, ""},
+  };
+  for (const Case& c : cases) {
+    const TypeName* type = type_named(c.word);
+    ASSERT_NE(type, nullptr) << c.word;
+    EXPECT_EQ(c.length == 0 ? type->attribute : sized_attribute(*type, c.length), c.attribute)
+        << c.word << "*" << c.length;
+  }
+  EXPECT_EQ(type_named("PRECISION"), nullptr);
+  EXPECT_EQ(type_named("REALS"), nullptr);
+  EXPECT_EQ(type_named("DOUBLE")->second, "PRECISION");
 }
 
 }  // namespace

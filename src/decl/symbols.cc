@@ -75,7 +75,7 @@ void Translator::TYP(std::string_view ATTR) {
 // DOUBLE PRECISION a, b(d), ..., or DOUBLE PRECISION FUNCTION f (a, ...)
 void Translator::DOUBLE() {
   SCAN(false);  // PRECISION, not checked
-  TYP(" FLOAT BINARY (53) ");
+  TYP(type_name(TypeKind::kDouble).attribute);
 }
 
 // a, b(d1, ...), ...: every name into the symbol table, with the given attribute

@@ -133,13 +133,12 @@ void Translator::reset_unit() {
 // statement text without consuming anything.
 bool Translator::starts_subprogram() const {
   if (same(TOKEN, "SUBROUTINE") || same(TOKEN, "FUNCTION")) return true;
+  const TypeName* type = type_named(TOKEN);
+  if (!type) return false;
   std::string_view rest = STMT_TEXT;
-  std::string_view second = peek_token(rest);
-  if (same(TOKEN, "INTEGER") || same(TOKEN, "REAL") || same(TOKEN, "COMPLEX") ||
-      same(TOKEN, "LOGICAL"))
-    return same(second, "FUNCTION");
-  if (same(TOKEN, "DOUBLE")) return same(peek_token(rest), "FUNCTION");
-  return false;
+  std::string_view after = peek_token(rest);
+  if (!type->second.empty()) after = peek_token(rest);  // the second word, not checked
+  return same(after, "FUNCTION");
 }
 
 void Translator::PROGRAM() {

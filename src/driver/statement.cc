@@ -5,6 +5,12 @@
 
 namespace fort2pli {
 
+// INTEGER, REAL, COMPLEX or LOGICAL: a list of names or a typed FUNCTION.
+template <TypeKind kind>
+void Translator::type_statement(Translator& t) {
+  t.TYP(type_name(kind).attribute);
+}
+
 // A token is compared with the words of its length and first letter only, so the order does not
 // matter; any other first token is an assignment.
 const Translator::Keyword Translator::kKeywords[] = {
@@ -16,11 +22,11 @@ const Translator::Keyword Translator::kKeywords[] = {
     {"ENTRY", [](Translator& t) { t.ENTRY(); }},
     {"READ", [](Translator& t) { t.READWRITE("GET"); }},
     {"WRITE", [](Translator& t) { t.READWRITE("PUT"); }},
-    {"COMPLEX", [](Translator& t) { t.TYP(" COMPLEX FLOAT BINARY "); }},
+    {type_name(TypeKind::kComplex).word, type_statement<TypeKind::kComplex>},
     {"ENDFILE", [](Translator& t) { t.REWIND(); }},
     {"REWIND", [](Translator& t) { t.REWIND(); }},
     {"BACKSPACE", [](Translator& t) { t.BACKSPACE(); }},
-    {"LOGICAL", [](Translator& t) { t.TYP(" BIT (1) "); }},
+    {type_name(TypeKind::kLogical).word, type_statement<TypeKind::kLogical>},
     {"GO", [](Translator& t) { t.GO(); }},
     {"ASSIGN", [](Translator& t) { t.ASSIGN(); }},
     {"IF", [](Translator& t) { t.IF(); }},
@@ -32,9 +38,9 @@ const Translator::Keyword Translator::kKeywords[] = {
     {"CALL", [](Translator& t) { t.CALL(); }},
     {"RETURN", [](Translator& t) { t.RETURN(); }},
     {"FUNCTION", [](Translator& t) { t.FUNCTION(""); }},
-    {"REAL", [](Translator& t) { t.TYP(" FLOAT BINARY "); }},
-    {"DOUBLE", [](Translator& t) { t.DOUBLE(); }},
-    {"INTEGER", [](Translator& t) { t.TYP(" FIXED BINARY "); }},
+    {type_name(TypeKind::kReal).word, type_statement<TypeKind::kReal>},
+    {type_name(TypeKind::kDouble).word, [](Translator& t) { t.DOUBLE(); }},
+    {type_name(TypeKind::kInteger).word, type_statement<TypeKind::kInteger>},
     {"DATA", [](Translator& t) { t.DATA(); }},
     {"EXTERNAL", [](Translator& t) { t.EXTERNAL(); }},
 };

@@ -16,6 +16,7 @@
 
 #include "control/blocks.h"
 #include "decl/symbol_table.h"
+#include "decl/types.h"
 #include "driver/files.h"
 #include "driver/observer.h"
 #include "driver/text.h"
@@ -179,6 +180,8 @@ class Translator {
   void CALL();                         // CALL name [(e, ...)]
 
   // ---- Declarations ----
+  template <TypeKind kind>
+  static void type_statement(Translator& t);  // the statement of a type word but DOUBLE
   void TYP(std::string_view ATTR);     // INTEGER, REAL, COMPLEX, LOGICAL list, or a FUNCTION
   void DOUBLE();                       // DOUBLE PRECISION list, or a FUNCTION
   void TYPELIST(std::string_view ATTR);  // names with optional bounds into the symbol table

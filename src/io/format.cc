@@ -23,12 +23,20 @@ static std::size_t count_value(std::string_view digits) {
   return static_cast<std::size_t>(n);
 }
 
-// The PL/I letter of an edit descriptor.
-static std::string_view pli_descriptor(std::string_view code) {
-  if (same(code, "I")) return "F";
-  if (same(code, "G") || same(code, "D")) return "E";
-  if (same(code, "L")) return "B";
-  return code.substr(0, 10);
+// The edit descriptors that PL/I writes differently or that take one number: I5 is F(5), A8 is
+// A(8), but G12.4 is E(12,4). Any other code is written as it stands, with two numbers.
+struct Descriptor {
+  std::string_view fortran, pli;
+  bool one_number;
+};
+constexpr Descriptor kDescriptors[] = {
+    {"I", "F", true}, {"L", "B", true}, {"A", "A", true}, {"G", "E", false}, {"D", "E", false}};
+constexpr Descriptor kOtherDescriptor = {{}, {}, false};
+
+static const Descriptor& descriptor(const Token& code) {
+  for (const Descriptor& d : kDescriptors)
+    if (same(code, d.fortran)) return d;
+  return kOtherDescriptor;
 }
 
 // (descriptors): rebuilt into stmt.WORK_TEXT
@@ -79,11 +87,11 @@ void Translator::FMTLIST() {
       }
       continue;
     }
-    bool one_number = same(TOKEN, "I") || same(TOKEN, "L") || same(TOKEN, "A");
-    lead = pli_descriptor(TOKEN);
+    const Descriptor& d = descriptor(TOKEN);
+    lead = d.pli.empty() ? TOKEN.view() : d.pli;
     stmt.WORK_TEXT += lead;
     SCAN(false);
-    if (one_number) {
+    if (d.one_number) {
       stmt.WORK_TEXT.append("(", TOKEN, ")");
     } else {
       stmt.WORK_TEXT.append("(", TOKEN, ",");
