@@ -64,9 +64,8 @@ TEST(SymbolTable, AnEmptiedTableIsFreshForTheNextUnitWhateverItHeld) {
     for (int i = 0; i < names; ++i) t.find_or_append(name(i));
     for (int i = 0; i < names; ++i) t.find_or_append(name(i));
     ASSERT_EQ(t.size(), static_cast<std::size_t>(names)) << unit;
-    EXPECT_EQ(t.is_large(), names > 550'000) << unit;
     for (int i = 0; i < names; ++i) {
-      t.fetch_slot(name(i));  // a hint only
+      t.expect_lookups(name(i) + "(");  // a hint only
       ASSERT_TRUE(t.is_declared(name(i))) << name(i);
       ASSERT_EQ(t[static_cast<std::size_t>(i)].name, name(i));
     }

@@ -20,6 +20,18 @@ SymbolTable::Entry SymbolTable::find_or_append(std::string_view name) {
   return Entry(*this, entries_.find_or_append(name));
 }
 
+void SymbolTable::fetch_names_before_parentheses(std::string_view text) const {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* open = begin;
+       (open = static_cast<const char*>(std::memchr(open, '(', static_cast<std::size_t>(end - open))));
+       ++open) {
+    const char* name = open;
+    while (name > begin && (char_class(name[-1]) & (kUpper | kDigit))) --name;
+    entries_.fetch_slot(std::string_view(name, static_cast<std::size_t>(open - name)));
+  }
+}
+
 void SymbolTable::clear() {
   entries_.clear();
   types_.clear();

@@ -238,15 +238,27 @@ class PrintFile {
   bool used_ = false;             // an operation came since the file was opened or closed
 };
 
+// Another holder of a unit's memory, asked before the room is mapped for the unit.
+class HeldMemory {
+ public:
+  virtual bool keeps_megabytes() const = 0;
+
+ protected:
+  ~HeldMemory() = default;
+};
+
 // Room for the items of a long unit in one large page: a half of 1 MiB for each work file. A
 // unit's executable text that outgrows the small buffer a work file begins with maps the page,
 // which is kept for the run; the unit's declarations then use the other half (alone they do not
-// map it). `may_map` can refuse the page: it may add a megabyte to what the items need.
+// map it). The page may add a megabyte to what the items need: it is refused to a unit whose
+// other memory is large already.
+
 class ItemRoom {
  public:
   static constexpr std::size_t kHalf = std::size_t{1} << 20;
   enum Half { kDeclarations, kText };
-  explicit ItemRoom(std::function<bool()> may_map) : may_map_(std::move(may_map)) {}
+  // A unit for which `neighbour` keeps megabytes already is not given the room's as well.
+  explicit ItemRoom(const HeldMemory& neighbour) : neighbour_(neighbour) {}
   ItemRoom(const ItemRoom&) = delete;
   ItemRoom& operator=(const ItemRoom&) = delete;
   ~ItemRoom() { std::free(page_); }
@@ -255,7 +267,7 @@ class ItemRoom {
   bool is_mapped() const { return page_ != nullptr; }
 
  private:
-  std::function<bool()> may_map_;
+  const HeldMemory& neighbour_;
   char* page_ = nullptr;
 };
 

@@ -14,8 +14,7 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       punlist_out(path_in(options.dir, "PUNLIST")),
       SYSPRINT(listing),
       PUNLIST(punlist_out),
-      // A unit whose symbol table keeps megabytes is not given a page that may add one more.
-      item_room([this] { return !unit.SYMBOLS.keeps_megabytes(); }),
+      item_room(unit.SYMBOLS),
       DECLIST(path_in(options.dir, "DECLIST"), &item_room, ItemRoom::kDeclarations),
       PRGLIST(path_in(options.dir, "PRGLIST"), &item_room, ItemRoom::kText),
       stop(options.stop),
@@ -118,12 +117,7 @@ void Translator::reset_unit() {
   discard_look_ahead();
   STMT_TEXT.clear();
   fresh_statement();
-  // Every field of the unit fresh, but the tables only emptied: they keep their memory.
-  BlockStack blocks = std::move(unit.BLOCKS);
-  SymbolTable symbols = std::move(unit.SYMBOLS);
-  unit = Unit{};
-  unit.BLOCKS = std::move(blocks);
-  unit.SYMBOLS = std::move(symbols);
+  static_cast<UnitFields&>(unit) = UnitFields{};
   unit.BLOCKS.clear();
   unit.SYMBOLS.clear();
   if (observer) source.clear();

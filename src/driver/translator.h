@@ -255,13 +255,15 @@ class Translator {
   void fresh_statement() { std::construct_at(&stmt); }
 
   // ---- Per unit: reset to a fresh value when a unit begins ----
-  struct Unit {
+  struct UnitFields {                // given fresh to each unit
     Text<10> UNIT_NAME;                // of a SUBROUTINE or FUNCTION
     bool IN_FUNCTION = false;          // a FUNCTION: its value is the variable UNIT_NAME#
     long LAB_COUNT = 0;                // computed GO TOs so far: each has a label array
+    long first_line = 0;               // input line of its first card that is not blank
+  };
+  struct Unit : UnitFields {           // the tables are emptied instead: they keep their memory
     BlockStack BLOCKS;                 // its open blocks and the numbers of its DOs
     SymbolTable SYMBOLS;               // every name to declare
-    long first_line = 0;               // input line of its first card that is not blank
   };
   Unit unit;
 
