@@ -15,7 +15,6 @@ constexpr std::size_t kLabelField = 6;  // columns 1-6: label and continuation m
 constexpr std::size_t kNone = std::string_view::npos;
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_lower(c) || is_upper(c); }
 char to_upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
 constexpr bool is_comment_marker(char c) {
@@ -196,67 +195,6 @@ class Builder {
 };
 
 }  // namespace
-
-// ---- Strings and Hollerith constants ----
-
-bool RelaxedReader::LiteralTracker::literal(char c) {
-  switch (mode_) {
-    case Mode::kCode:
-      return code(c);
-    case Mode::kString:
-      if (c == '\'') mode_ = Mode::kStringQuote;
-      return c != '\'';
-    case Mode::kStringQuote:
-      if (c == '\'') {  // '' inside a string: one apostrophe, and the string goes on
-        mode_ = Mode::kString;
-        return false;
-      }
-      mode_ = Mode::kCode;
-      before_ = '\'';
-      return code(c);
-    case Mode::kHollerith:
-      if (--count_ == 0) mode_ = Mode::kCode;
-      if (c != ' ') before_ = c;
-      return true;
-  }
-  return false;
-}
-
-// A digit run counts a Hollerith constant when no letter, digit or period stands before it
-// (blanks skipped) and H follows it directly: so X1H and 2.5H do not, nor do the digits of 1 2H.
-bool RelaxedReader::LiteralTracker::code(char c) {
-  constexpr std::int64_t kCountLimit = std::int64_t{1} << 50;  // more than any deck holds
-  if (is_digit(c)) {
-    if (!in_digits_) {
-      in_digits_ = true;
-      digits_may_count_ = !(is_letter(before_) || is_digit(before_) || before_ == '.');
-      count_ = 0;
-    }
-    count_ = std::min(count_ * 10 + (c - '0'), kCountLimit);
-    before_ = c;
-    return false;
-  }
-  bool hollerith = (c == 'H' || c == 'h') && in_digits_ && digits_may_count_ && count_ > 0;
-  in_digits_ = false;
-  if (hollerith)
-    mode_ = Mode::kHollerith;  // count_ holds the number of its characters
-  else if (c == '\'')
-    mode_ = Mode::kString;
-  if (c != ' ') before_ = c;
-  return false;
-}
-
-void RelaxedReader::LiteralTracker::blanks(std::size_t n) {
-  if (n == 0) return;
-  literal(' ');
-  --n;
-  // After the first, a blank changes nothing but the count of a Hollerith constant.
-  if (mode_ == Mode::kHollerith) {
-    std::int64_t taken = std::min<std::int64_t>(static_cast<std::int64_t>(n), count_);
-    count_ -= taken;
-    if (count_ == 0) mode_ = Mode::kCode;
-  }
-}
 
 // ---- Reading ----
 

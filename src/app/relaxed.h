@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "driver/files.h"
+#include "driver/literals.h"
 
 namespace fort2pli {
 
@@ -71,27 +72,6 @@ class RelaxedReader final : public LineSource {
   static constexpr std::size_t kFieldEnd = 72;
 
  private:
-  // Which characters of a statement are literal text: inside an apostrophe string ('' stands
-  // for one apostrophe) or a Hollerith constant (nH and n characters). Fed the statement field
-  // of a first card and then of its continuation cards, padded to 66 columns each.
-  class LiteralTracker {
-   public:
-    // Takes the next character of the statement; true when it is literal text.
-    bool literal(char c);
-    // Takes n blanks, as n calls of literal(' ') would.
-    void blanks(std::size_t n);
-
-   private:
-    enum class Mode : std::uint8_t { kCode, kString, kStringQuote, kHollerith };
-    bool code(char c);
-
-    Mode mode_ = Mode::kCode;
-    bool in_digits_ = false;       // the character before was a digit of a run
-    bool digits_may_count_ = false;  // that run may be a Hollerith count
-    std::int64_t count_ = 0;       // the run's value, then the Hollerith characters left
-    char before_ = 0;              // the last non-blank character
-  };
-
   enum class Kind : std::uint8_t { kComment, kSeparator, kFirst, kContinuation };
 
   struct Card {
