@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/relaxed.h"
-#include "app/report.h"
-#include "app/translation.h"
+#include "app/stages/relaxed.h"
+#include "app/report/report.h"
+#include "app/run/translation.h"
 #include "checks.h"
 #include "support.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/page_thread.h"
-#include "app/report.h"
+#include "app/report/page_thread.h"
+#include "app/report/report.h"
 
 namespace fort2pli::report {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/translation.h"
+#include "app/run/translation.h"
 
 namespace fort2pli::testing {
 

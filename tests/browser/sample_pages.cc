@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report.h"
+#include "app/report/report.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/relaxed.h"
+#include "app/stages/relaxed.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "app/card_marks.h"
+#include "app/stages/card_marks.h"
 #include "driver/text.h"
 
 namespace fort2pli {

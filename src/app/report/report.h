@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/translation.h"
+#include "app/run/translation.h"
 #include "driver/files.h"
 #include "driver/observer.h"
 #include "driver/records.h"

@@ -1,9 +1,9 @@
 // The report page and the batch index: plain HTML with a small inline style sheet and script.
-#include "app/report.h"
+#include "app/report/report.h"
 
-#include "app/page_file.h"
-#include "app/page_thread.h"
-#include "app/relaxed.h"
+#include "app/report/page_file.h"
+#include "app/report/page_thread.h"
+#include "app/stages/relaxed.h"
 
 #include <algorithm>
 #include <array>

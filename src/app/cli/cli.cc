@@ -1,12 +1,12 @@
-#include "app/cli.h"
+#include "app/cli/cli.h"
 
-#include "app/dirlock.h"
-#include "app/file_identity.h"
-#include "app/messages.h"
-#include "app/relaxed.h"
-#include "app/report.h"
-#include "app/stop_signals.h"
-#include "app/translation.h"
+#include "app/run/dirlock.h"
+#include "app/run/file_identity.h"
+#include "app/run/messages.h"
+#include "app/stages/relaxed.h"
+#include "app/report/report.h"
+#include "app/run/stop_signals.h"
+#include "app/run/translation.h"
 
 namespace fort2pli {
 

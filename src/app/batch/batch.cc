@@ -1,4 +1,4 @@
-#include "app/batch.h"
+#include "app/batch/batch.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,15 +15,15 @@
 #include <unistd.h>
 #include <unordered_map>
 
-#include "app/dirlock.h"
-#include "app/file_identity.h"
-#include "app/large_stack_thread.h"
-#include "app/message_spool.h"
-#include "app/messages.h"
-#include "app/relaxed.h"
-#include "app/report.h"
-#include "app/stop_signals.h"
-#include "app/translation.h"
+#include "app/run/dirlock.h"
+#include "app/run/file_identity.h"
+#include "app/run/large_stack_thread.h"
+#include "app/batch/message_spool.h"
+#include "app/run/messages.h"
+#include "app/stages/relaxed.h"
+#include "app/report/report.h"
+#include "app/run/stop_signals.h"
+#include "app/run/translation.h"
 
 namespace fort2pli {
 namespace {
