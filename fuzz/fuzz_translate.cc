@@ -16,7 +16,8 @@
 #include <string_view>
 
 #include "app/stages/relaxed.h"
-#include "app/report/report.h"
+#include "app/report/page_writer.h"
+#include "app/report/recorder.h"
 #include "app/run/translation.h"
 #include "checks.h"
 #include "support.h"

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/report/page_thread.h"
-#include "app/report/report.h"
+#include "app/report/index.h"
+#include "app/report/recorder.h"
 
 namespace fort2pli::report {
 namespace {

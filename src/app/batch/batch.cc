@@ -21,6 +21,7 @@
 #include "app/batch/message_spool.h"
 #include "app/run/messages.h"
 #include "app/stages/relaxed.h"
+#include "app/report/index.h"
 #include "app/report/report.h"
 #include "app/run/stop_signals.h"
 #include "app/run/translation.h"
