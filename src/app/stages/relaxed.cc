@@ -215,7 +215,7 @@ const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 // one by one, neither looked at nor looked for again. Stops at the first line that is not
 // whole in memory or does not pass, which then takes the way of every card.
 void RelaxedReader::plan_run() {
-  std::string_view rest = raw_.buffered();
+  std::string_view rest = lines_.ahead();
   run_size_ = run_at_ = 0;
   while (run_size_ < kRunLines) {
     std::size_t size = whole_line_size(rest);
@@ -312,7 +312,7 @@ bool RelaxedReader::separator_follows(std::string_view after) {
 }
 
 bool RelaxedReader::no_continuation_follows() const {
-  return next_line_shows(raw_.buffered()) == NextLine::kNoContinuation;
+  return next_line_shows(lines_.ahead()) == NextLine::kNoContinuation;
 }
 
 // Whether the deck shows in memory every continuation card that follows the line read last,
@@ -379,7 +379,7 @@ bool RelaxedReader::continued_if_left_alone(std::string_view line, std::string_v
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   // The lines of a run go on first: while it lasts nothing waits and nothing is read ahead.
   if (run_at_ < run_size_) {
-    line = streamed_line_ = raw_.take_buffered_line(run_sizes_[run_at_++]);
+    line = streamed_line_ = lines_.take_line(run_sizes_[run_at_++]);
     overlong = false;
     streamed_ = true;
     return true;
@@ -399,7 +399,7 @@ bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
       // The next line is not whole in memory, or does not pass as it is.
       if (!raw_.next_line(line, overlong)) {
         at_end_ = true;
-      } else if (passes_as_it_is(line, raw_.buffered())) {
+      } else if (passes_as_it_is(line, lines_.ahead())) {
         streamed_ = true;
         streamed_line_ = line;
         return true;

@@ -39,7 +39,7 @@ namespace fort2pli {
 
 class RelaxedReader final : public LineSource {
  public:
-  explicit RelaxedReader(DeckReader& raw) : raw_(raw) {}
+  explicit RelaxedReader(DeckReader& raw) : raw_(raw), lines_(raw) {}
   RelaxedReader(const RelaxedReader&) = delete;
   RelaxedReader& operator=(const RelaxedReader&) = delete;
 
@@ -157,6 +157,7 @@ class RelaxedReader final : public LineSource {
   std::string_view list_from(std::size_t from) const;
 
   DeckReader& raw_;
+  BufferedLines lines_;  // the deck reader's lines to come, as far as they are in memory
   // The cards ready to be delivered (a statement, or one card), and the card read ahead in
   // ahead_[0]. The two buffers change places when the card read ahead begins the next cards.
   Card buffers_[2][kMaxStatementCards + 1];
