@@ -125,7 +125,8 @@ void translate_deck(const std::string& deck, const std::string& folder, const De
     options.cards_read = setting.cards_read;
     LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : reader;
     Translation translation =
-        setting.html ? report::run_translation_with_page(cards, listing, messages, options,
+        setting.html ? report::run_translation_with_page(cards, relaxed ? &*relaxed : nullptr,
+                                                         listing, messages, options,
                                                          path_in(folder, "report.html"),
                                                          run.totals)
                      : run_translation(cards, listing, messages, options);

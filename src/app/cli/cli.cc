@@ -205,7 +205,8 @@ int translate_single(const CommandLine& command) {
       run = run_translation(cards, listing, messages, options);
     } else {
       report::DeckTotals totals;
-      run = report::run_translation_with_page(cards, listing, messages, options, page, totals);
+      run = report::run_translation_with_page(cards, relaxed ? &*relaxed : nullptr, listing,
+                                              messages, options, page, totals);
     }
   } catch (const EnvError& e) {
     run.fault = e.what();

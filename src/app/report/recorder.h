@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "app/report/unit.h"
+#include "app/stages/rewrites.h"
 #include "driver/observer.h"
 
 namespace fort2pli::report {
 
 // Builds the units of a page from what a translation tells, and hands each to the page writer
-// (or the thread that writes the page) when it is done: the translation's observer for a report.
-class PageRecorder : public TranslationObserver {
+// (or the thread that writes the page) when it is done: the translation's observer for a report,
+// and the observer of the rewrites of a reader stage before it.
+class PageRecorder final : public TranslationObserver, public RewriteObserver {
  public:
   explicit PageRecorder(UnitSink& page) : page_(page), keeps_views_(page.done_on_taking()) {}
 
@@ -33,10 +35,9 @@ class PageRecorder : public TranslationObserver {
   }
   void unit_end(const UnitDone& done) override;
 
-  // For a reader that rewrites cards before the translator reads them (the relaxed reader):
-  // the card of input line `line`, still to come, read `original` before it was rewritten.
-  // The page shows the rewritten card with its original below it.
-  void card_rewritten(long line, std::string_view original);
+  // The card of input line `line`, still to come, read `original` before a reader stage
+  // rewrote it: the page shows the rewritten card with its original below it.
+  void card_rewritten(long line, std::string_view original) override;
 
  private:
   // The unit's first text, or a rewritten card: out of line, as for the appends of Unit.

@@ -414,6 +414,7 @@ bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   streamed_ = false;
   line = std::string_view(c.text(), c.size);
   overlong = c.overlong;
+  if (rewrites_ && changed()) rewrites_->card_rewritten(c.line, original());
   return true;
 }
 

@@ -32,12 +32,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/stages/rewrites.h"
 #include "driver/files.h"
 #include "driver/literals.h"
 
 namespace fort2pli {
 
-class RelaxedReader final : public LineSource {
+class RelaxedReader final : public LineSource, public RewritingStage {
  public:
   explicit RelaxedReader(DeckReader& raw) : raw_(raw), lines_(raw) {}
   RelaxedReader(const RelaxedReader&) = delete;
@@ -52,6 +53,9 @@ class RelaxedReader final : public LineSource {
   long line_number() const override { return streamed_ ? raw_.line_number() : card().line; }
   const std::string& name() const override { return raw_.name(); }
   void stop_on(const StopFlag* stop) override { raw_.stop_on(stop); }
+  // Only a card that takes the way of the rules may have changed: a card handed on straight
+  // from the deck is never told.
+  void tell_rewrites_to(RewriteObserver* observer) override { rewrites_ = observer; }
 
   // The original text of the card delivered last (empty for an inserted card), and whether the
   // card delivered differs from it.
@@ -157,6 +161,7 @@ class RelaxedReader final : public LineSource {
   std::string_view list_from(std::size_t from) const;
 
   DeckReader& raw_;
+  RewriteObserver* rewrites_ = nullptr;
   BufferedLines lines_;  // the deck reader's lines to come, as far as they are in memory
   // The cards ready to be delivered (a statement, or one card), and the card read ahead in
   // ahead_[0]. The two buffers change places when the card read ahead begins the next cards.
