@@ -1,12 +1,11 @@
 #include "app/cli/cli.h"
 
+#include "app/run/deck_run.h"
 #include "app/run/dirlock.h"
 #include "app/run/file_identity.h"
 #include "app/run/messages.h"
-#include "app/stages/relaxed.h"
-#include "app/report/report.h"
 #include "app/run/stop_signals.h"
-#include "app/run/translation.h"
+#include "app/stages/relaxed.h"
 
 namespace fort2pli {
 
@@ -192,22 +191,12 @@ int translate_single(const CommandLine& command) {
     if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
     std::optional<DeckFile> file;
     if (!from_stdin) file.emplace(command.decks[0]);
-    DeckReader deck(from_stdin ? 0 : file->fd(),
-                    from_stdin ? DeckReader::kStandardInput : command.decks[0]);
-    std::optional<RelaxedReader> relaxed;
-    if (command.relaxed) relaxed.emplace(deck);
     Output listing(1, "standard output");
-    Options options;
-    options.dir = command.dir;
-    options.stop = &stop_flag();
-    LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : deck;
-    if (page.empty()) {
-      run = run_translation(cards, listing, messages, options);
-    } else {
-      report::DeckTotals totals;
-      run = report::run_translation_with_page(cards, relaxed ? &*relaxed : nullptr, listing,
-                                              messages, options, page, totals);
-    }
+    RunSettings settings{
+        .dir = command.dir, .relaxed = command.relaxed, .page = page, .stop = &stop_flag()};
+    run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
+                              : DeckInput::descriptor(file->fd(), command.decks[0]),
+                   settings, listing, messages);
   } catch (const EnvError& e) {
     run.fault = e.what();
   }
