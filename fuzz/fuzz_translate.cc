@@ -15,9 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/relaxed.h"
-#include "app/report.h"
-#include "app/translation.h"
+#include "app/run/deck_run.h"
+#include "app/stages/relaxed.h"
 #include "checks.h"
 #include "support.h"
 
@@ -42,27 +41,12 @@ std::size_t card_rows(std::string_view page) {
   return rows;
 }
 
-// The run again, with the report written to memory.
-fort2pli::testing::Result translate_with_page(std::string_view text, const std::string& dir,
-                                              std::string& page) {
-  using namespace fort2pli;
-  std::filesystem::remove(path_in(dir, "PUNLIST"));  // so that a PUNLIST not written shows
-  testing::Result r;
-  DeckReader deck(text);
-  Output listing(&r.listing, "standard output");
-  Output messages(&r.messages, "standard error");
-  Output page_out(&page, "report.html");
-  report::PageWriter writer(page_out, "fuzz");
-  report::PageRecorder recorder(writer);
-  Options options;
-  options.dir = dir;
-  options.observer = &recorder;
-  Translation run = run_translation(deck, listing, messages, options);
-  require(run.fault.empty(), "no fault of the scratch folder with the report: " + run.fault);
-  writer.finish();
-  r.stats = run.stats;
-  r.punlist = testing::read_file(path_in(dir, "PUNLIST"));
-  return r;
+// The run again, with the report page written beside the other files.
+fort2pli::testing::Result translate_with_page(std::string_view deck,
+                                              const std::filesystem::path& dir) {
+  fort2pli::RunSettings settings;
+  settings.page = (dir / "report.html").string();
+  return fort2pli::testing::translate(deck, dir, settings);
 }
 
 // The deck as --print-deck prints it, every card checked to fit 80 columns on the way.
@@ -95,9 +79,9 @@ void check_relaxed(std::string_view deck, const std::filesystem::path& dir) {
   using namespace fort2pli;
   using namespace fort2pli::testing;
   std::string printed = printed_deck(deck);
-  DeckReader raw(deck);
-  RelaxedReader relaxed(raw);
-  Result run = translate(relaxed, dir);
+  RunSettings settings;
+  settings.relaxed = true;
+  Result run = translate(deck, dir, settings);
   std::string broken = broken_promise(run);
   require(broken.empty(), "with --relaxed: " + broken);
   require(same_files(translate(printed, dir), run),
@@ -116,11 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string broken = broken_promise(run);
   require(broken.empty(), broken);
 
-  std::string page;
-  Result again = translate_with_page(deck, dir.str(), page);
+  Result again = translate_with_page(deck, dir.path());
   require(again.listing == run.listing && again.messages == run.messages &&
               again.punlist == run.punlist,
           "the report changes no output");
+  const std::string page = again.page.value_or("");
   require(card_rows(page) == static_cast<std::size_t>(run.stats.cards),
           "a page row for every card");
   require(page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0,

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/batch.h"
-#include "app/dirlock.h"
+#include "app/batch/batch.h"
+#include "app/run/dirlock.h"
 #include "support.h"
 
 namespace fort2pli::testing {

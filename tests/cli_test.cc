@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/cli.h"
-#include "app/dirlock.h"
+#include "app/cli/cli.h"
+#include "app/run/dirlock.h"
 #include "support.h"
 
 namespace fort2pli::testing {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dirlock.h"
+#include "app/run/dirlock.h"
 #include "support.h"
 
 namespace fort2pli::testing {

@@ -23,13 +23,12 @@ struct InProcess {
   std::string fault, listing;
 };
 InProcess run_in(const TempDir& dir, const std::string& deck) {
-  DeckReader reader(deck);
   InProcess r;
   std::string messages;
   Output listing_out(&r.listing, "standard output"), messages_out(&messages, "standard error");
-  Options options;
-  options.dir = dir.str();
-  r.fault = run_translation(reader, listing_out, messages_out, options).fault;
+  RunSettings settings;
+  settings.dir = dir.str();
+  r.fault = run_deck(DeckInput::in_memory(deck), settings, listing_out, messages_out).fault;
   return r;
 }
 
@@ -143,9 +142,10 @@ TEST(Environment, AClosedStandardDescriptorIsAFaultNotAFile) {
   long before = status_kilobytes("VmRSS");
   write_file("/proc/self/clear_refs", "5");  // the peak starts again from what is resident now
   {
-    DeckReader deck(in, "deck");
     Output listing(out, "listing"), messages(out, "messages");
-    run_translator(deck, listing, messages, dir.str());
+    RunSettings settings;
+    settings.dir = dir.str();
+    run_translator(DeckInput::descriptor(in, "deck"), settings, listing, messages);
   }
   close(in);
   close(out);

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/file_identity.h"
+#include "app/run/file_identity.h"
 #include "support.h"
 
 namespace fort2pli::testing {

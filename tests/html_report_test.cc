@@ -8,8 +8,8 @@
 
 #include <sys/stat.h>
 
-#include "app/cli.h"
-#include "app/page_file.h"
+#include "app/cli/cli.h"
+#include "app/report/page_file.h"
 #include "support.h"
 
 namespace fort2pli::testing {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/message_spool.h"
+#include "app/batch/message_spool.h"
 #include "support.h"
 
 namespace fort2pli::testing {

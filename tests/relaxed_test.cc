@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/card_marks.h"
-#include "app/dirlock.h"
-#include "app/relaxed.h"
+#include "app/stages/card_marks.h"
+#include "app/run/dirlock.h"
+#include "app/stages/relaxed.h"
 #include "support.h"
 
 namespace fort2pli::testing {

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/page_thread.h"
-#include "app/report.h"
+#include "app/report/page_thread.h"
+#include "app/report/index.h"
+#include "app/report/recorder.h"
 
 namespace fort2pli::report {
 namespace {

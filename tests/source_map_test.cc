@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/translation.h"
+#include "app/run/translation.h"
 #include "support.h"
 
 namespace fort2pli::testing {

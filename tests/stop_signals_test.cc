@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/stop_signals.h"
+#include "app/run/stop_signals.h"
 
 namespace fort2pli::testing {
 namespace {

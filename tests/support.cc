@@ -78,11 +78,9 @@ void write_file(const fs::path& path, std::string_view contents) {
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
-RunStats run_translator(LineSource& deck, Output& listing, Output& messages,
-                        const std::string& dir) {
-  Options options;
-  options.dir = dir;
-  Translation run = run_translation(deck, listing, messages, options);
+RunStats run_translator(const DeckInput& deck, const RunSettings& settings, Output& listing,
+                        Output& messages) {
+  Translation run = run_deck(deck, settings, listing, messages);
   if (!run.fault.empty()) throw EnvError(run.fault);  // a fault of the test's own folder
   return run.stats;
 }
@@ -110,20 +108,18 @@ Result translate(std::string_view deck) {
   return translate(deck, dir.path());
 }
 
-Result translate(std::string_view deck, const fs::path& dir) {
-  DeckReader reader(deck);
-  return translate(reader, dir);
-}
-
-Result translate(LineSource& source, const fs::path& dir) {
+Result translate(std::string_view deck, const fs::path& dir, RunSettings settings) {
   for (const char* file : {"DECLIST", "PRGLIST", "PUNLIST"}) fs::remove(dir / file);
+  if (!settings.page.empty()) fs::remove(settings.page);
+  settings.dir = dir.string();
   Result r;
   Output listing(&r.listing, "standard output");
   Output messages(&r.messages, "standard error");
-  r.stats = run_translator(source, listing, messages, dir.string());
+  r.stats = run_translator(DeckInput::in_memory(deck), settings, listing, messages);
   r.punlist = read_file(dir / "PUNLIST");
   r.declist = read_file(dir / "DECLIST");
   r.prglist = read_file(dir / "PRGLIST");
+  if (!settings.page.empty()) r.page = read_file(settings.page);
   return r;
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/translation.h"
+#include "app/run/deck_run.h"
 
 namespace fort2pli::testing {
 
@@ -33,20 +33,21 @@ struct Result {
   std::string listing;
   std::string messages;
   std::optional<std::string> punlist, declist, prglist;  // absent: the file was not created
+  std::optional<std::string> page;  // the report page, when one was asked for and written
   RunStats stats;
 };
 
-// Translates the deck `deck` reads, with DECLIST, PRGLIST and PUNLIST in `dir`, and flushes both
-// outputs: the one place where the tests set a translation up.
-RunStats run_translator(LineSource& deck, Output& listing, Output& messages,
-                        const std::string& dir);
+// Translates `deck` with `settings` as a run of the command would, and flushes both outputs: a
+// fault (of the test's own folder) throws.
+RunStats run_translator(const DeckInput& deck, const RunSettings& settings, Output& listing,
+                        Output& messages);
 // Translates `deck` in-process, in memory; the files are written in a fresh directory.
 Result translate(std::string_view deck);
 // The same with the files in the folder `dir`, where those of an earlier run are removed first
-// (the fuzz target runs every input in one folder).
-Result translate(std::string_view deck, const std::filesystem::path& dir);
-// The same for the cards `source` hands out (a deck read through the relaxed card reader).
-Result translate(LineSource& source, const std::filesystem::path& dir);
+// (the fuzz target runs every input in one folder), and with `settings` but for their folder
+// (a page, if asked for, is read back into the result).
+Result translate(std::string_view deck, const std::filesystem::path& dir,
+                 RunSettings settings = {});
 // The PUNLIST of `deck`, or "<no PUNLIST>".
 std::string punlist_of(std::string_view deck);
 // The lines of the unit's executable text as PUNLIST holds them, one "\n" after each, for the

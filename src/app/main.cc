@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/cli.h"
-#include "app/messages.h"
-#include "app/stop_signals.h"
+#include "app/cli/cli.h"
+#include "app/run/messages.h"
+#include "app/run/stop_signals.h"
 
 namespace {
 

@@ -91,20 +91,9 @@ class DeckReader final : public LineSource {
   void stop_on(const StopFlag* stop) override { stop_ = stop; }
   long line_number() const override { return line_number_; }
   const std::string& name() const override { return name_; }
-  // The bytes after the line read last that are already in memory: the beginning of the lines
-  // to come, as far as it has been read (possibly none of it).
-  std::string_view buffered() const { return std::string_view(data_ + pos_, end_ - pos_); }
-  // Takes the next line, which the caller has found whole in buffered(): `size` bytes, at most
-  // 80 and no carriage return among them, before its line end. The same line as next_line
-  // gives, without looking for its end again.
-  std::string_view take_buffered_line(std::size_t size) {
-    std::string_view line(data_ + pos_, size);
-    pos_ += size + 1;
-    ++line_number_;
-    return line;
-  }
 
  private:
+  friend class BufferedLines;
   bool refill();
 
   static constexpr std::size_t kLineKeep = 81;  // 80 columns and one byte to tell a CR
@@ -117,6 +106,33 @@ class DeckReader final : public LineSource {
   long line_number_ = 0;
   const StopFlag* stop_ = nullptr;
   char line_[kLineKeep];
+};
+
+// The one way a reader stage sees the deck reader's bytes: the lines to come that are already in
+// memory, and the taking of one of them whole. A stage that can tell from those bytes that the
+// next lines need nothing of it (the relaxed reader) hands them on through this view, neither
+// copied nor looked for again; every other read goes through DeckReader::next_line.
+class BufferedLines {
+ public:
+  explicit BufferedLines(DeckReader& reader) : reader_(reader) {}
+
+  // The bytes after the line read last that are already in memory: the beginning of the lines
+  // to come, as far as it has been read (possibly none of it).
+  std::string_view ahead() const {
+    return std::string_view(reader_.data_ + reader_.pos_, reader_.end_ - reader_.pos_);
+  }
+  // Takes the next line, which the caller has found whole in ahead(): `size` bytes, at most 80
+  // and no carriage return among them, before its line end. The same line as next_line gives,
+  // with the same line number.
+  std::string_view take_line(std::size_t size) {
+    std::string_view line(reader_.data_ + reader_.pos_, size);
+    reader_.pos_ += size + 1;
+    ++reader_.line_number_;
+    return line;
+  }
+
+ private:
+  DeckReader& reader_;
 };
 
 // What an Output hands its bytes to when it is neither a file nor a string.

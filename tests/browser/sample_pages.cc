@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/report.h"
+#include "app/report/index.h"
+#include "app/report/page_writer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "app/large_stack_thread.h"
+#include "app/run/large_stack_thread.h"
 
 #include <system_error>
 
-#include "app/stop_signals.h"
+#include "app/run/stop_signals.h"
 
 namespace fort2pli {
 namespace {

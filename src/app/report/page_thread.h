@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/report.h"
+#include "app/report/page_writer.h"
 
 namespace fort2pli::report {
 

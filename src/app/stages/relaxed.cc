@@ -1,11 +1,11 @@
-#include "app/relaxed.h"
+#include "app/stages/relaxed.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "app/card_marks.h"
+#include "app/stages/card_marks.h"
 #include "driver/text.h"
 
 namespace fort2pli {
@@ -15,7 +15,6 @@ constexpr std::size_t kLabelField = 6;  // columns 1-6: label and continuation m
 constexpr std::size_t kNone = std::string_view::npos;
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_lower(c) || is_upper(c); }
 char to_upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
 constexpr bool is_comment_marker(char c) {
@@ -197,67 +196,6 @@ class Builder {
 
 }  // namespace
 
-// ---- Strings and Hollerith constants ----
-
-bool RelaxedReader::LiteralTracker::literal(char c) {
-  switch (mode_) {
-    case Mode::kCode:
-      return code(c);
-    case Mode::kString:
-      if (c == '\'') mode_ = Mode::kStringQuote;
-      return c != '\'';
-    case Mode::kStringQuote:
-      if (c == '\'') {  // '' inside a string: one apostrophe, and the string goes on
-        mode_ = Mode::kString;
-        return false;
-      }
-      mode_ = Mode::kCode;
-      before_ = '\'';
-      return code(c);
-    case Mode::kHollerith:
-      if (--count_ == 0) mode_ = Mode::kCode;
-      if (c != ' ') before_ = c;
-      return true;
-  }
-  return false;
-}
-
-// A digit run counts a Hollerith constant when no letter, digit or period stands before it
-// (blanks skipped) and H follows it directly: so X1H and 2.5H do not, nor do the digits of 1 2H.
-bool RelaxedReader::LiteralTracker::code(char c) {
-  constexpr std::int64_t kCountLimit = std::int64_t{1} << 50;  // more than any deck holds
-  if (is_digit(c)) {
-    if (!in_digits_) {
-      in_digits_ = true;
-      digits_may_count_ = !(is_letter(before_) || is_digit(before_) || before_ == '.');
-      count_ = 0;
-    }
-    count_ = std::min(count_ * 10 + (c - '0'), kCountLimit);
-    before_ = c;
-    return false;
-  }
-  bool hollerith = (c == 'H' || c == 'h') && in_digits_ && digits_may_count_ && count_ > 0;
-  in_digits_ = false;
-  if (hollerith)
-    mode_ = Mode::kHollerith;  // count_ holds the number of its characters
-  else if (c == '\'')
-    mode_ = Mode::kString;
-  if (c != ' ') before_ = c;
-  return false;
-}
-
-void RelaxedReader::LiteralTracker::blanks(std::size_t n) {
-  if (n == 0) return;
-  literal(' ');
-  --n;
-  // After the first, a blank changes nothing but the count of a Hollerith constant.
-  if (mode_ == Mode::kHollerith) {
-    std::int64_t taken = std::min<std::int64_t>(static_cast<std::int64_t>(n), count_);
-    count_ -= taken;
-    if (count_ == 0) mode_ = Mode::kCode;
-  }
-}
-
 // ---- Reading ----
 
 bool RelaxedReader::changed() const {
@@ -277,7 +215,7 @@ const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 // one by one, neither looked at nor looked for again. Stops at the first line that is not
 // whole in memory or does not pass, which then takes the way of every card.
 void RelaxedReader::plan_run() {
-  std::string_view rest = raw_.buffered();
+  std::string_view rest = lines_.ahead();
   run_size_ = run_at_ = 0;
   while (run_size_ < kRunLines) {
     std::size_t size = whole_line_size(rest);
@@ -374,7 +312,7 @@ bool RelaxedReader::separator_follows(std::string_view after) {
 }
 
 bool RelaxedReader::no_continuation_follows() const {
-  return next_line_shows(raw_.buffered()) == NextLine::kNoContinuation;
+  return next_line_shows(lines_.ahead()) == NextLine::kNoContinuation;
 }
 
 // Whether the deck shows in memory every continuation card that follows the line read last,
@@ -441,7 +379,7 @@ bool RelaxedReader::continued_if_left_alone(std::string_view line, std::string_v
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   // The lines of a run go on first: while it lasts nothing waits and nothing is read ahead.
   if (run_at_ < run_size_) {
-    line = streamed_line_ = raw_.take_buffered_line(run_sizes_[run_at_++]);
+    line = streamed_line_ = lines_.take_line(run_sizes_[run_at_++]);
     overlong = false;
     streamed_ = true;
     return true;
@@ -461,7 +399,7 @@ bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
       // The next line is not whole in memory, or does not pass as it is.
       if (!raw_.next_line(line, overlong)) {
         at_end_ = true;
-      } else if (passes_as_it_is(line, raw_.buffered())) {
+      } else if (passes_as_it_is(line, lines_.ahead())) {
         streamed_ = true;
         streamed_line_ = line;
         return true;
@@ -476,6 +414,7 @@ bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   streamed_ = false;
   line = std::string_view(c.text(), c.size);
   overlong = c.overlong;
+  if (rewrites_ && changed()) rewrites_->card_rewritten(c.line, original());
   return true;
 }
 

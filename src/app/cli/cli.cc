@@ -1,12 +1,11 @@
-#include "app/cli.h"
+#include "app/cli/cli.h"
 
-#include "app/dirlock.h"
-#include "app/file_identity.h"
-#include "app/messages.h"
-#include "app/relaxed.h"
-#include "app/report.h"
-#include "app/stop_signals.h"
-#include "app/translation.h"
+#include "app/run/deck_run.h"
+#include "app/run/dirlock.h"
+#include "app/run/file_identity.h"
+#include "app/run/messages.h"
+#include "app/run/stop_signals.h"
+#include "app/stages/relaxed.h"
 
 namespace fort2pli {
 
@@ -192,21 +191,12 @@ int translate_single(const CommandLine& command) {
     if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
     std::optional<DeckFile> file;
     if (!from_stdin) file.emplace(command.decks[0]);
-    DeckReader deck(from_stdin ? 0 : file->fd(),
-                    from_stdin ? DeckReader::kStandardInput : command.decks[0]);
-    std::optional<RelaxedReader> relaxed;
-    if (command.relaxed) relaxed.emplace(deck);
     Output listing(1, "standard output");
-    Options options;
-    options.dir = command.dir;
-    options.stop = &stop_flag();
-    LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : deck;
-    if (page.empty()) {
-      run = run_translation(cards, listing, messages, options);
-    } else {
-      report::DeckTotals totals;
-      run = report::run_translation_with_page(cards, listing, messages, options, page, totals);
-    }
+    RunSettings settings{
+        .dir = command.dir, .relaxed = command.relaxed, .page = page, .stop = &stop_flag()};
+    run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
+                              : DeckInput::descriptor(file->fd(), command.decks[0]),
+                   settings, listing, messages);
   } catch (const EnvError& e) {
     run.fault = e.what();
   }

@@ -1,4 +1,4 @@
-#include "app/dirlock.h"
+#include "app/run/dirlock.h"
 
 #include <cerrno>
 #include <fcntl.h>

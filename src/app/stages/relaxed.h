@@ -32,13 +32,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/stages/rewrites.h"
 #include "driver/files.h"
+#include "driver/literals.h"
 
 namespace fort2pli {
 
-class RelaxedReader final : public LineSource {
+class RelaxedReader final : public LineSource, public RewritingStage {
  public:
-  explicit RelaxedReader(DeckReader& raw) : raw_(raw) {}
+  explicit RelaxedReader(DeckReader& raw) : raw_(raw), lines_(raw) {}
   RelaxedReader(const RelaxedReader&) = delete;
   RelaxedReader& operator=(const RelaxedReader&) = delete;
 
@@ -51,6 +53,9 @@ class RelaxedReader final : public LineSource {
   long line_number() const override { return streamed_ ? raw_.line_number() : card().line; }
   const std::string& name() const override { return raw_.name(); }
   void stop_on(const StopFlag* stop) override { raw_.stop_on(stop); }
+  // Only a card that takes the way of the rules may have changed: a card handed on straight
+  // from the deck is never told.
+  void tell_rewrites_to(RewriteObserver* observer) override { rewrites_ = observer; }
 
   // The original text of the card delivered last (empty for an inserted card), and whether the
   // card delivered differs from it.
@@ -71,27 +76,6 @@ class RelaxedReader final : public LineSource {
   static constexpr std::size_t kFieldEnd = 72;
 
  private:
-  // Which characters of a statement are literal text: inside an apostrophe string ('' stands
-  // for one apostrophe) or a Hollerith constant (nH and n characters). Fed the statement field
-  // of a first card and then of its continuation cards, padded to 66 columns each.
-  class LiteralTracker {
-   public:
-    // Takes the next character of the statement; true when it is literal text.
-    bool literal(char c);
-    // Takes n blanks, as n calls of literal(' ') would.
-    void blanks(std::size_t n);
-
-   private:
-    enum class Mode : std::uint8_t { kCode, kString, kStringQuote, kHollerith };
-    bool code(char c);
-
-    Mode mode_ = Mode::kCode;
-    bool in_digits_ = false;       // the character before was a digit of a run
-    bool digits_may_count_ = false;  // that run may be a Hollerith count
-    std::int64_t count_ = 0;       // the run's value, then the Hollerith characters left
-    char before_ = 0;              // the last non-blank character
-  };
-
   enum class Kind : std::uint8_t { kComment, kSeparator, kFirst, kContinuation };
 
   struct Card {
@@ -177,6 +161,8 @@ class RelaxedReader final : public LineSource {
   std::string_view list_from(std::size_t from) const;
 
   DeckReader& raw_;
+  RewriteObserver* rewrites_ = nullptr;
+  BufferedLines lines_;  // the deck reader's lines to come, as far as they are in memory
   // The cards ready to be delivered (a statement, or one card), and the card read ahead in
   // ahead_[0]. The two buffers change places when the card read ahead begins the next cards.
   Card buffers_[2][kMaxStatementCards + 1];

@@ -30,7 +30,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
 // messages on standard error. Returns the exit status.
 int translate_single(const CommandLine& command);
 
-// Translates every deck of a batch, each into a folder of its own (see batch.cc). Returns the
+// Translates every deck of a batch, each into a folder of its own (see batch/batch.h). Returns the
 // exit status.
 int translate_batch(const CommandLine& command);
 

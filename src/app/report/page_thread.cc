@@ -1,4 +1,4 @@
-#include "app/page_thread.h"
+#include "app/report/page_thread.h"
 
 #include <utility>
 

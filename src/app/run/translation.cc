@@ -1,10 +1,10 @@
-#include "app/translation.h"
+#include "app/run/translation.h"
 
 #include <exception>
 #include <system_error>
 
-#include "app/large_stack_thread.h"
-#include "app/stop_signals.h"
+#include "app/run/large_stack_thread.h"
+#include "app/run/stop_signals.h"
 
 namespace fort2pli {
 namespace {

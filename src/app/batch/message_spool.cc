@@ -1,4 +1,4 @@
-#include "app/message_spool.h"
+#include "app/batch/message_spool.h"
 
 #include <cerrno>
 #include <cstdlib>

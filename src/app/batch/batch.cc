@@ -1,4 +1,4 @@
-#include "app/batch.h"
+#include "app/batch/batch.h"
 
 #include <atomic>
 #include <cerrno>
@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <memory>
@@ -15,15 +14,14 @@
 #include <unistd.h>
 #include <unordered_map>
 
-#include "app/dirlock.h"
-#include "app/file_identity.h"
-#include "app/large_stack_thread.h"
-#include "app/message_spool.h"
-#include "app/messages.h"
-#include "app/relaxed.h"
-#include "app/report.h"
-#include "app/stop_signals.h"
-#include "app/translation.h"
+#include "app/batch/message_spool.h"
+#include "app/report/index.h"
+#include "app/run/deck_run.h"
+#include "app/run/dirlock.h"
+#include "app/run/file_identity.h"
+#include "app/run/large_stack_thread.h"
+#include "app/run/messages.h"
+#include "app/run/stop_signals.h"
 
 namespace fort2pli {
 namespace {
@@ -43,11 +41,9 @@ struct DeckRun {
 
 // What every deck's run shares.
 struct DeckSetting {
-  const StopFlag* stop;
-  const DeckSet* decks;                // every deck of the batch, none of which may be written
-  std::atomic<long>* cards_read;       // the worker's, for the progress line
-  bool html;                           // write the deck's report page
-  bool relaxed;                        // read the deck through the relaxed card reader
+  RunSettings run;       // but for the folder and the page, each deck's own
+  bool html;             // write the deck's report page
+  const DeckSet* decks;  // every deck of the batch, none of which may be written
 };
 
 // The folders of the decks, in their order. Fails on a deck without a usable name or on two
@@ -114,20 +110,12 @@ void translate_deck(const std::string& deck, const std::string& folder, const De
     make_folder(folder);
     DirLock lock(folder);  // as the deck's own run in that folder would take it
     check_files(deck, folder, setting);
-    DeckReader reader(file.fd(), deck);
-    std::optional<RelaxedReader> relaxed;
-    if (setting.relaxed) relaxed.emplace(reader);
     Output listing(path_in(folder, "LISTING"));
-    Options options;
-    options.dir = folder;
-    options.stop = setting.stop;
-    options.cards_read = setting.cards_read;
-    LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : reader;
+    RunSettings settings = setting.run;
+    settings.dir = folder;
+    if (setting.html) settings.page = path_in(folder, "report.html");
     Translation translation =
-        setting.html ? report::run_translation_with_page(cards, listing, messages, options,
-                                                         path_in(folder, "report.html"),
-                                                         run.totals)
-                     : run_translation(cards, listing, messages, options);
+        run_deck(DeckInput::descriptor(file.fd(), deck), settings, listing, messages, &run.totals);
     run.stats = translation.stats;
     run.fault = translation.fault;
   } catch (const EnvError& e) {
@@ -240,8 +228,10 @@ class Batch {
   };
 
   void work(std::size_t worker) {
-    DeckSetting setting{request_.stop, &decks_, &live_cards_[worker].n, request_.html,
-                        request_.relaxed};
+    DeckSetting setting{.run = {}, .html = request_.html, .decks = &decks_};
+    setting.run.relaxed = request_.relaxed;
+    setting.run.stop = request_.stop;
+    setting.run.cards_read = &live_cards_[worker].n;
     for (std::size_t i; (i = next_++) < runs_.size();) {
       bool stopped = request_.stop && request_.stop->load() != 0;
       if (!stopped) {

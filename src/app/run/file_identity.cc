@@ -1,4 +1,4 @@
-#include "app/file_identity.h"
+#include "app/run/file_identity.h"
 
 #include <algorithm>
 #include <cerrno>

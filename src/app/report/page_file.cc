@@ -1,4 +1,4 @@
-#include "app/page_file.h"
+#include "app/report/page_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-// One translation, set up the same way for every caller: the single run, each deck of a batch,
-// the tests and the fuzz target.
+// One translation of the cards a line source hands out, on a stack deep enough for it, with the
+// faults of the environment returned as its result. run_deck (deck_run.h) sets it up.
 #pragma once
 
 #include <string>

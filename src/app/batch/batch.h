@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cli.h"
+#include "app/cli/cli.h"
 #include "driver/files.h"
 #include "driver/stop.h"
 

@@ -1,0 +1,40 @@
+#include "app/run/deck_run.h"
+
+#include <optional>
+
+#include "app/report/report.h"
+#include "app/stages/relaxed.h"
+
+namespace fort2pli {
+namespace {
+
+DeckReader reader_of(const DeckInput& deck) {
+  if (deck.fd >= 0) return DeckReader(deck.fd, deck.name);
+  return DeckReader(deck.bytes, deck.name);
+}
+
+Options options_of(const RunSettings& settings) {
+  Options options;
+  options.dir = settings.dir;
+  options.stop = settings.stop;
+  options.cards_read = settings.cards_read;
+  return options;
+}
+
+}  // namespace
+
+Translation run_deck(const DeckInput& deck, const RunSettings& settings, Output& listing,
+                     Output& messages, report::DeckTotals* page_totals) {
+  DeckReader reader = reader_of(deck);
+  std::optional<RelaxedReader> relaxed;
+  if (settings.relaxed) relaxed.emplace(reader);
+  LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : reader;
+  Options options = options_of(settings);
+  if (settings.page.empty()) return run_translation(cards, listing, messages, options);
+  report::DeckTotals totals;
+  return report::run_translation_with_page(cards, relaxed ? &*relaxed : nullptr, listing,
+                                           messages, options, settings.page,
+                                           page_totals ? *page_totals : totals);
+}
+
+}  // namespace fort2pli
