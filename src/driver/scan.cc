@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/literals.h"
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -103,8 +104,26 @@ void Translator::begin_statement() {
   card.CARD_AHEAD = true;
 }
 
+std::string_view take_string(std::string_view& rest) {
+  if (rest.empty() || rest.front() != '\'') return {};
+  std::string_view string = rest.substr(0, string_length(rest));
+  rest.remove_prefix(string.size());
+  return string;
+}
+
+// The apostrophe a token of its own, the text after it right behind it in the statement text:
+// the token grows over the string it opens.
+void Translator::take_string_token() {
+  std::string_view rest = STMT_TEXT;
+  if (!same(TOKEN, "'") || TOKEN.view().data() + 1 != rest.data()) return;
+  std::string_view from(TOKEN.view().data(), rest.size() + 1);
+  std::string_view string = take_string(from);
+  TOKEN.take_string(string);
+  STMT_TEXT.remove_prefix(string.size() - 1);
+}
+
 void Translator::GIVE_BACK() {
-  Text<Token::kMax> given = TOKEN;  // the token may stand where the statement text grows into
+  Text<500> given = TOKEN;  // a string token too; it may stand where the statement text grows
   STMT_TEXT.prepend(given);
   TOKEN = ".";
 }

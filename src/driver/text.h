@@ -256,8 +256,8 @@ inline constexpr struct CharClasses {
 } kCharClasses;
 inline unsigned char char_class(char c) { return kCharClasses.of[static_cast<unsigned char>(c)]; }
 
-// The current token: at most 72 characters, seen where the scanner found them in the statement
-// text, so that handing out a token copies nothing. Text added to it that does not follow it
+// The current token: at most 72 characters (a string whole), seen where the scanner found them
+// in the statement text, so that handing out a token copies nothing. Text added to it that does not follow it
 // there (a "#", or letters after a token cut at 72) makes it a copy of its own.
 class Token {
  public:
@@ -265,6 +265,8 @@ class Token {
 
   // The token is `s`, cut to 72 characters, where `s` stands.
   void take(std::string_view s) { view_ = std::string_view(s.data(), std::min(s.size(), kMax)); }
+  // The token is the string `s` whole, where it stands: a string is not cut at 72 characters.
+  void take_string(std::string_view s) { view_ = s; }
   Token& operator=(std::string_view s) {  // a copy: `s` may not outlive the token
     own_ = s;
     view_ = own_.view();

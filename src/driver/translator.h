@@ -82,6 +82,10 @@ class Translator {
   [[gnu::always_inline]] void read_continuation_cards();  // its continuation cards, one card past
   void next_token();                   // moves the next token of STMT_TEXT into TOKEN; or empties it
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text
+  // Makes TOKEN, an apostrophe, the whole string it opens ('...' with its blanks, '' inside),
+  // taken from the statement text as FORMAT takes Hollerith text. The FORTRAN IV rules never
+  // ask for it: for them the apostrophe is a token of its own.
+  void take_string_token();
   struct Keyword {
     std::string_view word;
     void (*translate)(Translator&);  // null for END, which ends the unit instead
@@ -305,5 +309,8 @@ class Translator {
 
 // The text of one token of `rest` as the scanner would deliver it, consuming it from `rest`.
 std::string_view peek_token(std::string_view& rest);
+// The apostrophe string at the front of `rest`, consumed from it: to its closing apostrophe, or
+// all of `rest` when none closes it. Empty when `rest` does not begin with an apostrophe.
+std::string_view take_string(std::string_view& rest);
 
 }  // namespace fort2pli
