@@ -148,8 +148,9 @@ class OutputSink {
 // a sink.
 class Output {
  public:
-  // A file takes writes of 256 KiB a fifth faster than writes of 64 KiB, and larger ones no
-  // faster: the buffer's copies then stay in the processor's cache.
+  // Whole buffers of 256 KiB, at offsets that are multiples of it: a file system takes such
+  // writes fastest, and larger ones gain nothing while the buffer's copies leave the processor's
+  // cache (README, Benchmark).
   static constexpr std::size_t kBufferSize = 1 << 18;
 
   Output(int fd, std::string name);            // an open descriptor (not closed here)
@@ -346,10 +347,10 @@ class WorkFile {
   using Length = std::uint32_t;  // held before each item; items are far shorter than kHoldAtMost
   static constexpr std::size_t kHoldAtMost = ItemRoom::kHalf;
   // Past this a unit's items go on in the room: the rest of the megabyte in small pages would
-  // take 240 page faults, the large page costs about what 40 do.
+  // take 240 page faults, the large page one.
   static constexpr std::size_t kHoldSmall = 64 << 10;
   static constexpr std::size_t kLine = 120;
-  static constexpr std::size_t kFlushAt = 1 << 16;  // written whole, as an Output's buffer
+  static constexpr std::size_t kFlushAt = 1 << 16;  // the stream goes to the file in such pieces
   std::string path_;
   ItemRoom* room_;
   ItemRoom::Half half_;
