@@ -26,6 +26,9 @@ class BlockStack {
   enum class Kind : std::uint8_t {
     kNumberedLoop,       // DO n ...: ended by the statement numbered n
     kStatementFunction,  // the nested procedure of a statement function, open for its body
+    kLoop,               // DO without a number, DO WHILE: ended by END DO (FORTRAN 77)
+    kIfGroup,            // the group of a block IF or ELSE IF: ended by ELSE IF, ELSE or END IF
+    kElseGroup,          // the group of an ELSE: ended by END IF
   };
   struct Block {
     Kind kind;
@@ -60,6 +63,27 @@ class BlockStack {
     else if (!open_.empty())
       open_.pop_back();
     indent_ = indent_ > kIndentStep ? indent_ - kIndentStep : 0;
+  }
+  // Closes the innermost block as FORTRAN 77 nests blocks: the indentation it restores.
+  void close_restoring() {
+    if (unrecorded_ > 0) return close_innermost();
+    if (open_.empty()) return;
+    indent_ = open_.back().indent_before;
+    open_.pop_back();
+  }
+  // The open numbered loops that end at the statement numbered `label`.
+  int open_loops_ending_at(std::string_view label) const {
+    int n = 0;
+    for (const Block& b : open_)
+      if (b.kind == Kind::kNumberedLoop && same(b.terminal, label)) ++n;
+    return n;
+  }
+  // The place in the stack of the innermost open block of `kind`, counted from the innermost
+  // (0); or -1 when none is open.
+  int innermost_of(Kind kind) const {
+    for (std::size_t i = open_.size(); i-- > 0;)
+      if (open_[i].kind == kind) return static_cast<int>(open_.size() - 1 - i);
+    return -1;
   }
   // How many DOs of the unit so far named `label` as their terminal statement: the loops the
   // statement numbered `label` ends.

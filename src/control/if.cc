@@ -9,6 +9,7 @@ void Translator::IF() {
   SCAN(false);
   stmt.PLI_TEXT.clear();
   EXPRESSION(stmt.PLI_TEXT);
+  if (f77 && opens_block_if()) return open_if_group(stmt.LABEL_PREFIX, "IF ");
   if (TOKEN.empty() || !is_digit(TOKEN[0])) {
     DISK(stmt.LABEL_PREFIX, "IF ", stmt.PLI_TEXT, " THEN ");
     stmt.LABEL_PREFIX.clear();  // the label belongs to the IF line only

@@ -4,12 +4,13 @@
 namespace fort2pli {
 
 void Translator::LABEL() {
-  Text<10> digits;
+  Text<10>& digits = stmt.LABEL_DIGITS;
   if (card.CARD_COL1 != ' ') digits += std::string_view(&card.CARD_COL1, 1);
   for (char c : card.CARD_LABEL.view())
     if (c != ' ') digits += std::string_view(&c, 1);
-  // Every DO of the unit so far that named this number ends here.
-  stmt.END_COUNT = unit.BLOCKS.loops_ending_at(digits);
+  // Every DO of the unit so far that named this number ends here; in FORTRAN 77, every DO
+  // still open that names it.
+  stmt.END_COUNT = f77 ? unit.BLOCKS.open_loops_ending_at(digits) : unit.BLOCKS.loops_ending_at(digits);
   stmt.LABEL_PREFIX = join<10>("#", digits, ": ");
 }
 

@@ -18,6 +18,7 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       DECLIST(path_in(options.dir, "DECLIST"), &item_room, ItemRoom::kDeclarations),
       PRGLIST(path_in(options.dir, "PRGLIST"), &item_room, ItemRoom::kText),
       stop(options.stop),
+      f77(options.f77),
       cards_read(options.cards_read),
       observer(options.observer) {
   SYSIN.stop_on(stop);
@@ -146,7 +147,8 @@ void Translator::PROGRAM() {
     DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
     if (observer) map_heading(source.declist);
   }
-  for (const Keyword* k; !ends_unit(k = keyword_of(TOKEN));) translate(k);
+  for (const Keyword* k; !is_unit_end(k = keyword_of(TOKEN), STMT_TEXT);) translate(k);
+  if (f77) close_blocks_at_unit_end();
   PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
   if (observer) {
     map_heading(source.prglist);

@@ -78,18 +78,15 @@ inline void Translator::read_continuation_cards() {
     }
   } catch (const EndOfInput&) {
     std::string_view first = STMT_TEXT.view().substr(0, first_card);
-    if (ends_unit(keyword_of(peek_token(first)))) pending_end_line = first_line;
+    const Keyword* keyword = keyword_of(peek_token(first));
+    if (is_unit_end(keyword, first)) pending_end_line = first_line;
     throw;
   }
 }
 
 void Translator::begin_statement() {
   for (;;) {
-    // Loops that ended at the previous statement are closed before anything else is written.
-    for (; stmt.END_COUNT > 0; --stmt.END_COUNT) {
-      DISK("END;");
-      unit.BLOCKS.close_innermost();
-    }
+    close_ended_loops();
     if (observer) map_statement_ends();
     if (!card.CARD_AHEAD) CARD();
     fresh_statement();
@@ -120,6 +117,16 @@ void Translator::take_string_token() {
   std::string_view string = take_string(from);
   TOKEN.take_string(string);
   STMT_TEXT.remove_prefix(string.size() - 1);
+}
+
+// Loops that ended at the previous statement are closed before anything else is written.
+void Translator::close_ended_loops() {
+  if (stmt.END_COUNT == 0) return;
+  if (f77) return close_numbered_loops();
+  for (; stmt.END_COUNT > 0; --stmt.END_COUNT) {
+    DISK("END;");
+    unit.BLOCKS.close_innermost();
+  }
 }
 
 void Translator::GIVE_BACK() {

@@ -56,7 +56,29 @@ const Translator::Keyword* Translator::keyword_of(std::string_view token) {
   return nullptr;
 }
 
+// FORTRAN 77 statements, and the FORTRAN IV statements it reads otherwise.
+const Translator::Keyword Translator::kF77Keywords[] = {
+    {"END", [](Translator& t) { t.END_F77(); }},
+    {"DO", [](Translator& t) { t.DO_F77(); }},
+    {"ELSE", [](Translator& t) { t.ELSE(); }},
+    {"ELSEIF", [](Translator& t) { t.ELSE(); }},
+    {"ENDIF", [](Translator& t) { t.END_IF(); }},
+    {"ENDDO", [](Translator& t) { t.END_DO(); }},
+};
+
+const Translator::Keyword* Translator::f77_keyword_of(std::string_view token) {
+  static const WordIndex index(kF77Keywords, [](const Keyword& k) { return k.word; });
+  for (std::uint64_t set = index.candidates(token); set != 0;) {
+    const Keyword& k = kF77Keywords[WordIndex::take_next(set)];
+    if (same_word(token, k.word)) return &k;
+  }
+  return nullptr;
+}
+
 void Translator::translate(const Keyword* keyword) {
+  if (f77) {
+    if (const Keyword* k = f77_keyword_of(TOKEN)) keyword = k;
+  }
   if (keyword && keyword->translate)
     keyword->translate(*this);
   else

@@ -26,6 +26,7 @@ namespace fort2pli {
 // Where a translation writes, and what it tells while it runs.
 struct Options {
   std::string dir;  // folder of DECLIST, PRGLIST and PUNLIST; empty: the working directory
+  bool f77 = false;  // FORTRAN 77 read, and PL/I written that the PL/I (F) compiler accepts
   TranslationObserver* observer = nullptr;  // told how the output maps to the input, if given
   const StopFlag* stop = nullptr;  // looked at before every card: once set, the run stops
   std::atomic<long>* cards_read = nullptr;  // kept equal to the cards read, for a progress line
@@ -91,8 +92,16 @@ class Translator {
     void (*translate)(Translator&);  // null for END, which ends the unit instead
   };
   static const Keyword kKeywords[];    // the statement keywords, END first
+  static const Keyword kF77Keywords[];  // with Options::f77, looked for first
+  static const Keyword* f77_keyword_of(std::string_view token);
   static const Keyword* keyword_of(std::string_view token);  // null: no statement keyword
   static bool ends_unit(const Keyword* keyword) { return keyword == &kKeywords[0]; }  // END
+  // Whether the statement that begins with `first`, `rest` after it, is the unit's END: in
+  // FORTRAN 77 not END IF, END DO or END FILE.
+  bool is_unit_end(const Keyword* first, std::string_view rest) const {
+    return ends_unit(first) && (!f77 || !ends_block_or_file(rest));
+  }
+  static bool ends_block_or_file(std::string_view rest);
   void translate(const Keyword* keyword);  // the statement that begins with `keyword`
   void STATEMENT() { translate(keyword_of(TOKEN)); }  // classifies it by its first token
   template <typename... Pieces>
@@ -169,6 +178,22 @@ class Translator {
   void DO();                           // DO n v = e1, e2 [, e3]
   void complete_parameter();           // a DO parameter: a number, or a name completed
   void CONTINUE();                     // CONTINUE
+  // ---- FORTRAN 77 blocks (with Options::f77) ----
+  void close_ended_loops();            // the loops the statement before ended, before the next
+  void close_numbered_loops();         // as FORTRAN 77 nests them, inner blocks first
+  bool opens_block_if() const;         // after IF (e): THEN, and nothing else
+  // IF (e) THEN or ELSE IF (e) THEN, its condition in PLI_TEXT: a group opens.
+  void open_if_group(std::string_view label, std::string_view keyword);
+  void ELSE();                         // ELSE, ELSE IF (e) THEN
+  void END_IF();                       // END IF
+  void DO_F77();                       // DO [n[,]] v = e1, e2 [, e3], DO [n[,]] WHILE (e)
+  void END_DO();                       // END DO
+  void END_F77();                      // END IF, END DO or END FILE u; END after a logical IF
+  // Closes the blocks inside the innermost `kind` (reported as improperly nested), then that
+  // one with an END line of `label`; false when no block of `kind` is open.
+  bool close_through(BlockStack::Kind kind, std::string_view label);
+  bool close_through_if_group(std::string_view label);  // the innermost IF or ELSE group
+  void close_blocks_at_unit_end();     // every block still open at END, reported
   void IF();                           // IF (e) n1, n2, n3 and IF (e) statement
   void GO();                           // GO TO n, GO TO (n1, ...), v and GO TO v
   void ASSIGN();                       // ASSIGN n TO v
@@ -218,6 +243,7 @@ class Translator {
   WorkFile PRGLIST;                    // the unit's executable text
   RunStats stats_;                     // read through stats()
   const StopFlag* stop;                // Options::stop
+  const bool f77;                      // Options::f77
   std::atomic<long>* cards_read;       // Options::cards_read
   std::vector<std::uint64_t> unit_ends;  // where units end in PUNLIST, beyond what is written
   long units_counted = 0;              // units known to be written out, and no longer in unit_ends
@@ -248,6 +274,7 @@ class Translator {
     Statement() {}  // NOLINT(modernize-use-equals-default)
     Text<10> LABEL_PREFIX;             // "#n: " for a statement numbered n, else empty
     int END_COUNT = 0;                 // loops to close before the next statement
+    Text<10> LABEL_DIGITS;             // the statement number without its blanks
     Text<500> PLI_TEXT;                // the PL/I text a handler builds its line in
     Text<500> VAR_TEXT;                // the text of the reference VARIABLE read last
     Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment

@@ -18,6 +18,7 @@ Options options_of(const RunSettings& settings) {
   options.dir = settings.dir;
   options.stop = settings.stop;
   options.cards_read = settings.cards_read;
+  options.f77 = settings.f77;
   return options;
 }
 
@@ -27,7 +28,7 @@ Translation run_deck(const DeckInput& deck, const RunSettings& settings, Output&
                      Output& messages, report::DeckTotals* page_totals) {
   DeckReader reader = reader_of(deck);
   std::optional<RelaxedReader> relaxed;
-  if (settings.relaxed) relaxed.emplace(reader);
+  if (settings.relaxed || settings.f77) relaxed.emplace(reader);
   LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : reader;
   Options options = options_of(settings);
   if (settings.page.empty()) return run_translation(cards, listing, messages, options);

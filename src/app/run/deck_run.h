@@ -37,6 +37,7 @@ struct DeckInput {
 struct RunSettings {
   std::string dir;                          // the folder of DECLIST, PRGLIST and PUNLIST
   bool relaxed = false;                     // the deck read through the relaxed card reader
+  bool f77 = false;                         // FORTRAN 77, and the relaxed card reader too
   std::string page;                         // the report page's path; empty: no page
   const StopFlag* stop = nullptr;           // as Options::stop
   std::atomic<long>* cards_read = nullptr;  // as Options::cards_read

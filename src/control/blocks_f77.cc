@@ -1,0 +1,175 @@
+// FORTRAN 77 blocks: block IF groups, loops without a statement number, DO WHILE, and numbered
+// loops closed as they nest. Each group becomes a PL/I DO group whose END stands at the body's
+// indentation; the block stack keeps them right, and a block closed out of its order or left
+// open at the unit's END is reported and closed, so that the unit's PL/I always balances.
+#include "driver/translator.h"
+
+namespace fort2pli {
+
+using Kind = BlockStack::Kind;
+
+bool Translator::close_through(Kind kind, std::string_view label) {
+  int inner = unit.BLOCKS.innermost_of(kind);
+  if (inner < 0) return false;
+  if (inner > 0) ERROR("DO LOOP AND BLOCK IF IMPROPERLY NESTED");
+  for (; inner > 0; --inner) {
+    DISK("END;");
+    unit.BLOCKS.close_restoring();
+  }
+  DISK(label, "END;");
+  unit.BLOCKS.close_restoring();
+  return true;
+}
+
+bool Translator::close_through_if_group(std::string_view label) {
+  int if_group = unit.BLOCKS.innermost_of(Kind::kIfGroup);
+  int else_group = unit.BLOCKS.innermost_of(Kind::kElseGroup);
+  if (if_group < 0 && else_group < 0) return false;
+  bool else_inner = else_group >= 0 && (if_group < 0 || else_group < if_group);
+  return close_through(else_inner ? Kind::kElseGroup : Kind::kIfGroup, label);
+}
+
+// The numbered loops that the statement before ended, innermost first; a block opened inside
+// one of them and still open is closed before it, and reported.
+void Translator::close_numbered_loops() {
+  bool reported = false;
+  for (int loops = stmt.END_COUNT; loops > 0 && unit.BLOCKS.depth() > 0;) {
+    const BlockStack::Block& inner = unit.BLOCKS.innermost();
+    bool ends = inner.kind == Kind::kNumberedLoop && same(inner.terminal, stmt.LABEL_DIGITS);
+    if (!ends && !reported) {
+      ERROR("DO LOOP AND BLOCK IF IMPROPERLY NESTED");
+      reported = true;
+    }
+    DISK("END;");
+    unit.BLOCKS.close_restoring();
+    if (ends) --loops;
+  }
+  stmt.END_COUNT = 0;
+}
+
+bool Translator::opens_block_if() const {
+  std::string_view rest = STMT_TEXT;
+  return same(TOKEN, "THEN") && peek_token(rest).empty();
+}
+
+void Translator::open_if_group(std::string_view label, std::string_view keyword) {
+  DISK(label, keyword, stmt.PLI_TEXT, " THEN DO;");
+  unit.BLOCKS.open(Kind::kIfGroup);
+  SCAN(true);
+}
+
+// ELSE, ELSE IF (e) THEN, ELSEIF (e) THEN. Their labels are dropped: FORTRAN allows no
+// reference to them.
+void Translator::ELSE() {
+  bool else_if = same(TOKEN, "ELSEIF");
+  SCAN(false);
+  if (same(TOKEN, "IF")) {
+    else_if = true;
+    SCAN(false);
+  }
+  int inner = unit.BLOCKS.innermost_of(Kind::kIfGroup);
+  int else_group = unit.BLOCKS.innermost_of(Kind::kElseGroup);
+  if (inner < 0 || (else_group >= 0 && else_group < inner)) {
+    ERROR("ELSE OR END IF WITHOUT BLOCK IF");
+    SCAN(true);
+    return;
+  }
+  close_through(Kind::kIfGroup, "");
+  if (!else_if) {
+    DISK("ELSE DO;");
+    unit.BLOCKS.open(Kind::kElseGroup);
+    SCAN(true);
+    return;
+  }
+  stmt.PLI_TEXT.clear();
+  EXPRESSION(stmt.PLI_TEXT);
+  open_if_group("", "ELSE IF ");
+}
+
+// END IF, ENDIF: the last END of the block IF, with the statement's label.
+void Translator::END_IF() {
+  if (!close_through_if_group(stmt.LABEL_PREFIX)) ERROR("ELSE OR END IF WITHOUT BLOCK IF");
+  SCAN(true);
+}
+
+// A loop parameter of FORTRAN 77 is any expression: one of a single token keeps its text.
+// DO [n[,]] v = e1, e2 [, e3] and DO [n[,]] WHILE (e)
+void Translator::DO_F77() {
+  SCAN(false);
+  Text<6> terminal;
+  if (!TOKEN.empty() && is_digit(TOKEN[0])) {
+    terminal = TOKEN;
+    SCAN(false);
+    if (same(TOKEN, ",")) SCAN(false);
+  }
+  std::string_view rest = STMT_TEXT;
+  if (same(TOKEN, "WHILE") && same(peek_token(rest), "(")) {
+    SCAN(false);
+    stmt.PLI_TEXT.clear();
+    EXPRESSION(stmt.PLI_TEXT);
+    DISK(stmt.LABEL_PREFIX, "DO WHILE ", stmt.PLI_TEXT, ";");
+  } else {
+    FORTIDEN();
+    Text<72> variable = TOKEN;
+    SCAN(false);  // the "=", not checked
+    SCAN(false);
+    Text<200> first, last, step;
+    EXPRESSION(first);
+    SCAN(false);  // the comma, not checked
+    EXPRESSION(last);
+    if (same(TOKEN, ",")) {
+      SCAN(false);
+      EXPRESSION(step);
+    } else {
+      step = "1";
+    }
+    DISK(stmt.LABEL_PREFIX, "DO ", variable, "=", first, " TO ", last, " BY ", step, ";");
+  }
+  unit.BLOCKS.open(terminal.empty() ? Kind::kLoop : Kind::kNumberedLoop, terminal);
+  SCAN(true);
+}
+
+// END DO, ENDDO: ends the innermost loop without a number; as the terminal statement of
+// numbered loops it is their CONTINUE, and its number closes them.
+void Translator::END_DO() {
+  if (stmt.END_COUNT > 0)
+    DISK(stmt.LABEL_PREFIX);
+  else if (!close_through(Kind::kLoop, stmt.LABEL_PREFIX))
+    ERROR("END DO WITHOUT DO");
+  SCAN(true);
+}
+
+bool Translator::ends_block_or_file(std::string_view rest) {
+  std::string_view next = peek_token(rest);
+  return same(next, "IF") || same(next, "DO") || same(next, "FILE");
+}
+
+// END IF, END DO, END FILE u; an END that a logical IF governs is no statement.
+void Translator::END_F77() {
+  std::string_view rest = STMT_TEXT;
+  std::string_view next = peek_token(rest);
+  if (same(next, "IF")) {
+    SCAN(false);
+    END_IF();
+  } else if (same(next, "DO")) {
+    SCAN(false);
+    END_DO();
+  } else if (same(next, "FILE")) {
+    SCAN(false);
+    REWIND();
+  } else {
+    ASSIGNMENT();
+  }
+}
+
+void Translator::close_blocks_at_unit_end() {
+  close_ended_loops();  // the END statement's number ends its loops too
+  if (unit.BLOCKS.depth() == 0) return;
+  ERROR("BLOCK NOT CLOSED AT END OF UNIT");
+  while (unit.BLOCKS.depth() > 0) {
+    DISK("END;");
+    unit.BLOCKS.close_restoring();
+  }
+}
+
+}  // namespace fort2pli
