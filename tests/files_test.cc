@@ -239,6 +239,13 @@ TEST_F(WorkFileTest, AUnitThatOutgrowsTheMemoryGoesOnInTheFile) {
 // in a file's own memory or in its half of the room, moved there halfway through a unit or not,
 // they read back the same and the files end the same: units under the small buffer, across it,
 // past the bound (spilled), and after one that spilled.
+// The other memory of a unit, as large as a test says.
+struct Neighbour final : HeldMemory {
+  explicit Neighbour(bool large) : large(large) {}
+  bool keeps_megabytes() const override { return large; }
+  bool large;
+};
+
 TEST_F(WorkFileTest, ItemsReadBackTheSameWhereverTheyAreHeld) {
   struct Unit {
     int text_items, declaration_items;
@@ -253,7 +260,8 @@ TEST_F(WorkFileTest, ItemsReadBackTheSameWhereverTheyAreHeld) {
   enum Memory { kOwn, kRoom, kRoomRefused };
   std::string files_at_end[3][2];
   for (Memory memory : {kOwn, kRoom, kRoomRefused}) {
-    ItemRoom room([memory] { return memory == kRoom; });
+    Neighbour neighbour(memory == kRoomRefused);
+    ItemRoom room(neighbour);
     ItemRoom* given = memory == kOwn ? nullptr : &room;
     std::string paths[2] = {path() + ".text", path() + ".declarations"};
     WorkFile text(paths[0], given, ItemRoom::kText);
@@ -283,7 +291,8 @@ TEST_F(WorkFileTest, ItemsReadBackTheSameWhereverTheyAreHeld) {
 }
 
 TEST_F(WorkFileTest, DeclarationsAloneDoNotMapTheRoom) {
-  ItemRoom room([] { return true; });
+  Neighbour small(false);
+  ItemRoom room(small);
   WorkFile declarations(path(), &room, ItemRoom::kDeclarations);
   write_many(declarations, 1000, 400, 'd');  // 400 KB: past the small buffer, under the bound
   declarations.close();

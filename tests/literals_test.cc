@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/literals.h"
+#include "driver/translator.h"
 
 namespace fort2pli {
 namespace {
@@ -54,6 +55,32 @@ TEST(LiteralTracker, BlanksCountAsOneCallEach) {
       for (char next : std::string_view("Q'1HZ"))
         EXPECT_EQ(at_once.literal(next), one_by_one.literal(next)) << statement << " + " << n;
     }
+  }
+}
+
+// The scanner's string token: the whole apostrophe string at the front of the statement text,
+// its blanks and doubled apostrophes inside, consumed from the text.
+TEST(StringToken, IsTheWholeStringToItsClosingApostrophe) {
+  struct Case {
+    std::string_view text, string, rest;
+  };
+  const Case cases[] = {
+      {"'AB' + 1", "'AB'", " + 1"},
+      {"'IT''S' X", "'IT''S'", " X"},        // '' inside does not end it
+      {"'A  B   ',Y", "'A  B   '", ",Y"},    // blanks kept
+      {"''", "''", ""},                       // the empty string
+      {"'''',Z", "''''", ",Z"},               // a string of one apostrophe
+      {"'A'B'", "'A'", "B'"},
+      {"'3HAB' 2", "'3HAB'", " 2"},           // no Hollerith constant inside a string
+      {"'NOT CLOSED", "'NOT CLOSED", ""},     // to the end of the statement
+      {"'''", "'''", ""},                     // unclosed: '' is one apostrophe
+      {"X'A'", "", "X'A'"},                   // no apostrophe in front: no string
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string_view rest = c.text;
+    EXPECT_EQ(take_string(rest), c.string) << c.text;
+    EXPECT_EQ(rest, c.rest) << c.text;
   }
 }
 

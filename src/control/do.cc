@@ -1,5 +1,6 @@
-// DO loops and CONTINUE. A DO records its terminal statement number; the statement with that
-// number counts its loops and the scanner closes them when the next statement begins.
+// DO loops and CONTINUE. A DO opens a block that records its terminal statement number; the
+// statement with that number counts its loops and the scanner closes them when the next
+// statement begins.
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -13,19 +14,18 @@ void Translator::complete_parameter() {
 void Translator::DO() {
   SCAN(false);
   Text<6> terminal = TOKEN;
-  unit.DO_LABELS.add(terminal);
 
   SCAN(false);
   FORTIDEN();
-  PLI_TEXT = join<500>("DO ", TOKEN, "=");
+  stmt.PLI_TEXT = join<500>("DO ", TOKEN, "=");
   SCAN(false);  // the "=", not checked
   SCAN(false);
   complete_parameter();
-  PLI_TEXT += TOKEN;
+  stmt.PLI_TEXT += TOKEN;
   SCAN(false);  // the comma, not checked
   SCAN(false);
   complete_parameter();
-  PLI_TEXT.append(" TO ", TOKEN);
+  stmt.PLI_TEXT.append(" TO ", TOKEN);
   SCAN(false);
   Text<72> increment = "1";
   if (same(TOKEN, ",")) {
@@ -33,15 +33,15 @@ void Translator::DO() {
     complete_parameter();
     increment = TOKEN;
   }
-  DISK(LABEL_PREFIX, PLI_TEXT, " BY ", increment, ";");
-  unit.INDENT += "   ";
+  DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, " BY ", increment, ";");
+  unit.BLOCKS.open(BlockStack::Kind::kNumberedLoop, terminal);
   SCAN(true);
 }
 
 // CONTINUE
 void Translator::CONTINUE() {
   // After a logical IF the PL/I IF needs a statement of its own: the null statement.
-  DISK(LABEL_PREFIX, in_logical_if ? ";" : "");
+  DISK(stmt.LABEL_PREFIX, stmt.in_logical_if ? ";" : "");
   SCAN(true);
 }
 

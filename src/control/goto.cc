@@ -17,16 +17,16 @@ void Translator::GO() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN GO TO STATEMENT");
   SCAN(false);
   if (!TOKEN.empty() && is_digit(TOKEN[0])) {
-    DISK(LABEL_PREFIX, "GO TO #", TOKEN, ";");
+    DISK(stmt.LABEL_PREFIX, "GO TO #", TOKEN, ";");
   } else if (same(TOKEN, "(")) {
     long labels = 0;
-    PLI_TEXT = "(";
+    stmt.PLI_TEXT = "(";
     while (!same(TOKEN, ")") && !TOKEN.empty()) {
       SCAN(false);
       ++labels;
-      PLI_TEXT.append("#", TOKEN);
+      stmt.PLI_TEXT.append("#", TOKEN);
       SCAN(false);
-      PLI_TEXT += TOKEN;
+      stmt.PLI_TEXT += TOKEN;
     }
     SCAN(false);
     if (!same(TOKEN, ",")) ERROR("MISSING COMMA IN COMP GO TO");
@@ -36,11 +36,11 @@ void Translator::GO() {
     SymbolTable::Entry s = unit.SYMBOLS.append(array);
     s.set_dims(join<20>("(", std::to_string(labels), ")"));
     s.set_type(" LABEL ");
-    s.set_attrs(" INITIAL ", PLI_TEXT);
-    DISK(LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");");
+    s.set_attrs(" INITIAL ", stmt.PLI_TEXT);
+    DISK(stmt.LABEL_PREFIX, "GO TO ", array, "(", TOKEN, ");");
   } else {
     TYPEARGS(" LABEL ");
-    DISK(LABEL_PREFIX, "GO TO ", TOKEN, ";");
+    DISK(stmt.LABEL_PREFIX, "GO TO ", TOKEN, ";");
   }
   SCAN(true);
 }
@@ -53,7 +53,7 @@ void Translator::ASSIGN() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN ASSIGN");
   SCAN(false);
   FORTIDEN();
-  DISK(LABEL_PREFIX, TOKEN, "=#", number, ";");
+  DISK(stmt.LABEL_PREFIX, TOKEN, "=#", number, ";");
   SCAN(true);
 }
 

@@ -7,14 +7,13 @@ namespace fort2pli {
 // IF (e) n1, n2, n3 and IF (e) statement
 void Translator::IF() {
   SCAN(false);
-  PLI_TEXT.clear();
-  EXPRESSION(PLI_TEXT);
+  stmt.PLI_TEXT.clear();
+  EXPRESSION(stmt.PLI_TEXT);
   if (TOKEN.empty() || !is_digit(TOKEN[0])) {
-    DISK(LABEL_PREFIX, "IF ", PLI_TEXT, " THEN ");
-    LABEL_PREFIX.clear();  // the label belongs to the IF line only
-    in_logical_if = true;
-    STATEMENT();
-    in_logical_if = false;
+    DISK(stmt.LABEL_PREFIX, "IF ", stmt.PLI_TEXT, " THEN ");
+    stmt.LABEL_PREFIX.clear();  // the label belongs to the IF line only
+    stmt.in_logical_if = true;
+    STATEMENT();  // which begins the next statement, fresh
     return;
   }
   Text<6> negative = TOKEN;
@@ -23,8 +22,8 @@ void Translator::IF() {
   Text<6> zero = TOKEN;
   SCAN(false);
   SCAN(false);
-  DISK(LABEL_PREFIX, "IF ", PLI_TEXT, " > 0 THEN ", "GO TO #", TOKEN, ";");
-  DISK("ELSE IF ", PLI_TEXT, " = 0 THEN GO TO #", zero, ";");
+  DISK(stmt.LABEL_PREFIX, "IF ", stmt.PLI_TEXT, " > 0 THEN ", "GO TO #", TOKEN, ";");
+  DISK("ELSE IF ", stmt.PLI_TEXT, " = 0 THEN GO TO #", zero, ";");
   DISK("ELSE GO TO #", negative, ";");
   SCAN(true);
 }

@@ -5,14 +5,14 @@ namespace fort2pli {
 
 // STOP
 void Translator::STOP() {
-  DISK(LABEL_PREFIX, "STOP;");
+  DISK(stmt.LABEL_PREFIX, "STOP;");
   SCAN(true);
 }
 
 // PAUSE [n]
 void Translator::PAUSE() {
   SCAN(false);
-  DISK(LABEL_PREFIX, "DISPLAY ('PAUSE", TOKEN, "');");
+  DISK(stmt.LABEL_PREFIX, "DISPLAY ('PAUSE", TOKEN, "');");
   SCAN(true);
 }
 

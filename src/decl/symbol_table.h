@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/files.h"
 #include "driver/name_table.h"
 #include "driver/text.h"
 
@@ -22,7 +23,7 @@ struct Symbol {
 // Names are stored cut to 8 characters but searched with the whole name, so a longer name never
 // matches: each mention of it gets an entry of its own. An entry takes 22 bytes and its texts a
 // few more in one buffer of the table; no entry allocates.
-class SymbolTable {
+class SymbolTable final : public HeldMemory {
  public:
   static constexpr std::size_t kDimsMax = 20;  // bounds are cut to this, and a type to kTypeMax
   static constexpr std::size_t kTypeMax = 22;
@@ -46,11 +47,15 @@ class SymbolTable {
   // A new entry for `name`, even when the name has one already.
   Entry append(std::string_view name);
   bool is_declared(std::string_view name) const;
-  // In a table of many names every lookup waits for memory: a lookup known in advance can have
-  // the processor fetch the start of its probe while other work goes on.
-  bool is_large() const { return entries_.is_large(); }
-  bool keeps_megabytes() const { return entries_.keeps_megabytes(); }
-  void fetch_slot(std::string_view name) const { entries_.fetch_slot(name); }
+  // The names of `text` that stand before a "(" will soon be looked up (a subscripted name or a
+  // function reference asks whether it is declared). In a table of many names every lookup
+  // waits for memory, so a large table has the processor fetch where their lookups begin while
+  // other work goes on. Only a hint: a name it misses is looked up all the same.
+  void expect_lookups(std::string_view text) const {
+    if (entries_.is_large()) fetch_names_before_parentheses(text);
+  }
+  // Past the room its first growth reserves, the table keeps megabytes.
+  bool keeps_megabytes() const override { return entries_.keeps_megabytes(); }
   // Empties the table for the next unit, keeping its memory.
   void clear();
 
@@ -66,6 +71,7 @@ class SymbolTable {
   };
   static_assert(sizeof(Stored) == 12);
 
+  void fetch_names_before_parentheses(std::string_view text) const;
   std::uint32_t store_text(std::string_view first, std::string_view second = {});
   std::string_view stored_text(std::uint32_t at) const;
   // Room for the texts of a large unit, reserved once: what is not used is never touched, and

@@ -20,6 +20,18 @@ SymbolTable::Entry SymbolTable::find_or_append(std::string_view name) {
   return Entry(*this, entries_.find_or_append(name));
 }
 
+void SymbolTable::fetch_names_before_parentheses(std::string_view text) const {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* open = begin;
+       (open = static_cast<const char*>(std::memchr(open, '(', static_cast<std::size_t>(end - open))));
+       ++open) {
+    const char* name = open;
+    while (name > begin && (char_class(name[-1]) & (kUpper | kDigit))) --name;
+    entries_.fetch_slot(std::string_view(name, static_cast<std::size_t>(open - name)));
+  }
+}
+
 void SymbolTable::clear() {
   entries_.clear();
   types_.clear();
@@ -75,7 +87,7 @@ void Translator::TYP(std::string_view ATTR) {
 // DOUBLE PRECISION a, b(d), ..., or DOUBLE PRECISION FUNCTION f (a, ...)
 void Translator::DOUBLE() {
   SCAN(false);  // PRECISION, not checked
-  TYP(" FLOAT BINARY (53) ");
+  TYP(type_name(TypeKind::kDouble).attribute);
 }
 
 // a, b(d1, ...), ...: every name into the symbol table, with the given attribute
@@ -90,18 +102,18 @@ void Translator::TYPELIST(std::string_view ATTR) {
     SCAN(false);
     if (same(TOKEN, "(")) {
       // The bounds as written, without blanks; a list left open is closed at the statement's end.
-      PLI_TEXT = "(";
+      stmt.PLI_TEXT = "(";
       for (;;) {
         SCAN(false);
         if (TOKEN.empty()) {
-          PLI_TEXT += ")";
+          stmt.PLI_TEXT += ")";
           break;
         }
-        PLI_TEXT += TOKEN;
+        stmt.PLI_TEXT += TOKEN;
         if (same(TOKEN, ")")) break;
       }
       SCAN(false);
-      s.set_dims(PLI_TEXT);
+      s.set_dims(stmt.PLI_TEXT);
     }
     if (same(TOKEN, "/")) return;
     SCAN(false);  // the separating comma, not checked

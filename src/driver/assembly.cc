@@ -42,7 +42,7 @@ void Translator::OUTPUT() {
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     lines_told = &source.lines_told[file == &DECLIST ? 0 : 1];
     lasting = file->holds_items();
-    if (!file->read_items(PLI_TEXT.capacity, copy)) {
+    if (!file->read_items(stmt.PLI_TEXT.capacity, copy)) {
       stats_.lost_items = true;
       messages.write(file->path() +
                       ": stored items cannot be read back; the rest of the unit was not copied\n");

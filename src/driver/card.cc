@@ -18,22 +18,6 @@ static bool all_blank(const char (&columns)[80]) {
   return true;
 }
 
-// In a unit of many names every lookup of a name waits for memory. The names that a card's
-// translation will look up, those before a "(", have their index slots fetched as the card is
-// read: a card is read one statement ahead, so they arrive while the statement before it is
-// translated. Only a hint: a name it misses is looked up all the same.
-static void fetch_listed_names(std::string_view text, const SymbolTable& symbols) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  for (const char* open = begin;
-       (open = static_cast<const char*>(std::memchr(open, '(', static_cast<std::size_t>(end - open))));
-       ++open) {
-    const char* name = open;
-    while (name > begin && (char_class(name[-1]) & (kUpper | kDigit))) --name;
-    symbols.fetch_slot(std::string_view(name, static_cast<std::size_t>(open - name)));
-  }
-}
-
 void Translator::CARD() {
   stop_if_asked(stop);
   std::string_view line;
@@ -60,7 +44,8 @@ void Translator::CARD() {
   card.CARD_TEXT = std::string_view(columns + 6, 66);
   card.CARD_SEQ = std::string_view(columns + 72, 8);
   card.CARD_IMAGE = std::string_view(columns, 72);
-  if (unit.SYMBOLS.is_large()) fetch_listed_names(card.CARD_TEXT, unit.SYMBOLS);
+  // A card is read one statement ahead: the names it will look up can be on their way.
+  unit.SYMBOLS.expect_lookups(card.CARD_TEXT);
 }
 
 // A new unit forgets the card read ahead of the last one's END: it was read only to see that no
@@ -94,8 +79,8 @@ static std::string_view comment_words(std::string_view text) {
 }
 
 void Translator::COMMENT() {
-  WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
-  std::string_view text = comment_words(WORK_TEXT);
+  stmt.WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
+  std::string_view text = comment_words(stmt.WORK_TEXT);
   if (text.empty()) {  // columns 2-72 all blank
     DISK("    ");
     return;

@@ -13,7 +13,7 @@ void Translator::store_folded(Text<200>& w) {
     // The break is the last blank or comma at or before column 72, but not inside the
     // indentation; without one the line is cut after column 71.
     std::size_t p = 72;
-    for (std::size_t q = 72; q >= unit.INDENT.size() + 2; --q) {
+    for (std::size_t q = 72; q >= unit.BLOCKS.indent().size() + 2; --q) {
       char c = w[q - 1];
       if (c == ' ' || c == ',') {
         p = q;
@@ -22,7 +22,7 @@ void Translator::store_folded(Text<200>& w) {
     }
     PRGLIST.write_item(w.view().substr(0, p - 1));
     if (observer) map_item();
-    w = join<200>(unit.INDENT, w.view().substr(p - 1));  // join builds a new text: no overlap
+    w = join<200>(unit.BLOCKS.indent(), w.view().substr(p - 1));  // join builds a new text: no overlap
   }
 }
 

@@ -230,7 +230,7 @@ WorkFile::~WorkFile() {
 }
 
 char* ItemRoom::half(Half which) {
-  if (!page_ && which == kText && may_map_())
+  if (!page_ && which == kText && !neighbour_.keeps_megabytes())
     page_ = static_cast<char*>(take_large_pages(2 * kHalf));
   return page_ ? page_ + which * kHalf : nullptr;
 }

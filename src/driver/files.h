@@ -148,8 +148,9 @@ class OutputSink {
 // a sink.
 class Output {
  public:
-  // A file takes writes of 256 KiB a fifth faster than writes of 64 KiB, and larger ones no
-  // faster: the buffer's copies then stay in the processor's cache.
+  // Whole buffers of 256 KiB, at offsets that are multiples of it: a file system takes such
+  // writes fastest, and larger ones gain nothing while the buffer's copies leave the processor's
+  // cache (README, Benchmark).
   static constexpr std::size_t kBufferSize = 1 << 18;
 
   Output(int fd, std::string name);            // an open descriptor (not closed here)
@@ -254,15 +255,27 @@ class PrintFile {
   bool used_ = false;             // an operation came since the file was opened or closed
 };
 
+// Another holder of a unit's memory, asked before the room is mapped for the unit.
+class HeldMemory {
+ public:
+  virtual bool keeps_megabytes() const = 0;
+
+ protected:
+  ~HeldMemory() = default;
+};
+
 // Room for the items of a long unit in one large page: a half of 1 MiB for each work file. A
 // unit's executable text that outgrows the small buffer a work file begins with maps the page,
 // which is kept for the run; the unit's declarations then use the other half (alone they do not
-// map it). `may_map` can refuse the page: it may add a megabyte to what the items need.
+// map it). The page may add a megabyte to what the items need: it is refused to a unit whose
+// other memory is large already.
+
 class ItemRoom {
  public:
   static constexpr std::size_t kHalf = std::size_t{1} << 20;
   enum Half { kDeclarations, kText };
-  explicit ItemRoom(std::function<bool()> may_map) : may_map_(std::move(may_map)) {}
+  // A unit for which `neighbour` keeps megabytes already is not given the room's as well.
+  explicit ItemRoom(const HeldMemory& neighbour) : neighbour_(neighbour) {}
   ItemRoom(const ItemRoom&) = delete;
   ItemRoom& operator=(const ItemRoom&) = delete;
   ~ItemRoom() { std::free(page_); }
@@ -271,7 +284,7 @@ class ItemRoom {
   bool is_mapped() const { return page_ != nullptr; }
 
  private:
-  std::function<bool()> may_map_;
+  const HeldMemory& neighbour_;
   char* page_ = nullptr;
 };
 
@@ -334,10 +347,10 @@ class WorkFile {
   using Length = std::uint32_t;  // held before each item; items are far shorter than kHoldAtMost
   static constexpr std::size_t kHoldAtMost = ItemRoom::kHalf;
   // Past this a unit's items go on in the room: the rest of the megabyte in small pages would
-  // take 240 page faults, the large page costs about what 40 do.
+  // take 240 page faults, the large page one.
   static constexpr std::size_t kHoldSmall = 64 << 10;
   static constexpr std::size_t kLine = 120;
-  static constexpr std::size_t kFlushAt = 1 << 16;  // written whole, as an Output's buffer
+  static constexpr std::size_t kFlushAt = 1 << 16;  // the stream goes to the file in such pieces
   std::string path_;
   ItemRoom* room_;
   ItemRoom::Half half_;

@@ -1,7 +1,7 @@
 // Memory in pages of 2 MiB, where the system has them. Fresh memory costs a page fault for each
-// page it is touched in, and a fault of 2 MiB costs about what 40 of 4 KiB do: a buffer of a
-// megabyte filled in small pages takes 256 faults, in a large page one. The pages are a hint:
-// without them the memory works the same, in small pages.
+// page it is touched in: a buffer of a megabyte filled in small pages takes 256 faults, in a
+// large page one, which costs far less than the 256 (README, Benchmark, has the figures). The
+// pages are a hint: without them the memory works the same, in small pages.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "driver/text.h"
 
@@ -41,6 +42,10 @@ class LiteralTracker {
     }
     return false;
   }
+
+  // Whether the characters taken so far end in code: outside every literal, or at the
+  // character after a string's closing apostrophe.
+  bool in_code() const { return mode_ == Mode::kCode; }
 
   // Takes n blanks, as n calls of literal(' ') would.
   void blanks(std::size_t n) {
@@ -90,5 +95,18 @@ class LiteralTracker {
   std::int64_t count_ = 0;         // the run's value, then the Hollerith characters left
   char before_ = 0;                // the last non-blank character
 };
+
+// The length of the apostrophe string at the front of `text`, which begins with its opening
+// apostrophe: to its closing apostrophe included ('' inside is one apostrophe, not the end), or
+// all of `text` when none closes it.
+inline std::size_t string_length(std::string_view text) {
+  LiteralTracker tracker;
+  tracker.literal('\'');
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    tracker.literal(text[i]);
+    if (tracker.in_code()) return i;
+  }
+  return text.size();
+}
 
 }  // namespace fort2pli

@@ -14,8 +14,7 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       punlist_out(path_in(options.dir, "PUNLIST")),
       SYSPRINT(listing),
       PUNLIST(punlist_out),
-      // A unit whose symbol table keeps megabytes is not given a page that may add one more.
-      item_room([this] { return !unit.SYMBOLS.keeps_megabytes(); }),
+      item_room(unit.SYMBOLS),
       DECLIST(path_in(options.dir, "DECLIST"), &item_room, ItemRoom::kDeclarations),
       PRGLIST(path_in(options.dir, "PRGLIST"), &item_room, ItemRoom::kText),
       stop(options.stop),
@@ -117,14 +116,9 @@ void Translator::report_no_unit() {
 void Translator::reset_unit() {
   discard_look_ahead();
   STMT_TEXT.clear();
-  END_COUNT = 0;
-  // Every field of the unit fresh, but the tables only emptied: they keep their memory.
-  DoRecord loops = std::move(unit.DO_LABELS);
-  SymbolTable symbols = std::move(unit.SYMBOLS);
-  unit = Unit{};
-  unit.DO_LABELS = std::move(loops);
-  unit.SYMBOLS = std::move(symbols);
-  unit.DO_LABELS.clear();
+  fresh_statement();
+  static_cast<UnitFields&>(unit) = UnitFields{};
+  unit.BLOCKS.clear();
   unit.SYMBOLS.clear();
   if (observer) source.clear();
 }
@@ -133,13 +127,12 @@ void Translator::reset_unit() {
 // statement text without consuming anything.
 bool Translator::starts_subprogram() const {
   if (same(TOKEN, "SUBROUTINE") || same(TOKEN, "FUNCTION")) return true;
+  const TypeName* type = type_named(TOKEN);
+  if (!type) return false;
   std::string_view rest = STMT_TEXT;
-  std::string_view second = peek_token(rest);
-  if (same(TOKEN, "INTEGER") || same(TOKEN, "REAL") || same(TOKEN, "COMPLEX") ||
-      same(TOKEN, "LOGICAL"))
-    return same(second, "FUNCTION");
-  if (same(TOKEN, "DOUBLE")) return same(peek_token(rest), "FUNCTION");
-  return false;
+  std::string_view after = peek_token(rest);
+  if (!type->second.empty()) after = peek_token(rest);  // the second word, not checked
+  return same(after, "FUNCTION");
 }
 
 void Translator::PROGRAM() {
@@ -153,7 +146,7 @@ void Translator::PROGRAM() {
     DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
     if (observer) map_heading(source.declist);
   }
-  while (!same(TOKEN, "END")) STATEMENT();
+  for (const Keyword* k; !ends_unit(k = keyword_of(TOKEN));) translate(k);
   PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
   if (observer) {
     map_heading(source.prglist);

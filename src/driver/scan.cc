@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/literals.h"
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -44,13 +45,6 @@ std::string_view peek_token(std::string_view& rest) {
   return token.substr(0, Token::kMax);
 }
 
-// Whether the first token of `text` is the word END: its letters, then no letter. The same
-// answer as peeking the token, without cutting it out.
-static bool begins_with_end(std::string_view text) {
-  text.remove_prefix(blanks_before(text));
-  return text.substr(0, 3) == "END" && (text.size() == 3 || char_class(text[3]) != kUpper);
-}
-
 void Translator::next_token() {
   std::string_view text = STMT_TEXT;
   const char* at = text.data();
@@ -70,39 +64,66 @@ void Translator::next_token() {
   STMT_TEXT.remove_prefix(static_cast<std::size_t>(past - text.data()));
 }
 
+// Appends the text of the continuation cards, reading one card past them. The deck may end
+// there: when the statement is an END, its unit is then lost for want of that card.
+inline void Translator::read_continuation_cards() {
+  std::size_t first_card = STMT_TEXT.size();
+  long first_line = card.image_line;
+  try {
+    for (;;) {
+      CARD();
+      if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') return;
+      STMT_TEXT += card.CARD_TEXT;
+      if (observer) source.statement.last = card.image_line;
+    }
+  } catch (const EndOfInput&) {
+    std::string_view first = STMT_TEXT.view().substr(0, first_card);
+    if (ends_unit(keyword_of(peek_token(first)))) pending_end_line = first_line;
+    throw;
+  }
+}
+
 void Translator::begin_statement() {
   for (;;) {
     // Loops that ended at the previous statement are closed before anything else is written.
-    for (; END_COUNT > 0; --END_COUNT) {
+    for (; stmt.END_COUNT > 0; --stmt.END_COUNT) {
       DISK("END;");
-      unit.INDENT.remove_prefix(3);
+      unit.BLOCKS.close_innermost();
     }
-    END_COUNT = 0;
     if (observer) map_statement_ends();
     if (!card.CARD_AHEAD) CARD();
+    fresh_statement();
     STMT_TEXT = card.CARD_TEXT;
     if (observer) map_statement_begins(card.CARD_COL1 == 'C');
     if (card.CARD_COL1 != 'C') break;
     COMMENT();
     card.CARD_AHEAD = false;
   }
-  if (card.CARD_COL1 == ' ' && same(card.CARD_LABEL, ""))
-    LABEL_PREFIX.clear();
-  else
-    LABEL();
-  if (begins_with_end(STMT_TEXT)) pending_end_line = card.image_line;
-  for (;;) {
-    CARD();
-    if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') break;
-    STMT_TEXT += card.CARD_TEXT;
-    if (observer) source.statement.last = card.image_line;
-  }
-  pending_end_line = 0;
+  if (card.CARD_COL1 != ' ' || !same(card.CARD_LABEL, "")) LABEL();
+  read_continuation_cards();
   card.CARD_AHEAD = true;
 }
 
+std::string_view take_string(std::string_view& rest) {
+  if (rest.empty() || rest.front() != '\'') return {};
+  std::string_view string = rest.substr(0, string_length(rest));
+  rest.remove_prefix(string.size());
+  return string;
+}
+
+// The apostrophe a token of its own, the text after it right behind it in the statement text:
+// the token grows over the string it opens.
+void Translator::take_string_token() {
+  std::string_view rest = STMT_TEXT;
+  if (!same(TOKEN, "'") || TOKEN.view().data() + 1 != rest.data()) return;
+  std::string_view from(TOKEN.view().data(), rest.size() + 1);
+  std::string_view string = take_string(from);
+  TOKEN.take_string(string);
+  STMT_TEXT.remove_prefix(string.size() - 1);
+}
+
 void Translator::GIVE_BACK() {
-  Text<Token::kMax> given = TOKEN;  // the token may stand where the statement text grows into
+  Text<500> given = TOKEN;  // a string token too; it may stand where the statement text grows
   STMT_TEXT.prepend(given);
   TOKEN = ".";
 }

@@ -5,13 +5,16 @@
 
 namespace fort2pli {
 
-struct Translator::Keyword {
-  std::string_view word;
-  void (*translate)(Translator&);
-};
+// INTEGER, REAL, COMPLEX or LOGICAL: a list of names or a typed FUNCTION.
+template <TypeKind kind>
+void Translator::type_statement(Translator& t) {
+  t.TYP(type_name(kind).attribute);
+}
 
-// Tested in this order; any other first token is an assignment.
+// A token is compared with the words of its length and first letter only, so the order does not
+// matter; any other first token is an assignment.
 const Translator::Keyword Translator::kKeywords[] = {
+    {"END", nullptr},
     {"DIMENSION", [](Translator& t) { t.DIMENSION(); }},
     {"COMMON", [](Translator& t) { t.COMMON(); }},
     {"EQUIVALENCE", [](Translator& t) { t.EQUIVALENCE(); }},
@@ -19,11 +22,11 @@ const Translator::Keyword Translator::kKeywords[] = {
     {"ENTRY", [](Translator& t) { t.ENTRY(); }},
     {"READ", [](Translator& t) { t.READWRITE("GET"); }},
     {"WRITE", [](Translator& t) { t.READWRITE("PUT"); }},
-    {"COMPLEX", [](Translator& t) { t.TYP(" COMPLEX FLOAT BINARY "); }},
+    {type_name(TypeKind::kComplex).word, type_statement<TypeKind::kComplex>},
     {"ENDFILE", [](Translator& t) { t.REWIND(); }},
     {"REWIND", [](Translator& t) { t.REWIND(); }},
     {"BACKSPACE", [](Translator& t) { t.BACKSPACE(); }},
-    {"LOGICAL", [](Translator& t) { t.TYP(" BIT (1) "); }},
+    {type_name(TypeKind::kLogical).word, type_statement<TypeKind::kLogical>},
     {"GO", [](Translator& t) { t.GO(); }},
     {"ASSIGN", [](Translator& t) { t.ASSIGN(); }},
     {"IF", [](Translator& t) { t.IF(); }},
@@ -35,25 +38,29 @@ const Translator::Keyword Translator::kKeywords[] = {
     {"CALL", [](Translator& t) { t.CALL(); }},
     {"RETURN", [](Translator& t) { t.RETURN(); }},
     {"FUNCTION", [](Translator& t) { t.FUNCTION(""); }},
-    {"REAL", [](Translator& t) { t.TYP(" FLOAT BINARY "); }},
-    {"DOUBLE", [](Translator& t) { t.DOUBLE(); }},
-    {"INTEGER", [](Translator& t) { t.TYP(" FIXED BINARY "); }},
+    {type_name(TypeKind::kReal).word, type_statement<TypeKind::kReal>},
+    {type_name(TypeKind::kDouble).word, [](Translator& t) { t.DOUBLE(); }},
+    {type_name(TypeKind::kInteger).word, type_statement<TypeKind::kInteger>},
     {"DATA", [](Translator& t) { t.DATA(); }},
     {"EXTERNAL", [](Translator& t) { t.EXTERNAL(); }},
 };
 
-void Translator::STATEMENT() {
-  // Only the keywords of the token's length and first letter are compared with it: an
-  // assignment, the most frequent statement, with none at all.
+// Only the keywords of the token's length and first letter are compared with it: an
+// assignment, the most frequent statement, with none at all.
+const Translator::Keyword* Translator::keyword_of(std::string_view token) {
   static const WordIndex index(kKeywords, [](const Keyword& k) { return k.word; });
-  for (std::uint64_t set = index.candidates(TOKEN); set != 0;) {
+  for (std::uint64_t set = index.candidates(token); set != 0;) {
     const Keyword& k = kKeywords[WordIndex::take_next(set)];
-    if (same(TOKEN, k.word)) {
-      k.translate(*this);
-      return;
-    }
+    if (same_word(token, k.word)) return &k;
   }
-  ASSIGNMENT();
+  return nullptr;
+}
+
+void Translator::translate(const Keyword* keyword) {
+  if (keyword && keyword->translate)
+    keyword->translate(*this);
+  else
+    ASSIGNMENT();  // END too, after a logical IF: not the unit's END there
 }
 
 }  // namespace fort2pli

@@ -110,6 +110,7 @@ class Text {
     return *this;
   }
   Text& operator+=(std::string_view s) {
+    if (len_ > N) __builtin_unreachable();  // told to the compiler, which warns of moves beyond N
     std::size_t n = std::min(s.size(), N - len_);
     move_bytes(buf_ + len_, s.data(), n);
     len_ += n;
@@ -255,8 +256,8 @@ inline constexpr struct CharClasses {
 } kCharClasses;
 inline unsigned char char_class(char c) { return kCharClasses.of[static_cast<unsigned char>(c)]; }
 
-// The current token: at most 72 characters, seen where the scanner found them in the statement
-// text, so that handing out a token copies nothing. Text added to it that does not follow it
+// The current token: at most 72 characters (a string whole), seen where the scanner found them
+// in the statement text, so that handing out a token copies nothing. Text added to it that does not follow it
 // there (a "#", or letters after a token cut at 72) makes it a copy of its own.
 class Token {
  public:
@@ -264,6 +265,8 @@ class Token {
 
   // The token is `s`, cut to 72 characters, where `s` stands.
   void take(std::string_view s) { view_ = std::string_view(s.data(), std::min(s.size(), kMax)); }
+  // The token is the string `s` whole, where it stands: a string is not cut at 72 characters.
+  void take_string(std::string_view s) { view_ = s; }
   Token& operator=(std::string_view s) {  // a copy: `s` may not outlive the token
     own_ = s;
     view_ = own_.view();
@@ -304,15 +307,17 @@ Text<N>& Text<N>::operator=(const Token& token) {
   return assign(token.view());
 }
 
-// A token holds no blank, so comparing it blank-padded with a word that holds none is comparing
-// length and bytes.
-inline bool same(const Token& token, std::string_view word) {
-  std::string_view t = token.view();
-  if (t.size() != word.size()) return false;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (t[i] != word[i]) return false;
+// Two texts that hold no blank, compared blank-padded: their lengths and bytes, in a loop too
+// short to pay for a call of memcmp.
+inline bool same_word(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
+
+// A token holds no blank: compared with a word that holds none, it is compared as a word.
+inline bool same(const Token& token, std::string_view word) { return same_word(token.view(), word); }
 
 }  // namespace fort2pli
 

@@ -9,11 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
-#include "control/do_record.h"
+#include "control/blocks.h"
 #include "decl/symbol_table.h"
+#include "decl/types.h"
 #include "driver/files.h"
 #include "driver/observer.h"
 #include "driver/text.h"
@@ -76,12 +79,25 @@ class Translator {
     next_token();
   }
   void begin_statement();              // closes ended loops and assembles the next statement
+  [[gnu::always_inline]] void read_continuation_cards();  // its continuation cards, one card past
   void next_token();                   // moves the next token of STMT_TEXT into TOKEN; or empties it
   void GIVE_BACK();                    // puts TOKEN back in front of the statement text
-  void STATEMENT();                    // classifies the statement by its first token
+  // Makes TOKEN, an apostrophe, the whole string it opens ('...' with its blanks, '' inside),
+  // taken from the statement text as FORMAT takes Hollerith text. The FORTRAN IV rules never
+  // ask for it: for them the apostrophe is a token of its own.
+  void take_string_token();
+  struct Keyword {
+    std::string_view word;
+    void (*translate)(Translator&);  // null for END, which ends the unit instead
+  };
+  static const Keyword kKeywords[];    // the statement keywords, END first
+  static const Keyword* keyword_of(std::string_view token);  // null: no statement keyword
+  static bool ends_unit(const Keyword* keyword) { return keyword == &kKeywords[0]; }  // END
+  void translate(const Keyword* keyword);  // the statement that begins with `keyword`
+  void STATEMENT() { translate(keyword_of(TOKEN)); }  // classifies it by its first token
   template <typename... Pieces>
   void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
-    Text<200> line = join<200>(unit.INDENT, LINE...);  // the pieces cut as their whole would be
+    Text<200> line = join<200>(unit.BLOCKS.indent(), LINE...);  // the pieces cut as their whole would be
     store_folded(line);
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
@@ -168,6 +184,8 @@ class Translator {
   void CALL();                         // CALL name [(e, ...)]
 
   // ---- Declarations ----
+  template <TypeKind kind>
+  static void type_statement(Translator& t);  // the statement of a type word but DOUBLE
   void TYP(std::string_view ATTR);     // INTEGER, REAL, COMPLEX, LOGICAL list, or a FUNCTION
   void DOUBLE();                       // DOUBLE PRECISION list, or a FUNCTION
   void TYPELIST(std::string_view ATTR);  // names with optional bounds into the symbol table
@@ -219,34 +237,37 @@ class Translator {
   };
   Card card;
 
-  // ---- Per statement: the texts a statement is translated with ----
+  // ---- Per statement: the scanner's place in it ----
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
   Token TOKEN;                         // the current token, seen in STMT_TEXT where it stood
-  Text<10> LABEL_PREFIX;               // "#n: " for a statement numbered n, else empty
-  Text<10> LABEL_DIGITS;               // the statement number without its blanks
-  int END_COUNT = 0;                   // loops to close before the next statement
-  Text<500> PLI_TEXT;                  // the PL/I text a handler builds its line in
-  Text<500> VAR_TEXT;                  // the text of the reference VARIABLE read last
-  Text<500> WORK_TEXT;                 // an I/O list or a FORMAT as it is rebuilt; a comment
-  char LOGICAL_DIGIT = '0';            // the bit of the logical constant read last
-  bool in_logical_if = false;          // the statement being classified follows a logical IF
-  long pending_end_line = 0;           // line of an END card whose unit waits for the next card
-  Text<12> IO_FILE;                    // READ/WRITE: SYSIN, SYSPRINT or FILEu
-  Text<12> IO_MODE;                    // READ/WRITE: EDIT with a FORMAT, else LIST
-  Text<12> IO_FORMAT;                  // READ/WRITE: (R(#f)) with a FORMAT, else empty
-  Text<10> FMT_LEAD;                   // FORMAT: a count, a descriptor or SKIP's comma before
-  Text<10> FMT_TRAIL;                  // FORMAT: SKIP's comma after
+  long pending_end_line = 0;           // line of an END card whose unit the deck's end lost
+
+  // ---- Per statement: given fresh to each statement as it begins ----
+  struct Statement {
+    // Not defaulted: a fresh statement sets its texts' lengths, not every byte of their buffers.
+    Statement() {}  // NOLINT(modernize-use-equals-default)
+    Text<10> LABEL_PREFIX;             // "#n: " for a statement numbered n, else empty
+    int END_COUNT = 0;                 // loops to close before the next statement
+    Text<500> PLI_TEXT;                // the PL/I text a handler builds its line in
+    Text<500> VAR_TEXT;                // the text of the reference VARIABLE read last
+    Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment
+    bool in_logical_if = false;        // the statement being classified follows a logical IF
+    bool STMT_FUNC_FLAG = false;       // it defines a statement function
+  };
+  static_assert(std::is_trivially_destructible_v<Statement>);
+  Statement stmt;
+  void fresh_statement() { std::construct_at(&stmt); }
 
   // ---- Per unit: reset to a fresh value when a unit begins ----
-  struct Unit {
+  struct UnitFields {                // given fresh to each unit
     Text<10> UNIT_NAME;                // of a SUBROUTINE or FUNCTION
     bool IN_FUNCTION = false;          // a FUNCTION: its value is the variable UNIT_NAME#
-    bool STMT_FUNC_FLAG = false;       // VARIABLE found a statement function definition
     long LAB_COUNT = 0;                // computed GO TOs so far: each has a label array
-    DoRecord DO_LABELS;                // the terminal statement numbers of its DOs
-    SymbolTable SYMBOLS;               // every name to declare
-    Text<30> INDENT = "    ";          // of executable lines: three more in every open DO
     long first_line = 0;               // input line of its first card that is not blank
+  };
+  struct Unit : UnitFields {           // the tables are emptied instead: they keep their memory
+    BlockStack BLOCKS;                 // its open blocks and the numbers of its DOs
+    SymbolTable SYMBOLS;               // every name to declare
   };
   Unit unit;
 
@@ -284,12 +305,12 @@ class Translator {
     }
   };
   SourceMap source;
-
-  struct Keyword;
-  static const Keyword kKeywords[];    // the statement keywords, in the order they are tested
 };
 
 // The text of one token of `rest` as the scanner would deliver it, consuming it from `rest`.
 std::string_view peek_token(std::string_view& rest);
+// The apostrophe string at the front of `rest`, consumed from it: to its closing apostrophe, or
+// all of `rest` when none closes it. Empty when `rest` does not begin with an apostrophe.
+std::string_view take_string(std::string_view& rest);
 
 }  // namespace fort2pli

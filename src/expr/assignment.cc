@@ -8,19 +8,21 @@ void Translator::ASSIGNMENT() {
   FORTIDEN();
   // Inside a FUNCTION the function's value is the variable named after it with a "#".
   if (unit.IN_FUNCTION && same(TOKEN, unit.UNIT_NAME)) TOKEN += "#";
-  unit.STMT_FUNC_FLAG = false;
   VARIABLE(true);
-  if (unit.STMT_FUNC_FLAG) return;
-  PLI_TEXT = VAR_TEXT;
+  if (stmt.STMT_FUNC_FLAG) {
+    SCAN(true);  // a definition is one statement: nothing after it is read
+    return;
+  }
+  stmt.PLI_TEXT = stmt.VAR_TEXT;
   if (!same(TOKEN, "=")) {
     ERROR("UNRECOGNIZABLE FORTRAN STATEMENT");
     SCAN(true);
     return;
   }
   SCAN(false);
-  PLI_TEXT += "= ";
-  EXPRESSION(PLI_TEXT);
-  DISK(LABEL_PREFIX, PLI_TEXT, ";");
+  stmt.PLI_TEXT += "= ";
+  EXPRESSION(stmt.PLI_TEXT);
+  DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, ";");
   SCAN(true);  // whatever follows the expression is dropped
 }
 

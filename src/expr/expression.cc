@@ -4,6 +4,8 @@
 // at least as far as the other's limit: only EXPRESSION, which begins within a text that is no
 // level's, and FACTOR, which writes in front of its own text, need a level of their own to cut
 // exactly where every level did.
+#include <cstdint>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -16,14 +18,18 @@ constexpr char kNotEqual[] = {kNotSign, '=', '\0'};
 // Every word that stands between two points, with its PL/I text where it has one of its own.
 // After a number, a point followed by one of these words belongs to the word (1.EQ.2), not to
 // the number: so the table is the whole list, not only the operators a level looks for.
+enum class Dotted : std::uint8_t { kRelational, kJoin, kOther };
 struct DottedWord {
   std::string_view word, pli;
-  bool relational;
+  Dotted kind;
 };
 constexpr DottedWord kDottedWords[] = {
-    {"GT", ">", true},      {"GE", ">=", true},     {"LT", "<", true},  {"LE", "<=", true},
-    {"EQ", "=", true},      {"NE", kNotEqual, true}, {"OR", "  |  ", false},
-    {"AND", "  &  ", false}, {"NOT", "", false},     {"TRUE", "", false}, {"FALSE", "", false}};
+    {"GT", ">", Dotted::kRelational},   {"GE", ">=", Dotted::kRelational},
+    {"LT", "<", Dotted::kRelational},   {"LE", "<=", Dotted::kRelational},
+    {"EQ", "=", Dotted::kRelational},   {"NE", kNotEqual, Dotted::kRelational},
+    {"OR", "  |  ", Dotted::kJoin},     {"AND", "  &  ", Dotted::kJoin},
+    {"NOT", "", Dotted::kOther},        {"TRUE", "", Dotted::kOther},
+    {"FALSE", "", Dotted::kOther}};
 
 const DottedWord* dotted_word(std::string_view word) {
   if (word.size() < 2 || !is_upper(word[0])) return nullptr;  // most often the digits of a number
@@ -32,11 +38,7 @@ const DottedWord* dotted_word(std::string_view word) {
   return nullptr;
 }
 
-// The PL/I text of a relational operator word, or nothing for any other word.
-std::string_view relational(std::string_view word) {
-  const DottedWord* w = dotted_word(word);
-  return w && w->relational ? w->pli : std::string_view();
-}
+bool is(const DottedWord* w, Dotted kind) { return w && w->kind == kind; }
 
 bool is_sign(std::string_view token) { return same(token, "+") || same(token, "-"); }
 
@@ -53,29 +55,27 @@ void Translator::EXPRESSION(const PliOut& out) {
   for (;;) {
     bool negated = LOGNEG(r);
     bool point = false;  // the operand ended at a point, and TOKEN is the word after it
+    const DottedWord* word = nullptr;
     for (;;) {
       ARITHEXPR(r);
       if (!same(TOKEN, ".")) break;
       SCAN(false);
-      std::string_view op = relational(TOKEN);
-      if (op.empty()) {
+      word = dotted_word(TOKEN);
+      if (!is(word, Dotted::kRelational)) {
         point = true;
         break;
       }
       SCAN(false);  // the closing point, not checked
       SCAN(false);
-      r.append(" ", op, " ");
+      r.append(" ", word->pli, " ");
     }
     if (negated) r += ")";
     if (!point) return;
-    if (same(TOKEN, "AND")) {
-      r += "  &  ";
-    } else if (same(TOKEN, "OR")) {
-      r += "  |  ";
-    } else {
+    if (!is(word, Dotted::kJoin)) {
       GIVE_BACK();  // the word belongs to no level: the point ends the expression
       return;
     }
+    r += word->pli;
     SCAN(false);  // the closing point, not checked
     SCAN(false);
   }
@@ -149,10 +149,10 @@ void Translator::PRIMARY(const PliOut& r) {
     GIVE_BACK();
     return NUMBER(r);
   }
-  LOGICAL_DIGIT = same(TOKEN, "TRUE") ? '1' : '0';
+  std::string_view bit = same(TOKEN, "TRUE") ? "1" : "0";
   SCAN(false);
   SCAN(false);
-  r.append("'", std::string_view(&LOGICAL_DIGIT, 1), "'B");
+  r.append("'", bit, "'B");
 }
 
 void Translator::NUMBER(const PliOut& r) {

@@ -44,8 +44,8 @@ std::string_view pli_function_name(std::string_view name) {
 }  // namespace
 
 void Translator::VARIABLE(bool TARGET) {
-  VAR_TEXT.clear();
-  REFERENCE(VAR_TEXT, TARGET);
+  stmt.VAR_TEXT.clear();
+  REFERENCE(stmt.VAR_TEXT, TARGET);
 }
 
 void Translator::REFERENCE(const PliOut& out, bool TARGET) {
@@ -79,18 +79,17 @@ void Translator::REFERENCE(const PliOut& out, bool TARGET) {
 // A name( on the left of an assignment that is not in the symbol table defines a statement
 // function, written at once as a nested procedure. Its label, if any, is not written.
 void Translator::statement_function(std::string_view name) {
-  unit.STMT_FUNC_FLAG = true;
+  stmt.STMT_FUNC_FLAG = true;
   ARGLIST();
-  DISK(name, ": PROCEDURE (", PLI_TEXT, ";");
-  unit.INDENT += "   ";
+  DISK(name, ": PROCEDURE (", stmt.PLI_TEXT, ";");
+  unit.BLOCKS.open(BlockStack::Kind::kStatementFunction);
   SCAN(false);  // the "=", not checked
   SCAN(false);
-  PLI_TEXT.clear();
-  EXPRESSION(PLI_TEXT);
-  DISK("RETURN (", PLI_TEXT, ");");
+  stmt.PLI_TEXT.clear();
+  EXPRESSION(stmt.PLI_TEXT);
+  DISK("RETURN (", stmt.PLI_TEXT, ");");
   DISK("END;");
-  unit.INDENT.remove_prefix(3);
-  SCAN(true);
+  unit.BLOCKS.close_innermost();
 }
 
 }  // namespace fort2pli

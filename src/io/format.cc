@@ -7,9 +7,9 @@ namespace fort2pli {
 
 // n FORMAT (descriptors)
 void Translator::FORMAT() {
-  WORK_TEXT = "FORMAT ";
+  stmt.WORK_TEXT = "FORMAT ";
   FMTLIST();
-  DISK(LABEL_PREFIX, WORK_TEXT, ";");
+  DISK(stmt.LABEL_PREFIX, stmt.WORK_TEXT, ";");
   SCAN(true);
 }
 
@@ -23,17 +23,26 @@ static std::size_t count_value(std::string_view digits) {
   return static_cast<std::size_t>(n);
 }
 
-// The PL/I letter of an edit descriptor.
-static std::string_view pli_descriptor(std::string_view code) {
-  if (same(code, "I")) return "F";
-  if (same(code, "G") || same(code, "D")) return "E";
-  if (same(code, "L")) return "B";
-  return code.substr(0, 10);
+// The edit descriptors that PL/I writes differently or that take one number: I5 is F(5), A8 is
+// A(8), but G12.4 is E(12,4). Any other code is written as it stands, with two numbers.
+struct Descriptor {
+  std::string_view fortran, pli;
+  bool one_number;
+};
+constexpr Descriptor kDescriptors[] = {
+    {"I", "F", true}, {"L", "B", true}, {"A", "A", true}, {"G", "E", false}, {"D", "E", false}};
+constexpr Descriptor kOtherDescriptor = {{}, {}, false};
+
+static const Descriptor& descriptor(const Token& code) {
+  for (const Descriptor& d : kDescriptors)
+    if (same(code, d.fortran)) return d;
+  return kOtherDescriptor;
 }
 
-// (descriptors): rebuilt into WORK_TEXT
+// (descriptors): rebuilt into stmt.WORK_TEXT
 void Translator::FMTLIST() {
   bool hollerith_seen = false;
+  Text<10> lead;  // a count or a descriptor: cut to 10 characters in every use
   SCAN(false);
   for (;;) {
     if (TOKEN.empty()) {
@@ -42,53 +51,53 @@ void Translator::FMTLIST() {
     }
     if (same(TOKEN, "/")) {
       // SKIP, with commas only where the FORTRAN text had none.
-      char last = WORK_TEXT.empty() ? 0 : WORK_TEXT.back();
-      FMT_LEAD = (last == ',' || last == '(') ? "" : ",";
+      char last = stmt.WORK_TEXT.empty() ? 0 : stmt.WORK_TEXT.back();
+      std::string_view before = (last == ',' || last == '(') ? "" : ",";
       SCAN(false);
-      FMT_TRAIL = (same(TOKEN, ",") || same(TOKEN, ")")) ? "" : ",";
-      WORK_TEXT.append(FMT_LEAD, "SKIP", FMT_TRAIL);
+      std::string_view after = (same(TOKEN, ",") || same(TOKEN, ")")) ? "" : ",";
+      stmt.WORK_TEXT.append(before, "SKIP", after);
       continue;
     }
     if (same(TOKEN, "(") || same(TOKEN, ",") || same(TOKEN, ")")) {
-      WORK_TEXT += TOKEN;
+      stmt.WORK_TEXT += TOKEN;
       SCAN(false);
       continue;
     }
     if (is_digit(TOKEN[0])) {
-      FMT_LEAD = TOKEN;
+      lead = TOKEN;
       SCAN(false);
       if (!TOKEN.empty() && TOKEN[0] == 'H') {
         // A Hollerith field: the token holds the H and the first characters of the text; the
         // rest of the text is dropped from the statement unscanned, blanks included.
-        std::size_t n = count_value(FMT_LEAD);
+        std::size_t n = count_value(lead);
         if (n + 1 > TOKEN.size()) STMT_TEXT.remove_prefix(n + 1 - TOKEN.size());
         SCAN(false);
         if (same(TOKEN, ","))
           SCAN(false);
-        else if (!WORK_TEXT.empty() && WORK_TEXT.back() == ',')
-          WORK_TEXT.pop_back();
+        else if (!stmt.WORK_TEXT.empty() && stmt.WORK_TEXT.back() == ',')
+          stmt.WORK_TEXT.pop_back();
         hollerith_seen = true;
       } else if (same(TOKEN, "X")) {
-        WORK_TEXT.append("X(", FMT_LEAD, ")");
+        stmt.WORK_TEXT.append("X(", lead, ")");
         SCAN(false);
       } else if (same(TOKEN, "P")) {
         SCAN(false);  // a scale factor: dropped
       } else {
-        WORK_TEXT += FMT_LEAD;  // a repeat count, in front of what it repeats
+        stmt.WORK_TEXT += lead;  // a repeat count, in front of what it repeats
       }
       continue;
     }
-    bool one_number = same(TOKEN, "I") || same(TOKEN, "L") || same(TOKEN, "A");
-    FMT_LEAD = pli_descriptor(TOKEN);
-    WORK_TEXT += FMT_LEAD;
+    const Descriptor& d = descriptor(TOKEN);
+    lead = d.pli.empty() ? TOKEN.view() : d.pli;
+    stmt.WORK_TEXT += lead;
     SCAN(false);
-    if (one_number) {
-      WORK_TEXT.append("(", TOKEN, ")");
+    if (d.one_number) {
+      stmt.WORK_TEXT.append("(", TOKEN, ")");
     } else {
-      WORK_TEXT.append("(", TOKEN, ",");
+      stmt.WORK_TEXT.append("(", TOKEN, ",");
       SCAN(false);  // the point, not checked
       SCAN(false);
-      WORK_TEXT.append(TOKEN, ")");
+      stmt.WORK_TEXT.append(TOKEN, ")");
     }
     SCAN(false);
   }

@@ -4,15 +4,15 @@
 
 namespace fort2pli {
 
-// item, item, ...: the whole list, in parentheses, into WORK_TEXT
+// item, item, ...: the whole list, in parentheses, into stmt.WORK_TEXT
 void Translator::LIST() {
-  WORK_TEXT.clear();
+  stmt.WORK_TEXT.clear();
   while (!TOKEN.empty()) {
     ELEMENT();
-    WORK_TEXT += VAR_TEXT;
+    stmt.WORK_TEXT += stmt.VAR_TEXT;
     SCAN(false);  // the separator
   }
-  if (!WORK_TEXT.empty()) WORK_TEXT = join<500>("(", WORK_TEXT, ")");
+  if (!stmt.WORK_TEXT.empty()) stmt.WORK_TEXT = join<500>("(", stmt.WORK_TEXT, ")");
 }
 
 // v, a(i), or (list, v = e1, e2 [, e3])
@@ -23,35 +23,35 @@ void Translator::ELEMENT() {
   } else {
     VARIABLE(false);
   }
-  if (!TOKEN.empty()) VAR_TEXT += ",";  // whatever follows an item is taken for its separator
+  if (!TOKEN.empty()) stmt.VAR_TEXT += ",";  // whatever follows an item is taken for its separator
 }
 
 // (list, v = e1, e2 [, e3])
 void Translator::IMPDO() {
-  WORK_TEXT += "(";
+  stmt.WORK_TEXT += "(";
   SCAN(false);
   for (;;) {
     ELEMENT();
     if (same(TOKEN, "=")) break;
-    WORK_TEXT += VAR_TEXT;
+    stmt.WORK_TEXT += stmt.VAR_TEXT;
     if (TOKEN.empty()) {
       // The statement ended before any "=": the group ends here.
-      if (WORK_TEXT.size() > 0 && WORK_TEXT.back() == ',') WORK_TEXT.pop_back();
-      WORK_TEXT += ")";
-      VAR_TEXT.clear();
+      if (stmt.WORK_TEXT.size() > 0 && stmt.WORK_TEXT.back() == ',') stmt.WORK_TEXT.pop_back();
+      stmt.WORK_TEXT += ")";
+      stmt.VAR_TEXT.clear();
       return;
     }
     SCAN(false);
   }
   // The item just translated is the DO variable, its comma still attached.
-  Text<6> variable = VAR_TEXT.view().substr(0, VAR_TEXT.size() - 1);
+  Text<6> variable = stmt.VAR_TEXT.view().substr(0, stmt.VAR_TEXT.size() - 1);
   SCAN(false);
   Text<72> start = TOKEN;
-  WORK_TEXT.pop_back();  // the comma after the last member, or whatever stands there
-  WORK_TEXT.append(" DO ", variable, "=", start, " TO ");
+  stmt.WORK_TEXT.pop_back();  // the comma after the last member, or whatever stands there
+  stmt.WORK_TEXT.append(" DO ", variable, "=", start, " TO ");
   SCAN(false);
   SCAN(false);
-  WORK_TEXT += TOKEN;
+  stmt.WORK_TEXT += TOKEN;
   SCAN(false);
   Text<6> step = "1";
   if (!same(TOKEN, ")")) {
@@ -59,8 +59,8 @@ void Translator::IMPDO() {
     step = TOKEN;
     SCAN(false);
   }
-  WORK_TEXT.append(" BY ", step, ")");
-  VAR_TEXT.clear();
+  stmt.WORK_TEXT.append(" BY ", step, ")");
+  stmt.VAR_TEXT.clear();
 }
 
 }  // namespace fort2pli

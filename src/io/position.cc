@@ -6,7 +6,7 @@ namespace fort2pli {
 // REWIND u and ENDFILE u
 void Translator::REWIND() {
   SCAN(false);
-  DISK(LABEL_PREFIX, "CLOSE FILE (FILE", TOKEN, ");");
+  DISK(stmt.LABEL_PREFIX, "CLOSE FILE (FILE", TOKEN, ");");
   SCAN(true);
 }
 

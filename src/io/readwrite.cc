@@ -8,29 +8,31 @@ void Translator::READWRITE(std::string_view VERB) {
   SCAN(false);
   if (!same(TOKEN, "(")) ERROR("MISSING LEFT PAREN IN READ");
   SCAN(false);
+  Text<12> file;    // SYSIN, SYSPRINT or FILEu
+  Text<12> mode;    // EDIT with a FORMAT, else LIST
+  Text<12> format;  // (R(#f)) with a FORMAT, else empty
   if (same(TOKEN, "6")) {
-    IO_FILE = "SYSPRINT";
+    file = "SYSPRINT";
   } else if (same(TOKEN, "5")) {
-    IO_FILE = "SYSIN";
+    file = "SYSIN";
   } else {
     FORTIDEN();
     TOKEN = join<72>("FILE", TOKEN);
     TYPEARGS(" FILE ");
-    IO_FILE = TOKEN;
+    file = TOKEN;
   }
   SCAN(false);
   if (same(TOKEN, ",")) {
     SCAN(false);
-    IO_MODE = "EDIT";
-    IO_FORMAT = join<12>("(R(#", TOKEN, "))");
+    mode = "EDIT";
+    format = join<12>("(R(#", TOKEN, "))");
     SCAN(false);  // normally ")", not examined
   } else {
-    IO_MODE = "LIST";
-    IO_FORMAT.clear();
+    mode = "LIST";
   }
   SCAN(false);
   LIST();
-  DISK(LABEL_PREFIX, VERB, " FILE (", IO_FILE, ")", IO_MODE, WORK_TEXT, IO_FORMAT, ";");
+  DISK(stmt.LABEL_PREFIX, VERB, " FILE (", file, ")", mode, stmt.WORK_TEXT, format, ";");
   SCAN(true);
 }
 

@@ -7,23 +7,23 @@ namespace fort2pli {
 void Translator::CALL() {
   SCAN(false);
   FORTIDEN();
-  PLI_TEXT = TOKEN;
+  stmt.PLI_TEXT = TOKEN;
   SCAN(false);
   bool has_list = false;
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     has_list = true;
-    PLI_TEXT += TOKEN;  // "(" the first time, the separator after that
+    stmt.PLI_TEXT += TOKEN;  // "(" the first time, the separator after that
     SCAN(false);
-    EXPRESSION(PLI_TEXT);
+    EXPRESSION(stmt.PLI_TEXT);
   }
   Text<500> text;
-  if (PLI_TEXT.view() == "EXIT")
-    text = PLI_TEXT;
+  if (stmt.PLI_TEXT.view() == "EXIT")
+    text = stmt.PLI_TEXT;
   else if (!has_list)
-    text = join<500>("CALL ", PLI_TEXT);  // a call without arguments gets no parentheses
+    text = join<500>("CALL ", stmt.PLI_TEXT);  // a call without arguments gets no parentheses
   else
-    text = join<500>("CALL ", PLI_TEXT, ")");
-  DISK(LABEL_PREFIX, text, ";");
+    text = join<500>("CALL ", stmt.PLI_TEXT, ")");
+  DISK(stmt.LABEL_PREFIX, text, ";");
   SCAN(true);
 }
 

@@ -4,12 +4,12 @@
 
 namespace fort2pli {
 
-// (a1, a2, ...): the parameter list, as written without blanks, into PLI_TEXT
+// (a1, a2, ...): the parameter list, as written without blanks, into stmt.PLI_TEXT
 void Translator::ARGLIST() {
-  PLI_TEXT.clear();
+  stmt.PLI_TEXT.clear();
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     SCAN(false);
-    PLI_TEXT += TOKEN;
+    stmt.PLI_TEXT += TOKEN;
   }
 }
 
@@ -21,7 +21,7 @@ void Translator::SUBROUTINE() {
   unit.UNIT_NAME = TOKEN;
   ARGLIST();
   std::string line = " ";
-  line.append(unit.UNIT_NAME).append(":PROCEDURE").append(PLI_TEXT).append(";");
+  line.append(unit.UNIT_NAME).append(":PROCEDURE").append(stmt.PLI_TEXT).append(";");
   DECLIST.write_item(line);
   if (observer) map_heading(source.declist);
   SCAN(true);
@@ -35,7 +35,7 @@ void Translator::FUNCTION(std::string_view ATTR) {
   unit.IN_FUNCTION = true;
   ARGLIST();
   std::string line = " ";
-  line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(PLI_TEXT).append(ATTR).append(";");
+  line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(stmt.PLI_TEXT).append(ATTR).append(";");
   DECLIST.write_item(line);
   if (observer) map_heading(source.declist);
   SCAN(true);
@@ -47,7 +47,7 @@ void Translator::ENTRY() {
   FORTIDEN();
   Text<6> name = TOKEN;
   ARGLIST();
-  DISK(LABEL_PREFIX, name, ": ENTRY", PLI_TEXT, ";");
+  DISK(stmt.LABEL_PREFIX, name, ": ENTRY", stmt.PLI_TEXT, ";");
   SCAN(true);
 }
 

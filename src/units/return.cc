@@ -6,9 +6,9 @@ namespace fort2pli {
 // RETURN
 void Translator::RETURN() {
   if (unit.IN_FUNCTION)
-    DISK(LABEL_PREFIX, "RETURN (", unit.UNIT_NAME, "#);");
+    DISK(stmt.LABEL_PREFIX, "RETURN (", unit.UNIT_NAME, "#);");
   else
-    DISK(LABEL_PREFIX, "RETURN;");
+    DISK(stmt.LABEL_PREFIX, "RETURN;");
   SCAN(true);
 }
 
