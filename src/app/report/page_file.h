@@ -9,11 +9,11 @@
 
 namespace fort2pli::report {
 
-// Writing a page of 15 MB costs the file system a third less when it finds the blocks for
-// megabytes at a time rather than for each page of memory: the file is given room 4 MiB ahead
-// of what is written (where the system can), and what is left of it is given back when the file
-// closes, so that the file holds exactly the bytes written. Faults throw EnvError naming the
-// file, as Output's do.
+// A large page costs the file system less when it finds the blocks for megabytes at a time
+// rather than for each page of memory (the README's benchmark tells how much): the file is given
+// room 4 MiB ahead of what is written (where the system can), and what is left of it is given
+// back when the file closes, so that the file holds exactly the bytes written. Faults throw
+// EnvError naming the file, as Output's do.
 class PageFile final : public OutputSink {
  public:
   explicit PageFile(std::string path) : path_(std::move(path)) {}

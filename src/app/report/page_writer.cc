@@ -85,12 +85,21 @@ if(t&&t.parentNode.classList.contains("k"))point(t);}
 window.addEventListener("hashchange",toHash);toHash();})();
 )js";
 
-constexpr std::string_view kMarkText[] = {
-    "not translated",
-    "discarded: the card after an END card",
-    "unit lost: the deck ends before this unit is finished; it is not written to PUNLIST",
+// What the page shows of a mark: its text, and the class of the cards it covers. A switch, so
+// that a kind of mark without them is a warning of the compiler.
+struct MarkShown {
+  std::string_view text, css_class;
 };
-constexpr std::string_view kMarkClass[] = {"nt", "dc", "lost"};
+constexpr MarkShown shown(MarkKind kind) {
+  switch (kind) {
+    case MarkKind::kNotTranslated: return {"not translated", "nt"};
+    case MarkKind::kDiscardedAfterEnd: return {"discarded: the card after an END card", "dc"};
+    case MarkKind::kUnitLost:
+      return {"unit lost: the deck ends before this unit is finished; it is not written to PUNLIST",
+              "lost"};
+  }
+  return {};
+}
 // The element of a card's sequence field, dimmed by the style sheet: the shortest there is, for
 // half the cards of a deck have one. The blanks before it stay, so that a card copied from the
 // page keeps its columns.
@@ -275,7 +284,7 @@ void PageWriter::write_diagnostics_list(const Unit& unit) {
     const Unit::Mark* mark = m < mark_order_.size() ? &unit.marks()[mark_order_[m]] : nullptr;
     if (mark && (!diag || mark->lines.first < diag->line)) {
       if (mark->kind != MarkKind::kNotTranslated)
-        item(mark->lines.first, kMarkText[static_cast<int>(mark->kind)]);
+        item(mark->lines.first, shown(mark->kind).text);
       ++m;
     } else {
       item(diag->line, unit.message(*diag));
@@ -457,7 +466,7 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card,
   if (!active_marks_.empty()) {
     sink_.put("class=\"");
     for (const Unit::Mark* m : active_marks_) {  // a mark's class goes on every card it covers
-      sink_.put(kMarkClass[static_cast<int>(m->kind)]);
+      sink_.put(shown(m->kind).css_class);
       sink_.put(' ');
     }
     sink_.put("\" ");
@@ -477,7 +486,7 @@ void PageWriter::write_card(const Unit& unit, const Unit::Card* card,
   }
   for (std::size_t i = began; i < next_mark_; ++i) {  // and its text on the first
     sink_.put("<span class=m>");
-    sink_.put(kMarkText[static_cast<int>(unit.marks()[mark_order_[i]].kind)]);
+    sink_.put(shown(unit.marks()[mark_order_[i]].kind).text);
     sink_.put("</span>");
   }
   for (; next_diagnostic_ < diagnostic_order_.size(); ++next_diagnostic_) {

@@ -60,7 +60,8 @@ class PageWriter final : public UnitSink {
   // Writes the counts and the end of the page and flushes `out`; the totals are for the index.
   const DeckTotals& finish();
   // Hands what the units so far made of the page to `out`, which writes it out as it fills. The
-  // writer holds at most 128 KiB of the page: it need not be told.
+  // writer holds no more of the page than its buffer (128 KiB, or one longer piece) in any case:
+  // it need not be told.
   void flush() { sink_.flush(); }
 
  private:
@@ -112,8 +113,8 @@ class PageWriter final : public UnitSink {
     void flush();                         // hands everything to the output
 
    private:
-    // Larger than the output's own buffer, so that a full sink goes to the file without being
-    // copied once more on the way.
+    // A full sink is copied into the output's buffer, twice its size, which writes the page out
+    // in whole buffers.
     static constexpr std::size_t kSize = 1 << 17;
     static constexpr std::size_t kLongestReference = 6;  // &quot;
     char* at() { return buf_.data() + used_; }

@@ -91,7 +91,14 @@ bool control_in_first_six(const char* p) {
 // The words the statement rules look for at the beginning of a statement.
 constexpr std::string_view kRuleWords[] = {"PROGRAM", "PRINT", "PUNCH",  "IF",
                                            "GOTO",    "READ",  "WRITE", "TYPE", "ACCEPT"};
-constexpr std::size_t kLongestRuleWord = 7;  // PROGRAM
+constexpr std::size_t kLongestRuleWord =
+    std::max_element(std::begin(kRuleWords), std::end(kRuleWords),
+                     [](std::string_view a, std::string_view b) { return a.size() < b.size(); })
+        ->size();
+
+constexpr bool is_rule_word(std::string_view word) {
+  return std::find(std::begin(kRuleWords), std::end(kRuleWords), word) != std::end(kRuleWords);
+}
 
 // Their first letters, and for each first letter the second letters that follow it (a bit for
 // each of A-Z): the two letters set nearly every other statement apart at once, the
@@ -121,16 +128,30 @@ bool begins_with_rule_word(std::string_view text) {
   });
 }
 
-// Whether the statement whose first card's field is `rest` (from its first non-blank) may begin with a word that a statement
-// rule looks for: any other statement costs no more than this look at its first card.
+// Whether the statement whose first card's field is `rest` (from its first non-blank) may begin
+// with a word that a statement rule looks for: any other statement costs no more than this look
+// at its first card.
 inline bool may_begin_with_rule_word(std::string_view rest, bool continued) {
-  if (continued && rest.size() < kLongestRuleWord) return true;  // the word may go on on the next card
+  // A shorter first card may hold the beginning of a word that goes on on the next card.
+  if (continued && rest.size() < kLongestRuleWord) return true;
   return begins_as_rule_word(rest) && begins_with_rule_word(rest);
 }
 
 // The words that a statement rule rewrites when they follow a logical IF's condition.
 constexpr std::string_view kWordsAfterCondition[] = {"GOTO", "READ",  "WRITE", "PRINT",
                                                      "TYPE", "PUNCH", "ACCEPT"};
+
+// A statement is passed over by the first two letters of the rule words, and a logical IF by the
+// first letters of the words after its condition: every word a rule rewrites must be one of them,
+// and each must have a letter A-Z second, for its bit in kRuleWordSeconds.
+static_assert(std::all_of(std::begin(kWordsAfterCondition), std::end(kWordsAfterCondition),
+                          is_rule_word));
+static_assert(std::all_of(std::begin(kShortForms), std::end(kShortForms),
+                          [](const ShortForm& form) { return is_rule_word(form.verb); }));
+static_assert(is_rule_word("PROGRAM") && is_rule_word("IF") && is_rule_word("GOTO") &&
+              is_rule_word("READ") && is_rule_word("WRITE"));  // rewrite_statement's own
+static_assert(std::all_of(std::begin(kRuleWords), std::end(kRuleWords),
+                          [](std::string_view word) { return word[1] >= 'A' && word[1] <= 'Z'; }));
 
 // Calls `found` with the index of each ")" of `text` in turn until it returns true; true then.
 template <typename Found>
