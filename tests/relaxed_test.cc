@@ -672,7 +672,8 @@ TEST(RelaxedCommand, TheReportShowsTheOriginalOfEveryChangedCard) {
   EXPECT_NE(page.find("WRITE (6,10) X<span class=o title=\"the card before it was rewritten\">"
                       "<i>before</i>      print 10, x</span>"),
             std::string::npos);
-  EXPECT_EQ(occurrences(page, "<i>before</i>"), 2u) << "the WRITE card and the separator";
+  EXPECT_EQ(occurrences(page, "<i>before</i>"), 1u) << "the WRITE card";
+  EXPECT_EQ(occurrences(page, "<i>added</i>"), 1u) << "the separator";
   ASSERT_EQ(run_command(dir.str(), "--html", deck).status, 0);
   EXPECT_EQ(occurrences(read_file(dir.path() / "report.html").value(), "<i>before</i>"), 0u);
 }

@@ -326,7 +326,7 @@ void take_units(UnitSink& sink, int count) {
   for (int i = 0; i < count; ++i) {
     fill_unit(unit, line, i);
     sink.take(unit);
-    EXPECT_TRUE(unit.cards().empty() && unit.pli_lines().empty());
+    EXPECT_TRUE(unit.cards() == 0 && unit.pli_lines() == 0);
   }
 }
 

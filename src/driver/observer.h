@@ -42,6 +42,7 @@ struct UnitDone {
   Records<SourceRun>* declist = nullptr;
   Records<SourceRun>* prglist = nullptr;
   std::size_t declist_lines = 0, prglist_lines = 0;
+  bool stopped = false;  // abandoned because the run was stopped, not because the deck ended
 };
 
 class TranslationObserver {
@@ -60,6 +61,10 @@ class TranslationObserver {
   // observer done with the unit by then may keep the view instead of a copy.
   virtual void pli_line(std::string_view text, bool lasting) = 0;
   virtual void unit_end(const UnitDone& unit) = 0;
+  // The runs of PRGLIST's items so far, told while a long unit goes on: an observer that keeps
+  // them takes them all, leaving `runs` empty, so that the translator need not hold them; the
+  // runs told with unit_end follow them. Left alone, they come with unit_end.
+  virtual void source_runs(Records<SourceRun>& runs) { (void)runs; }
 };
 
 }  // namespace fort2pli

@@ -1,6 +1,8 @@
 // The source map: for every line written to PUNLIST, the input lines that produced it, told to
 // the observer at the unit's end. Kept for one unit at a time, and only when there is an
 // observer.
+#include <algorithm>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -19,8 +21,14 @@ void Translator::map_statement_ends() {
   if (source.statement.first != 0 && !source.comment) ++source.statements;
 }
 
-// Every symbol entry made since the last statement ended was made by the statement.
+// Every symbol entry made since the last statement ended was made by the statement. A long
+// unit's runs are offered to the observer as their records fill, before they grow (but for the
+// run of the closing heading, whose source the unit's end gives).
 void Translator::map_statement_output() {
+  if (source.prglist.full() && source.prglist.size() >= kRunsHeld &&
+      std::none_of(source.headings.begin(), source.headings.end(),
+                   [](const SourceMap::HeadingRun& h) { return h.in_prglist; }))
+    observer->source_runs(source.prglist);
   map_waiting_items();
   if (unit.SYMBOLS.size() > source.symbols_mapped) {
     extend_run(source.symbols, 1, source.statement, unit.SYMBOLS.size() - source.symbols_mapped);
@@ -53,7 +61,7 @@ void Translator::map_unit_end(bool written) {
     if (source.statement.first != source.unit_first) run.from[run.ranges++] = source.statement;
   }
   UnitDone done{unit.UNIT_NAME, written, source.statements, &source.declist, &source.prglist,
-                source.lines_told[0], source.lines_told[1]};
+                source.lines_told[0], source.lines_told[1], stats_.stopped_by != 0};
   observer->unit_end(done);
 }
 

@@ -303,6 +303,7 @@ class Translator {
   // A heading or closing line's run until the unit's end, when its source is known: the
   // unit's first card and its END statement.
   static constexpr std::uint32_t kHeading = 0;
+  static constexpr std::size_t kRunsHeld = 4096;  // PRGLIST's runs held before they are offered
   struct SourceMap {
     LineRange statement;               // the statement or comment being translated
     bool comment = false;

@@ -48,7 +48,8 @@ struct Expect {
   std::vector<std::vector<LineRange>> pli;
 
   void take(const Unit& unit) {
-    for (const Unit::Card& c : unit.cards()) cards.push_back(c.line);
+    Unit::CardReader reader(unit);
+    for (Unit::Card c; reader.next(c);) cards.push_back(c.line);
     unit.each_source([&](const fort2pli::SourceRun& run, std::size_t, std::size_t count) {
       for (std::size_t i = 0; i < count; ++i) pli.emplace_back(run.from, run.from + run.ranges);
     });

@@ -1,31 +1,15 @@
 #include "app/batch/message_spool.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "app/run/unnamed_file.h"
 
 namespace fort2pli {
 namespace {
 
 const char kFileName[] = "temporary file of the messages";
-
-std::string temp_dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
-}
-
-int open_unnamed(const std::string& dir) {
-  return ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-}
-
-// A file system without unnamed files: a named one, unlinked at once.
-int open_and_unlink(const std::string& dir) {
-  std::string path = dir + "/fort2pli-messages-XXXXXX";
-  int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(path.c_str());
-  return fd;
-}
 
 }  // namespace
 
@@ -45,11 +29,7 @@ bool MessageSpool::hold(std::size_t bytes) {
 int MessageSpool::file() {
   std::lock_guard lock(open_);
   if (fd_ >= 0) return fd_;
-  std::string tmp = temp_dir();
-  fd_ = open_unnamed(dir_);
-  if (fd_ < 0) fd_ = open_unnamed(tmp);
-  if (fd_ < 0) fd_ = open_and_unlink(tmp);
-  if (fd_ < 0) throw_env(std::string(kFileName) + " in " + tmp, errno);
+  fd_ = open_unnamed_file(dir_, kFileName);
   return fd_;
 }
 

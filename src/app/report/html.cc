@@ -104,11 +104,15 @@ void append_escaped(std::string& out, std::string_view text, Substitutes how) {
   }
 }
 
-void append_head(std::string& out, std::string_view title, std::string_view style) {
+void append_head(std::string& out, std::string_view title, std::string_view style,
+                 const ScriptSource& script) {
   out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n";
-  // Nothing the page holds may reach out: the policy forbids every request.
+  // Nothing the page holds may reach out or run: the policy forbids every request, a base for
+  // links and a form's target, and allows the page's own script alone.
   out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-         "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
+         "style-src 'unsafe-inline'; script-src 'sha256-";
+  out += script.text();
+  out += "'; base-uri 'none'; form-action 'none'\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>";
   append_escaped(out, title, Substitutes::kPlain);
   out += "</title>\n<style>";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/report/sha256.h"
+
 namespace fort2pli::report {
 
 // How append_escaped writes a substitute for a byte.
@@ -33,8 +35,9 @@ std::size_t copy_plain(char* out, std::string_view text);
 // copied all of it.
 bool copy_all_plain(char* out, std::string_view text);
 
-// The page's head up to its body: the title, a policy that forbids every request, and the
-// style sheet `style`.
-void append_head(std::string& out, std::string_view title, std::string_view style);
+// The page's head up to its body: the title, a policy that forbids every request and allows no
+// script but `script` (the page's one, by its hash), and the style sheet `style`.
+void append_head(std::string& out, std::string_view title, std::string_view style,
+                 const ScriptSource& script);
 
 }  // namespace fort2pli::report

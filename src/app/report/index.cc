@@ -47,6 +47,8 @@ var f=document.createDocumentFragment();rows.forEach(function(r){f.appendChild(r
 body.appendChild(f);});})();
 )js";
 
+constexpr ScriptSource kIndexScriptSource(kIndexScript);
+
 // `name` as the path of a relative link: bytes other than unreserved ones are percent-encoded,
 // so that no name can leave its folder or the attribute.
 void append_link(std::string& out, std::string_view name) {
@@ -127,7 +129,7 @@ void write_index(Output& out, std::string_view title, const std::vector<IndexRow
   }
 
   std::string s;
-  append_head(s, title, kIndexStyle);
+  append_head(s, title, kIndexStyle, kIndexScriptSource);
   s += "<body><h1>";
   append_escaped(s, title);
   s += "</h1>\n<table id=\"decks\"><thead><tr><th><button>deck</button></th>"

@@ -49,6 +49,7 @@ color:var(--dim);font-style:normal}
 .o{color:var(--dim)}
 .nt{background:var(--badbg)}.dc,.lost{background:var(--drop)}
 .x{outline:1px dotted var(--dim);outline-offset:-1px}
+.stop{color:var(--bad);font-weight:600;margin:.6rem 0}
 .hl,.k>p:target{background:var(--hl)!important}
 @media print{
 #page{padding:0}.u{content-visibility:visible;break-inside:auto}
@@ -67,23 +68,29 @@ var rows=unit.querySelectorAll(".q>p[data-c]");for(var i=0;i<rows.length;i++){
 var r=ranges(rows[i].getAttribute("data-c"));for(var j=0;j<r.length;j+=2)
 for(var l=r[j];l<=r[j+1];l++){var list=m.get(l);if(!list)m.set(l,list=[]);list.push(rows[i]);}}
 maps.set(unit,m);return m;}
+function lineOf(card){return card.classList.contains("alone")?NaN:parseInt(card.id,10);}
+function cardsOf(l,found){var c=document.getElementById(""+l);if(c)found.push(c);
+for(var k=1;(c=document.getElementById(l+"+"+k));k++)
+if(!c.classList.contains("alone"))found.push(c);}
 function light(e){e.classList.add("hl");lit.push(e);}
 function reveal(e){var col=e.parentNode,top=e.offsetTop,h=col.clientHeight;
 if(top<col.scrollTop||top+e.offsetHeight>col.scrollTop+h)col.scrollTop=top-h/3;}
 function point(row){if(row===current)return;current=row;
 for(var i=0;i<lit.length;i++)lit[i].classList.remove("hl");lit=[];light(row);var found=[];
-if(row.parentNode.classList.contains("k")){found=plOfLine(row.closest(".u")).get(+row.id)||[];}
+if(row.parentNode.classList.contains("k")){found=plOfLine(row.closest(".u")).get(lineOf(row))||[];}
 else{var r=ranges(row.getAttribute("data-c"));for(var j=0;j<r.length;j+=2)
-for(var l=r[j];l<=r[j+1];l++){var c=document.getElementById(""+l);if(c)found.push(c);}}
+for(var l=r[j];l<=r[j+1];l++)cardsOf(l,found);}
 found.forEach(light);if(found.length)reveal(found[0]);}
 function rowOf(e){var t=e.target;return t&&t.closest?t.closest(".k>p,.q>p"):null;}
 function on(e){var r=rowOf(e);if(r)point(r);}
 document.addEventListener("mouseover",on);document.addEventListener("focusin",on);
 document.addEventListener("click",on);
-function toHash(){var t=document.getElementById(decodeURIComponent(location.hash.slice(1)));
-if(t&&t.parentNode.classList.contains("k"))point(t);}
+function toHash(){var id=location.hash.slice(1);try{id=decodeURIComponent(id);}catch(e){}
+var t=document.getElementById(id);if(t&&t.matches(".k>p"))point(t);}
 window.addEventListener("hashchange",toHash);toHash();})();
 )js";
+
+constexpr ScriptSource kPageScriptSource(kPageScript);
 
 // What the page shows of a mark: its text, and the class of the cards it covers. A switch, so
 // that a kind of mark without them is a warning of the compiler.
@@ -96,6 +103,10 @@ constexpr MarkShown shown(MarkKind kind) {
     case MarkKind::kDiscardedAfterEnd: return {"discarded: the card after an END card", "dc"};
     case MarkKind::kUnitLost:
       return {"unit lost: the deck ends before this unit is finished; it is not written to PUNLIST",
+              "lost"};
+    case MarkKind::kInterrupted:
+      return {"unit not finished: the translation was interrupted in it; it is not written to "
+              "PUNLIST",
               "lost"};
   }
   return {};
@@ -207,61 +218,41 @@ PageWriter::PageWriter(Output& out, std::string_view deck_name)
   std::string head;
   std::string title(deck_name);
   title += ": translation report";
-  append_head(head, title, kPageStyle);
+  append_head(head, title, kPageStyle, kPageScriptSource);
   head += "<body><div id=\"page\">\n<header id=\"top\"><h1>";
   append_escaped(head, deck_name);
   head += " <small>translation report</small></h1></header>\n";
   out_.write(head);
 }
 
-void PageWriter::count(const Unit& unit) {
-  totals_.cards += static_cast<long>(unit.cards().size());
-  totals_.statements += unit.statements;
-  if (!unit.pli_lines().empty()) ++totals_.units;
-  for (const Unit::Mark& m : unit.marks()) {
-    switch (m.kind) {
-      case MarkKind::kNotTranslated: ++totals_.not_translated; break;
-      case MarkKind::kDiscardedAfterEnd:
-        totals_.cards_discarded += m.lines.last - m.lines.first + 1;
-        break;
-      case MarkKind::kUnitLost: ++totals_.units_lost; break;
-    }
-  }
-  for (const Unit::Diagnostic& d : unit.diagnostics()) {
-    ++totals_.diagnostics;
-    std::string_view message = unit.message(d);
-    auto known = std::find_if(totals_.by_message.begin(), totals_.by_message.end(),
-                              [&](const MessageCount& m) { return m.message == message; });
-    if (known == totals_.by_message.end())
-      totals_.by_message.push_back({std::string(message), 1, d.line});
-    else
-      ++known->count;
+void PageWriter::count(const Unit::Mark& m) {
+  switch (m.kind) {
+    case MarkKind::kNotTranslated: ++totals_.not_translated; break;
+    case MarkKind::kDiscardedAfterEnd:
+      totals_.cards_discarded += m.lines.last - m.lines.first + 1;
+      break;
+    case MarkKind::kUnitLost: ++totals_.units_lost; break;
+    case MarkKind::kInterrupted: break;  // the top of the page tells of the stop
   }
 }
 
-namespace {
-
-// The indexes 0..n-1 of `items`, sorted by the line each begins at, in their order on a line.
-template <typename Items, typename LineOf>
-void sort_by_line(std::vector<std::uint32_t>& order, const Items& items, LineOf line_of) {
-  order.resize(items.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    long la = line_of(items[a]), lb = line_of(items[b]);
-    return la < lb || (la == lb && a < b);
-  });
+void PageWriter::count(const Unit::Diagnostic& d) {
+  ++totals_.diagnostics;
+  auto known = std::find_if(totals_.by_message.begin(), totals_.by_message.end(),
+                            [&](const MessageCount& m) { return m.message == d.message; });
+  if (known == totals_.by_message.end())
+    totals_.by_message.push_back({std::string(d.message), 1, d.line});
+  else
+    ++known->count;
 }
-
-}  // namespace
 
 // The unit's part of the diagnostics list: placed at the top of the page by the style sheet.
+// Every diagnostic and every mark but "not translated", in the order of their lines.
 void PageWriter::write_diagnostics_list(const Unit& unit) {
-  bool any_mark = std::any_of(unit.marks().begin(), unit.marks().end(), [](const Unit::Mark& m) {
-    return m.kind != MarkKind::kNotTranslated;
-  });
-  if (unit.diagnostics().empty() && !any_mark) return;
-  sink_.put("<nav class=\"dl\">");
+  bool open = false;
   auto item = [&](long line, std::string_view text) {
+    if (!open) sink_.put("<nav class=\"dl\">");
+    open = true;
     sink_.put("<a href=\"#");
     sink_.number(line);
     sink_.put("\"><b>");
@@ -277,29 +268,30 @@ void PageWriter::write_diagnostics_list(const Unit& unit) {
     sink_.escaped(text);
     sink_.put("</a>");
   };
-  std::size_t d = 0, m = 0;
-  while (d < diagnostic_order_.size() || m < mark_order_.size()) {
-    const Unit::Diagnostic* diag =
-        d < diagnostic_order_.size() ? &unit.diagnostics()[diagnostic_order_[d]] : nullptr;
-    const Unit::Mark* mark = m < mark_order_.size() ? &unit.marks()[mark_order_[m]] : nullptr;
+  Said said{unit.diagnostics(), unit.marks()};
+  for (;;) {
+    const Unit::Diagnostic* diag = said.diagnostics.peek();
+    const Unit::Mark* mark = said.marks.peek();
+    if (!diag && !mark) break;
     if (mark && (!diag || mark->lines.first < diag->line)) {
-      if (mark->kind != MarkKind::kNotTranslated)
-        item(mark->lines.first, shown(mark->kind).text);
-      ++m;
+      if (mark->kind != MarkKind::kNotTranslated) item(mark->lines.first, shown(mark->kind).text);
+      said.marks.pop();
     } else {
-      item(diag->line, unit.message(*diag));
-      ++d;
+      item(diag->line, diag->message);
+      said.diagnostics.pop();
     }
   }
-  sink_.put("</nav>\n");
+  if (open) sink_.put("</nav>\n");
+  listed_ = listed_ || open;
 }
 
 void PageWriter::write_unit(const Unit& unit) {
+  if (unit.interrupted_at >= 0) totals_.interrupted_at = unit.interrupted_at;
+  if (unit.cards() == 0 && unit.interrupted_at >= 0) return;  // stopped between units
   ++unit_number_;
-  count(unit);
-  sort_by_line(diagnostic_order_, unit.diagnostics(),
-               [](const Unit::Diagnostic& d) { return d.line; });
-  sort_by_line(mark_order_, unit.marks(), [](const Unit::Mark& m) { return m.lines.first; });
+  totals_.cards += static_cast<long>(unit.cards());
+  totals_.statements += unit.statements;
+  if (unit.pli_lines() > 0) ++totals_.units;
   write_diagnostics_list(unit);
 
   sink_.put("<section class=\"u\" id=\"u");
@@ -311,42 +303,30 @@ void PageWriter::write_unit(const Unit& unit) {
     sink_.escaped(unit.name);
   }
   sink_.put("<small>");
-  if (!unit.cards().empty()) {
+  if (unit.cards() > 0) {
     sink_.put("lines ");
-    sink_.number(unit.cards().front().line);
+    sink_.number(unit.first_line());
     sink_.put("\xE2\x80\x93");  // an en dash
-    sink_.number(unit.cards().back().line);
+    sink_.number(unit.last_line());
     sink_.put(", ");
   }
-  sink_.number(static_cast<long>(unit.pli_lines().size()));
+  sink_.number(static_cast<long>(unit.pli_lines()));
   sink_.put(" PL/I lines</small></h2>\n<div class=\"cols\"><div class=\"k\">");
 
-  next_diagnostic_ = next_mark_ = 0;
   active_marks_.clear();
-  // A card before the first line anything is said of, and with no original, is written bare.
-  const std::vector<Unit::Original>& originals = unit.originals();
-  std::size_t next_original = 0;
-  auto card_of_original = [&]() -> std::size_t {
-    if (next_original == originals.size()) return std::numeric_limits<std::size_t>::max();
-    return originals[next_original].card;
-  };
-  std::size_t original_card = card_of_original();
-  long said_from = first_line_said(unit);
-  for (std::size_t i = 0; i < unit.cards().size(); ++i) {
-    const Unit::Card& card = unit.cards()[i];
-    if (i != original_card && card.line < said_from && write_bare_card(card.line, unit.text(card)))
+  // A card of the deck before the first line anything is said of, unchanged, is written bare.
+  Said said{unit.diagnostics(), unit.marks()};
+  long said_from = first_line_said(said);
+  Unit::CardReader cards(unit);
+  for (Unit::Card card; cards.next(card);) {
+    if (!card.has_original && card.inserted == 0 && card.line < said_from &&
+        write_bare_card(card.line, card.text))
       continue;
-    const Unit::Original* original = nullptr;
-    if (i == original_card) {
-      original = &originals[next_original++];
-      original_card = card_of_original();
-    }
-    write_card(unit, &card, original);
-    said_from = first_line_said(unit);
+    write_card(said, &card);
+    said_from = first_line_said(said);
   }
   // Whatever is said of lines after the last card is shown on a row of its own.
-  if (next_mark_ < mark_order_.size() || next_diagnostic_ < diagnostic_order_.size())
-    write_card(unit, nullptr, nullptr);
+  if (said.marks.peek() || said.diagnostics.peek()) write_card(said, nullptr);
 
   sink_.put("</div><div class=\"q\">");
   write_pli_lines(unit);
@@ -385,14 +365,14 @@ std::size_t make_pli_row_start(char (&out)[kPliRowStartMost], const SourceRun& r
 // The lines of a run share the start of their rows: it is made once. The loop over the rows is
 // kept inline, as the row of every PL/I line of the page goes through it.
 void PageWriter::write_pli_lines(const Unit& unit) {
-  const Records<Unit::PliLine>& lines = unit.pli_lines();
+  Unit::PliReader lines(unit);
   char row_start[kPliRowStartMost];
-  auto write_run = [&](const SourceRun& run, std::size_t first,
+  auto write_run = [&](const SourceRun& run, std::size_t,
                        std::size_t count) __attribute__((always_inline)) {
     std::string_view start(row_start, make_pli_row_start(row_start, run, source_numbers_));
-    for (std::size_t line = first; line < first + count; ++line) {
+    for (std::size_t line = 0; line < count; ++line) {
       // The row in one piece, but for a line that needs escaping.
-      std::string_view text = unit.text(lines[line]);
+      std::string_view text = lines.next();
       char* at = sink_.reserve(start.size() + text.size());
       copy_line_bytes(at, start.data(), start.size());
       at += start.size();
@@ -409,13 +389,11 @@ void PageWriter::write_pli_lines(const Unit& unit) {
 
 // The first line that a mark or diagnostic not yet shown is said of, from the next card on
 // (every line while a mark is open): the cards before it have nothing said of them.
-long PageWriter::first_line_said(const Unit& unit) const {
+long PageWriter::first_line_said(const Said& said) const {
   if (!active_marks_.empty()) return std::numeric_limits<long>::min();
   long line = std::numeric_limits<long>::max();
-  if (next_mark_ < mark_order_.size())
-    line = unit.marks()[mark_order_[next_mark_]].lines.first;
-  if (next_diagnostic_ < diagnostic_order_.size())
-    line = std::min(line, unit.diagnostics()[diagnostic_order_[next_diagnostic_]].line);
+  if (const Unit::Mark* m = said.marks.peek()) line = m->lines.first;
+  if (const Unit::Diagnostic* d = said.diagnostics.peek()) line = std::min(line, d->line);
   return line;
 }
 
@@ -449,51 +427,64 @@ bool PageWriter::write_bare_card(long line, std::string_view text) {
   return true;
 }
 
+// A card's id: its line, and for a card a reader stage inserted, which one after that line
+// ("12+1"): the script maps such a card as the card of its line, unless it stands alone.
+void PageWriter::write_card_id(const Unit::Card& card) {
+  sink_.put("id=");
+  sink_.number(card.line);
+  if (card.inserted > 0) {
+    sink_.put('+');
+    sink_.number(card.inserted);
+  }
+  sink_.put('>');
+}
+
 // One card row: the line number, the text, then what was said of the card. A null `card` is
 // the row after the last card, for what is said of later lines.
-void PageWriter::write_card(const Unit& unit, const Unit::Card* card,
-                            const Unit::Original* original) {
+void PageWriter::write_card(Said& said, const Unit::Card* card) {
   long line = card ? card->line : std::numeric_limits<long>::max();
-  std::size_t began = next_mark_;
-  for (; next_mark_ < mark_order_.size(); ++next_mark_) {
-    const Unit::Mark& m = unit.marks()[mark_order_[next_mark_]];
-    if (m.lines.first > line) break;
-    active_marks_.push_back(&m);
+  began_marks_.clear();
+  for (const Unit::Mark* m; (m = said.marks.peek()) && m->lines.first <= line; said.marks.pop()) {
+    count(*m);
+    began_marks_.push_back(*m);
+    active_marks_.push_back(*m);
   }
-  std::erase_if(active_marks_, [&](const Unit::Mark* m) { return m->lines.last < line; });
+  std::erase_if(active_marks_, [&](const Unit::Mark& m) { return m.lines.last < line; });
 
   sink_.put(kRowStart);
-  if (!active_marks_.empty()) {
+  bool alone = card && card->alone;
+  if (!active_marks_.empty() || alone) {
     sink_.put("class=\"");
-    for (const Unit::Mark* m : active_marks_) {  // a mark's class goes on every card it covers
-      sink_.put(shown(m->kind).css_class);
+    for (const Unit::Mark& m : active_marks_) {  // a mark's class goes on every card it covers
+      sink_.put(shown(m.kind).css_class);
       sink_.put(' ');
     }
+    if (alone) sink_.put("alone ");
     sink_.put("\" ");
   }
   if (card) {
-    sink_.put("id=");
-    sink_.number(card->line);
-    sink_.put('>');
-    write_card_text(unit.text(*card));
-    if (original) {
+    write_card_id(*card);
+    write_card_text(card->text);
+    if (card->has_original) {
       sink_.put("<span class=o title=\"the card before it was rewritten\"><i>before</i>");
-      sink_.escaped(unit.text(*original));
+      sink_.escaped(card->original);
       sink_.put("</span>");
+    } else if (card->inserted > 0) {
+      sink_.put("<span class=o title=\"a card the rewriting added\"><i>added</i></span>");
     }
   } else {
     sink_.put('>');
   }
-  for (std::size_t i = began; i < next_mark_; ++i) {  // and its text on the first
+  for (const Unit::Mark& m : began_marks_) {  // and its text on the first
     sink_.put("<span class=m>");
-    sink_.put(shown(unit.marks()[mark_order_[i]].kind).text);
+    sink_.put(shown(m.kind).text);
     sink_.put("</span>");
   }
-  for (; next_diagnostic_ < diagnostic_order_.size(); ++next_diagnostic_) {
-    const Unit::Diagnostic& d = unit.diagnostics()[diagnostic_order_[next_diagnostic_]];
-    if (d.line > line) break;
+  for (const Unit::Diagnostic* d;
+       (d = said.diagnostics.peek()) && d->line <= line; said.diagnostics.pop()) {
+    count(*d);
     sink_.put("<span class=d>");
-    sink_.escaped(unit.message(d));
+    sink_.escaped(d->message);
     sink_.put("</span>");
   }
 }
@@ -508,8 +499,27 @@ void PageWriter::write_card_text(std::string_view text) {
   }
 }
 
+// An interrupted translation says so first: the units after the card it stopped at are not
+// on the page, however finished it looks.
+void PageWriter::write_interruption() {
+  if (totals_.interrupted_at < 0) return;
+  sink_.put("<p class=\"stop\">interrupted: the translation stopped ");
+  if (totals_.interrupted_at > 0) {
+    sink_.put("at card <a href=\"#");
+    sink_.number(totals_.interrupted_at);
+    sink_.put("\">");
+    sink_.number(totals_.interrupted_at);
+    sink_.put("</a>");
+  } else {
+    sink_.put("before the first card");
+  }
+  sink_.put("; units after it are not shown</p>");
+}
+
 void PageWriter::write_summary() {
-  sink_.put("<section id=\"summary\"><div class=\"counts\">");
+  sink_.put("<section id=\"summary\">");
+  write_interruption();
+  sink_.put("<div class=\"counts\">");
   auto figure = [&](long n, std::string_view one, std::string_view many) {
     sink_.put("<span><b>");
     sink_.number(n);
@@ -544,8 +554,7 @@ void PageWriter::write_summary() {
     }
     sink_.put("</table>\n");
   }
-  if (totals_.diagnostics > 0 || totals_.cards_discarded > 0 || totals_.units_lost > 0)
-    sink_.put("<h2>Diagnostics by line</h2>");
+  if (listed_) sink_.put("<h2>Diagnostics by line</h2>");
   sink_.put("</section>\n");
 }
 

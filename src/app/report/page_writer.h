@@ -65,14 +65,22 @@ class PageWriter final : public UnitSink {
   void flush() { sink_.flush(); }
 
  private:
-  long first_line_said(const Unit& unit) const;
+  // What is said of the unit's lines, in their order, as far as the card rows have shown it.
+  struct Said {
+    Unit::Diagnostics diagnostics;
+    Unit::Marks marks;
+  };
+  long first_line_said(const Said& said) const;
   bool write_bare_card(long line, std::string_view text);
-  void write_card(const Unit& unit, const Unit::Card* card, const Unit::Original* original);
+  void write_card(Said& said, const Unit::Card* card);
+  void write_card_id(const Unit::Card& card);
   void write_pli_lines(const Unit& unit);
   void write_card_text(std::string_view text);
   void write_diagnostics_list(const Unit& unit);
+  void count(const Unit::Mark& mark);
+  void count(const Unit::Diagnostic& diagnostic);
+  void write_interruption();
   void write_summary();
-  void count(const Unit& unit);
 
   // The page's bytes on their way to the output: short pieces are copied in place, literals
   // with no call at all, so that a row costs a few copies and no allocation.
@@ -136,12 +144,10 @@ class PageWriter final : public UnitSink {
   std::string deck_name_;
   DeckTotals totals_;
   long unit_number_ = 0;
-  // Scratch of write_unit, kept to reuse its memory: the unit's diagnostics and marks in the
-  // order of their lines, how far the card rows have shown them, the marks that cover the
-  // current card, and the row being written.
-  std::vector<std::uint32_t> diagnostic_order_, mark_order_;
-  std::size_t next_diagnostic_ = 0, next_mark_ = 0;
-  std::vector<const Unit::Mark*> active_marks_;
+  bool listed_ = false;  // a diagnostic or mark is in the diagnostics list
+  // Scratch of write_unit, kept to reuse its memory: the marks that cover the current card,
+  // and those that begin on it.
+  std::vector<Unit::Mark> active_marks_, began_marks_;
   DecimalText card_numbers_;    // of the cards, which go up one at a time
   DecimalText source_numbers_;  // of the PL/I lines' sources, which mostly go up one at a time
 };

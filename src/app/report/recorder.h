@@ -17,7 +17,11 @@ namespace fort2pli::report {
 // and the observer of the rewrites of a reader stage before it.
 class PageRecorder final : public TranslationObserver, public RewriteObserver {
  public:
-  explicit PageRecorder(UnitSink& page) : page_(page), keeps_views_(page.done_on_taking()) {}
+  // A unit's texts past memory's bound go to unnamed files in `spill.dir` (or $TMPDIR).
+  explicit PageRecorder(UnitSink& page, SpillPlace spill = {})
+      : page_(page), keeps_views_(page.done_on_taking()), spill_(std::move(spill)) {
+    unit_.spill_to(&spill_);
+  }
 
   void card(long line, std::string_view text) override {
     if (unit_has_text_ && originals_.empty()) [[likely]]
@@ -34,20 +38,27 @@ class PageRecorder final : public TranslationObserver, public RewriteObserver {
       unit_.add_pli_line(text);
   }
   void unit_end(const UnitDone& done) override;
+  void source_runs(Records<SourceRun>& runs) override { unit_.add_early_runs(runs); }
 
   // The card of input line `line`, still to come, read `original` before a reader stage
-  // rewrote it: the page shows the rewritten card with its original below it.
+  // rewrote it, or was inserted after the card of that line: the page shows the rewritten card
+  // with its original below it, and an inserted card as added.
   void card_rewritten(long line, std::string_view original) override;
 
  private:
   // The unit's first text, or a rewritten card: out of line, as for the appends of Unit.
   [[gnu::noinline]] void card_of_note(long line, std::string_view text);
+  void hand_over();
 
   UnitSink& page_;
   bool keeps_views_;  // the page takes each unit whole before the translation goes on
+  SpillPlace spill_;
   Unit unit_;
   bool unit_has_text_ = false;  // a card of the unit is not blank
   std::vector<std::pair<long, std::string>> originals_;  // of cards still to come
+  long last_line_ = 0;  // of the last card told, in a unit before this one
+  long inserted_after_ = 0;     // the line of the last inserted card
+  std::uint32_t inserted_ = 0;  // the cards inserted after that line so far
 };
 
 }  // namespace fort2pli::report

@@ -1,75 +1,109 @@
 #include "app/report/unit.h"
 
+#include <limits>
+
 namespace fort2pli::report {
+
+namespace {
+
+constexpr long kNoLineYet = std::numeric_limits<long>::min();
+
+char* put(char* at, std::string_view text) {
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+}  // namespace
+
+void Unit::spill_to(const SpillPlace* place) {
+  for (Tape* tape : {&cards_, &diagnostics_, &marks_, &pli_, &early_runs_}) tape->spill_to(place);
+}
 
 void Unit::clear() {
   name.clear();
   statements = 0;
-  pool_.clear();
-  cards_.clear();
-  originals_.clear();
-  diagnostics_.clear();
-  marks_.clear();
-  pli_.clear();
+  interrupted_at = -1;
+  for (Tape* tape : {&cards_, &diagnostics_, &marks_, &pli_, &early_runs_}) tape->clear();
+  late_diagnostics_.clear();
+  late_marks_.clear();
+  last_diagnostic_line_ = last_mark_line_ = kNoLineYet;
+  cards_told_ = pli_lines_ = 0;
+  first_line_ = last_line_ = 0;
   for (MapPart& part : map_) {
     part.runs.clear();
     part.lines = 0;
   }
 }
 
-// The bytes of the texts and records, each counted by `count` (its size, or its capacity).
+// The bytes of the tapes and records, each counted by `count` (its size, or its capacity).
 template <typename Count>
-std::size_t Unit::bytes_counted(Count count) const {
-  return count(pool_) + count(cards_) * sizeof(Card) + count(originals_) * sizeof(Original) +
-         count(diagnostics_) * sizeof(Diagnostic) + count(marks_) * sizeof(Mark) +
-         count(pli_) * sizeof(PliLine) +
+std::uint64_t Unit::bytes_counted(Count count) const {
+  std::uint64_t bytes = 0;
+  for (const Tape* tape : {&cards_, &diagnostics_, &marks_, &pli_, &early_runs_})
+    bytes += count(*tape);
+  for (const auto& [line, message] : late_diagnostics_) bytes += sizeof line + message.size();
+  return bytes + count(late_marks_) * sizeof(Mark) +
          (count(map_[0].runs) + count(map_[1].runs)) * sizeof(SourceRun);
 }
 
-std::size_t Unit::size_in_bytes() const {
-  return bytes_counted([](const auto& held) { return held.size(); });
+std::uint64_t Unit::size_in_bytes() const {
+  return bytes_counted([](const auto& held) -> std::uint64_t { return held.size(); });
 }
 
 std::size_t Unit::capacity_in_bytes() const {
-  return bytes_counted([](const auto& held) { return held.capacity(); });
+  return static_cast<std::size_t>(
+      bytes_counted([](const auto& held) -> std::uint64_t { return held.capacity(); }));
 }
 
-void Unit::Pool::grow(std::size_t more) {
-  std::size_t capacity = std::max<std::size_t>({4096, 2 * capacity_, size_ + more});
-  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-  if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
-  bytes_ = std::move(bigger);
-  capacity_ = capacity;
-}
-
-void Unit::add_card_making_room(long line, std::string_view text) {
-  if (cards_.full()) cards_.grow();
-  std::uint32_t at = keep(text);
-  cards_.append_unchecked({line, at, static_cast<std::uint32_t>(text.size())});
-}
-
-void Unit::add_pli_line_making_room(std::string_view text) {
-  if (pli_.full()) pli_.grow();
-  std::uint32_t at = keep(text);
-  pli_.append_unchecked({nullptr, at, static_cast<std::uint32_t>(text.size())});
-}
-
-void Unit::add_pli_line_view_making_room(std::string_view text) {
-  pli_.grow();
-  add_pli_line_view(text);
+void Unit::add_card_with(const CardHead& head, std::string_view text, std::string_view original) {
+  std::size_t size = sizeof head + text.size() + original.size();
+  char* at = cards_.room(size);
+  std::memcpy(at, &head, sizeof head);
+  put(put(at + sizeof head, text), original);
+  cards_.wrote(size);
+  count_card(static_cast<long>(head.line));
 }
 
 void Unit::add_changed_card(long line, std::string_view text, std::string_view original) {
-  originals_.push_back({static_cast<std::uint32_t>(cards_.size()), keep(original),
-                        static_cast<std::uint32_t>(original.size())});
-  add_card(line, text);
+  add_card_with({line, static_cast<std::uint32_t>(text.size()),
+                 static_cast<std::uint32_t>(original.size()), 0, kHasOriginal},
+                text, original);
+}
+
+void Unit::add_inserted_card(long line, std::uint32_t inserted, bool alone,
+                             std::string_view text) {
+  add_card_with({line, static_cast<std::uint32_t>(text.size()), 0, inserted, alone ? kAlone : 0},
+                text, {});
 }
 
 void Unit::add_diagnostic(long line, std::string_view message) {
-  diagnostics_.push_back({line, keep(message), static_cast<std::uint32_t>(message.size())});
+  if (line < last_diagnostic_line_) {
+    auto at = std::upper_bound(late_diagnostics_.begin(), late_diagnostics_.end(), line,
+                               [](long l, const auto& d) { return l < d.first; });
+    late_diagnostics_.emplace(at, line, std::string(message));
+    return;
+  }
+  last_diagnostic_line_ = line;
+  DiagnosticHead head{line, message.size()};
+  char* at = diagnostics_.room(sizeof head + message.size());
+  std::memcpy(at, &head, sizeof head);
+  put(at + sizeof head, message);
+  diagnostics_.wrote(sizeof head + message.size());
 }
 
-void Unit::add_mark(LineRange lines, MarkKind kind) { marks_.push_back({lines, kind}); }
+void Unit::add_mark(LineRange lines, MarkKind kind) {
+  Mark mark{};  // its padding zeroed too: the record may go to a file
+  mark.lines = lines;
+  mark.kind = kind;
+  if (lines.first < last_mark_line_) {
+    auto at = std::upper_bound(late_marks_.begin(), late_marks_.end(), lines.first,
+                               [](long l, const Mark& m) { return l < m.lines.first; });
+    late_marks_.insert(at, mark);
+    return;
+  }
+  last_mark_line_ = lines.first;
+  marks_.append(&mark, sizeof mark);
+}
 
 void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> from) {
   add_pli_line(text);
@@ -77,6 +111,11 @@ void Unit::add_pli_line(std::string_view text, std::initializer_list<LineRange> 
   for (const LineRange& range : from) run.from[run.ranges++] = range;  // one or two
   map_[1].runs.push_back(run);
   ++map_[1].lines;
+}
+
+void Unit::add_early_runs(Records<SourceRun>& runs) {
+  for (const SourceRun& run : runs) early_runs_.append(&run, sizeof run);
+  runs.clear();
 }
 
 void Unit::take_map(Records<SourceRun>* declist, std::size_t declist_lines,
@@ -88,6 +127,37 @@ void Unit::take_map(Records<SourceRun>* declist, std::size_t declist_lines,
     if (runs[i]) map_[i].runs.swap(*runs[i]);
     map_[i].lines = lines[i];
   }
+}
+
+bool Unit::CardReader::next(Card& card) {
+  const char* p = tape_.need(sizeof(CardHead));
+  if (!p) return false;
+  CardHead head;
+  std::memcpy(&head, p, sizeof head);
+  std::size_t size = sizeof head + head.size + head.original_size;
+  p = tape_.need(size);
+  card.line = static_cast<long>(head.line);
+  card.inserted = head.inserted;
+  card.alone = head.flags & kAlone;
+  card.has_original = head.flags & kHasOriginal;
+  card.text = std::string_view(p + sizeof head, head.size);
+  card.original = std::string_view(p + sizeof head + head.size, head.original_size);
+  tape_.skip(size);
+  return true;
+}
+
+std::string_view Unit::PliReader::next() {
+  PliHead head;
+  std::memcpy(&head, tape_.need(sizeof head), sizeof head);
+  if (head.view) {
+    const char* text;
+    std::memcpy(&text, tape_.need(sizeof head + sizeof text) + sizeof head, sizeof text);
+    tape_.skip(sizeof head + sizeof text);
+    return {text, head.size};
+  }
+  const char* p = tape_.need(sizeof head + head.size);
+  tape_.skip(sizeof head + head.size);
+  return {p + sizeof head, head.size};
 }
 
 }  // namespace fort2pli::report

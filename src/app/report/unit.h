@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/report/tape.h"
 #include "driver/observer.h"
 #include "driver/records.h"
 #include "driver/text.h"
@@ -25,63 +26,82 @@ enum class MarkKind : std::uint8_t {
   kNotTranslated,      // a statement that was reported and left out of the PL/I
   kDiscardedAfterEnd,  // the card read with an END card and dropped with it
   kUnitLost,           // a unit the deck ends inside: it never reaches PUNLIST
+  kInterrupted,        // the unit the translation was stopped in: it never reaches PUNLIST
 };
 
 // One program unit as the report shows it: its cards, what was said about them, and its PL/I
 // lines with the map of the input lines that produced them. Filled by the translation, handed
-// to the writer, then cleared for the next unit; the texts share one pool, so once the buffers
-// have grown a unit costs no allocation per card or line.
+// to the writer, then cleared for the next unit. Each sequence is a tape of records that keeps
+// its memory from one unit to the next, so that a card or line costs no allocation, and that
+// goes to a file once it outgrows its bound (spill_to), so that a unit of any length takes the
+// same memory.
 class Unit {
  public:
   struct Card {
-    long line;
-    std::uint32_t text_at, text_size;
-  };
-  // The text a rewriting stage changed the card from: the page shows it below the card.
-  struct Original {
-    std::uint32_t card;  // the index of the card
-    std::uint32_t text_at, text_size;
+    long line = 0;  // its input line
+    // 0: a card of the deck; k: the k-th card a reader stage inserted after the card of `line`
+    std::uint32_t inserted = 0;
+    bool alone = false;         // an inserted card that continues no statement (a separator)
+    bool has_original = false;  // a card a reader stage changed from `original`
+    std::string_view text, original;
   };
   struct Diagnostic {
     long line;
-    std::uint32_t message_at, message_size;
+    std::string_view message;
   };
   struct Mark {
     LineRange lines;
     MarkKind kind;
   };
-  struct PliLine {
-    const char* view;  // the text where it lies, or null: at text_at in the unit's pool
-    std::uint32_t text_at, text_size;
-  };
 
   std::string name;     // the procedure's name, or empty when it has none (yet)
   long statements = 0;  // statements of the unit, for the share translated
+  // The translation stopped in this unit, or just after it: the line of the last card it read
+  // (0: none). -1: it did not stop here.
+  long interrupted_at = -1;
 
+  void spill_to(const SpillPlace* place);  // where the tapes go past their bound (null: nowhere)
   void clear();
-  std::size_t size_in_bytes() const;  // about: the texts and the records of them
-  std::size_t capacity_in_bytes() const;  // the same, with the room kept for more
+  std::uint64_t size_in_bytes() const;    // about: the texts and records, in memory or in files
+  std::size_t capacity_in_bytes() const;  // the memory kept, with the room for more
+
   void add_card(long line, std::string_view text) {
-    if (!pool_.fits(text) || cards_.full()) return add_card_making_room(line, text);
-    cards_.append_unchecked(
-        {line, pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
+    char* at = cards_.room(sizeof(CardHead) + text.size());
+    CardHead head{line, static_cast<std::uint32_t>(text.size()), 0, 0, 0};
+    std::memcpy(at, &head, sizeof head);
+    copy_line_bytes(at + sizeof head, text.data(), text.size());
+    cards_.wrote(sizeof head + text.size());
+    count_card(line);
   }
   void add_changed_card(long line, std::string_view text, std::string_view original);
+  // The `inserted`-th card a reader stage inserted after the card of `line`.
+  void add_inserted_card(long line, std::uint32_t inserted, bool alone, std::string_view text);
   void add_diagnostic(long line, std::string_view message);
   void add_mark(LineRange lines, MarkKind kind);
   // A PL/I line whose source the map (take_map) gives.
   void add_pli_line(std::string_view text) {
-    if (!pool_.fits(text) || pli_.full()) return add_pli_line_making_room(text);
-    pli_.append_unchecked(
-        {nullptr, pool_.keep_fitting(text), static_cast<std::uint32_t>(text.size())});
+    char* at = pli_.room(sizeof(PliHead) + text.size());
+    PliHead head{static_cast<std::uint32_t>(text.size()), false};
+    std::memcpy(at, &head, sizeof head);
+    copy_line_bytes(at + sizeof head, text.data(), text.size());
+    pli_.wrote(sizeof head + text.size());
+    ++pli_lines_;
   }
   // A PL/I line kept as a view of `text`, which must last until the unit has been written.
   void add_pli_line_view(std::string_view text) {
-    if (pli_.full()) return add_pli_line_view_making_room(text);
-    pli_.append_unchecked({text.data(), 0, static_cast<std::uint32_t>(text.size())});
+    char* at = pli_.room(sizeof(PliHead) + sizeof(const char*));
+    PliHead head{static_cast<std::uint32_t>(text.size()), true};
+    const char* data = text.data();
+    std::memcpy(at, &head, sizeof head);
+    std::memcpy(at + sizeof head, &data, sizeof data);
+    pli_.wrote(sizeof head + sizeof data);
+    ++pli_lines_;
   }
   // A PL/I line and its source (at most two ranges; none: mapped to nothing).
   void add_pli_line(std::string_view text, std::initializer_list<LineRange> from);
+  // Runs of PRGLIST's lines told before the unit's end: kept ahead of those take_map gives.
+  // `runs` is left empty.
+  void add_early_runs(Records<SourceRun>& runs);
   // The map of the PL/I lines: the first `declist_lines` come from DECLIST and have the runs
   // `declist`, the `prglist_lines` after them those of PRGLIST. The runs are taken, each
   // swapped for the unit's own emptied records.
@@ -92,100 +112,166 @@ class Unit {
   template <typename Each>
   void each_source(Each each) const;
 
-  const Records<Card>& cards() const { return cards_; }
-  const std::vector<Original>& originals() const { return originals_; }  // in card order
-  const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
-  const std::vector<Mark>& marks() const { return marks_; }
-  const Records<PliLine>& pli_lines() const { return pli_; }
-  std::string_view text(const Card& c) const { return piece(c.text_at, c.text_size); }
-  std::string_view text(const Original& o) const { return piece(o.text_at, o.text_size); }
-  std::string_view message(const Diagnostic& d) const {
-    return piece(d.message_at, d.message_size);
-  }
-  std::string_view text(const PliLine& p) const {
-    return p.view ? std::string_view(p.view, p.text_size) : piece(p.text_at, p.text_size);
-  }
+  std::uint64_t cards() const { return cards_told_; }
+  long first_line() const { return first_line_; }  // of the first card, when there is one
+  long last_line() const { return last_line_; }    // of the last card, when there is one
+  std::uint64_t pli_lines() const { return pli_lines_; }
+
+  // The cards, in order.
+  class CardReader {
+   public:
+    explicit CardReader(const Unit& unit) : tape_(unit.cards_) {}
+    bool next(Card& card);  // false after the last
+   private:
+    TapeReader tape_;
+  };
+  // The PL/I lines, in order.
+  class PliReader {
+   public:
+    explicit PliReader(const Unit& unit) : tape_(unit.pli_) {}
+    std::string_view next();  // the next line: there must be one
+   private:
+    TapeReader tape_;
+  };
+  template <typename Item, typename Late>
+  class InLineOrder;
+  using Diagnostics = InLineOrder<Diagnostic, std::pair<long, std::string>>;
+  using Marks = InLineOrder<Mark, Mark>;
+  Diagnostics diagnostics() const;  // in the order of their lines, in the order told on one
+  Marks marks() const;              // the same, by their first lines
 
  private:
-  std::uint32_t keep(std::string_view s) { return pool_.keep(s); }
-  std::string_view piece(std::uint32_t at, std::uint32_t size) const {
-    return pool_.piece(at, size);
-  }
-
-  // The texts one after the other, in a buffer of its own, so that a card or line is kept with a
-  // few moves of its bytes (most are at most 128) and no call.
-  class Pool {
-   public:
-    Pool() = default;
-    Pool(Pool&& other) noexcept { *this = std::move(other); }
-    Pool& operator=(Pool&& other) noexcept {
-      bytes_ = std::move(other.bytes_);
-      size_ = std::exchange(other.size_, 0);
-      capacity_ = std::exchange(other.capacity_, 0);
-      return *this;
-    }
-    std::uint32_t keep(std::string_view s) {
-      if (capacity_ - size_ < s.size()) grow(s.size());
-      auto at = static_cast<std::uint32_t>(size_);
-      if (!s.empty()) std::memcpy(bytes_.get() + size_, s.data(), s.size());
-      size_ += s.size();
-      return at;
-    }
-    // Whether keep_fitting may keep `s`: a text of a card's or line's length, with room for it.
-    bool fits(std::string_view s) const {
-      return s.size() <= kShort && capacity_ - size_ >= s.size();
-    }
-    std::uint32_t keep_fitting(std::string_view s) {
-      auto at = static_cast<std::uint32_t>(size_);
-      copy_line_bytes(bytes_.get() + size_, s.data(), s.size());
-      size_ += s.size();
-      return at;
-    }
-    std::string_view piece(std::uint32_t at, std::uint32_t size) const {
-      return {bytes_.get() + at, size};
-    }
-    std::size_t size() const { return size_; }
-    std::size_t capacity() const { return capacity_; }
-    void clear() { size_ = 0; }
-
-   private:
-    static constexpr std::size_t kShort = 128;  // copy_line_bytes copies it in moves of its own
-    void grow(std::size_t more);
-    std::unique_ptr<char[]> bytes_;
-    std::size_t size_ = 0, capacity_ = 0;
+  struct CardHead {  // followed by the text, then the original
+    std::int64_t line;
+    std::uint32_t size, original_size, inserted, flags;
   };
-  // Out of line, so that the appends in line save no registers for the calls they hardly make.
-  [[gnu::noinline]] void add_card_making_room(long line, std::string_view text);
-  [[gnu::noinline]] void add_pli_line_making_room(std::string_view text);
-  [[gnu::noinline]] void add_pli_line_view_making_room(std::string_view text);
+  static constexpr std::uint32_t kHasOriginal = 1, kAlone = 2;
+  struct PliHead {  // followed by the text, or a pointer to it
+    std::uint32_t size;
+    std::uint32_t view;
+  };
+  struct DiagnosticHead {  // followed by the message
+    std::int64_t line;
+    std::uint64_t size;
+  };
 
+  void count_card(long line) {
+    if (cards_told_ == 0) first_line_ = line;
+    last_line_ = line;
+    ++cards_told_;
+  }
+  void add_card_with(const CardHead& head, std::string_view text, std::string_view original);
   template <typename Count>
-  std::size_t bytes_counted(Count count) const;
+  std::uint64_t bytes_counted(Count count) const;
 
-  Pool pool_;
-  Records<Card> cards_;
-  std::vector<Original> originals_;
-  std::vector<Diagnostic> diagnostics_;
-  std::vector<Mark> marks_;
-  Records<PliLine> pli_;
+  Tape cards_, diagnostics_, marks_, pli_;
+  // What the translation tells in the order of the lines nearly always; what comes out of it
+  // (the mark of a unit lost, told at its end) waits here, in line order.
+  std::vector<std::pair<long, std::string>> late_diagnostics_;
+  std::vector<Mark> late_marks_;
+  long last_diagnostic_line_ = std::numeric_limits<long>::min();
+  long last_mark_line_ = std::numeric_limits<long>::min();
+  std::uint64_t cards_told_ = 0, pli_lines_ = 0;
+  long first_line_ = 0, last_line_ = 0;
   struct MapPart {  // the lines of one work file and their runs
     Records<SourceRun> runs;
     std::size_t lines = 0;
   };
-  MapPart map_[2];  // DECLIST's lines, then PRGLIST's
+  MapPart map_[2];   // DECLIST's lines, then PRGLIST's
+  Tape early_runs_;  // PRGLIST's runs told before the unit's end, as SourceRun records
 };
+
+// The diagnostics or marks of a unit in the order of their lines: those of the tape, told in
+// that order, merged with those told out of it. On one line, those told first come first.
+template <typename Item, typename Late>
+class Unit::InLineOrder {
+ public:
+  InLineOrder(const Tape& tape, const std::vector<Late>& late) : tape_(tape), late_(late) {
+    on_tape_ = read();
+    choose();
+  }
+  const Item* peek() const { return current_; }  // null after the last
+  void pop() {
+    if (current_ == &from_tape_) {
+      tape_.skip(record_size_);
+      on_tape_ = read();
+    } else {
+      ++next_late_;
+    }
+    choose();
+  }
+
+ private:
+  static long line_of(const Diagnostic& d) { return d.line; }
+  static long line_of(const Mark& m) { return m.lines.first; }
+  bool read();  // the next record of the tape into from_tape_
+  void choose() {
+    bool late = next_late_ < late_.size();
+    if (late) late_item(late_[next_late_]);
+    if (late && on_tape_) late = line_of(from_late_) < line_of(from_tape_);
+    current_ = late ? &from_late_ : on_tape_ ? &from_tape_ : nullptr;
+  }
+  void late_item(const std::pair<long, std::string>& d) { from_late_ = {d.first, d.second}; }
+  void late_item(const Mark& m) { from_late_ = m; }
+
+  TapeReader tape_;
+  const std::vector<Late>& late_;
+  std::size_t next_late_ = 0, record_size_ = 0;
+  bool on_tape_ = false;
+  Item from_tape_{}, from_late_{};
+  const Item* current_ = nullptr;
+};
+
+template <>
+inline bool Unit::Diagnostics::read() {
+  const char* p = tape_.need(sizeof(DiagnosticHead));
+  if (!p) return false;
+  DiagnosticHead head;
+  std::memcpy(&head, p, sizeof head);
+  record_size_ = sizeof head + static_cast<std::size_t>(head.size);
+  p = tape_.need(record_size_);
+  from_tape_ = {static_cast<long>(head.line),
+                std::string_view(p + sizeof head, static_cast<std::size_t>(head.size))};
+  return true;
+}
+
+template <>
+inline bool Unit::Marks::read() {
+  const char* p = tape_.need(sizeof(Mark));
+  if (!p) return false;
+  std::memcpy(&from_tape_, p, sizeof(Mark));
+  record_size_ = sizeof(Mark);
+  return true;
+}
+
+inline Unit::Diagnostics Unit::diagnostics() const {
+  return Diagnostics(diagnostics_, late_diagnostics_);
+}
+
+inline Unit::Marks Unit::marks() const { return Marks(marks_, late_marks_); }
 
 template <typename Each>
 void Unit::each_source(Each each) const {
-  std::size_t line = 0, total = pli_.size();
-  for (const MapPart& part : map_) {
-    std::size_t end = std::min(total, line + part.lines);
-    for (const SourceRun& run : part.runs) {
-      if (line == end) break;
+  std::size_t line = 0, total = static_cast<std::size_t>(pli_lines_);
+  for (int part = 0; part < 2; ++part) {
+    std::size_t end = std::min(total, line + map_[part].lines);
+    auto cover = [&](const SourceRun& run) {  // false once the part's lines are covered
+      if (line == end) return false;
       std::size_t count = std::min<std::size_t>(run.lines, end - line);
       each(run, line, count);
       line += count;
+      return true;
+    };
+    bool more = true;
+    if (part == 1) {
+      TapeReader early(early_runs_);
+      SourceRun run;
+      for (const char* p; more && (p = early.need(sizeof run)); early.skip(sizeof run)) {
+        std::memcpy(&run, p, sizeof run);
+        more = cover(run);
+      }
     }
+    for (std::size_t i = 0; more && i < map_[part].runs.size(); ++i) more = cover(map_[part].runs[i]);
     if (line < end) each(SourceRun{}, line, end - line);
     line = end;
   }
@@ -209,6 +295,9 @@ struct DeckTotals {
   long cards_discarded = 0;  // cards dropped after an END card
   long diagnostics = 0;
   std::vector<MessageCount> by_message;  // in the order the messages first came
+  // The translation was stopped at the card of this line (0: before the first card); -1: it
+  // was not stopped.
+  long interrupted_at = -1;
 };
 
 // Where a finished unit goes: it is taken (its contents moved out), and `unit` is left empty.

@@ -1,0 +1,94 @@
+// A tape: bytes appended in order and read back in order, for one of the sequences of a unit the
+// report shows (its cards, its diagnostics, its PL/I lines...). It is held in memory up to a
+// bound; past it the bytes held go to an unnamed temporary file in one large write and the tape
+// goes on there, so that a unit of any length takes the same memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace fort2pli::report {
+
+// Where the tapes of a unit go once they outgrow memory: an unnamed file in `dir`, or in
+// $TMPDIR (else /tmp) where none can be made there.
+struct SpillPlace {
+  static constexpr std::size_t kHeldAtMost = std::size_t{128} << 10;
+  std::string dir;                         // empty: the working directory
+  std::size_t held_at_most = kHeldAtMost;  // the bytes a tape holds in memory
+};
+
+class Tape {
+ public:
+  Tape() = default;
+  Tape(Tape&& other) noexcept { *this = std::move(other); }
+  Tape& operator=(Tape&& other) noexcept;
+  ~Tape() { close_file(); }
+
+  // From now on the tape goes to a file of `place` once it outgrows its bound (null: it is
+  // held in memory whatever its size).
+  void spill_to(const SpillPlace* place) { place_ = place; }
+
+  // Room for `n` bytes at the end of the tape, written by the caller and kept by wrote(n). A
+  // record is written whole into one room: a tape is read back in whole records.
+  char* room(std::size_t n) {
+    if (capacity_ - size_ < n) make_room(n);
+    return bytes_.get() + size_;
+  }
+  void wrote(std::size_t n) { size_ += n; }
+  void append(const void* p, std::size_t n) {
+    std::memcpy(room(n), p, n);
+    wrote(n);
+  }
+
+  void clear();  // empty, for the next unit: the file goes, the memory is kept
+  std::uint64_t size() const { return in_file_ + size_; }
+  std::size_t capacity() const { return capacity_; }  // the memory it keeps
+  bool empty() const { return size() == 0; }
+
+ private:
+  friend class TapeReader;
+  void make_room(std::size_t n);
+  void spill();
+  void close_file();
+
+  const SpillPlace* place_ = nullptr;
+  std::unique_ptr<char[]> bytes_;  // the bytes after those in the file
+  std::size_t size_ = 0, capacity_ = 0;
+  int fd_ = -1;
+  std::uint64_t in_file_ = 0;  // bytes written to the file, from its start
+};
+
+// Reads a tape from its start, in whole records: the file part in pieces of 256 KiB (or one
+// larger record), then the part in memory where it lies. The tape must not change meanwhile.
+class TapeReader {
+ public:
+  explicit TapeReader(const Tape& tape);
+  TapeReader(const TapeReader&) = delete;
+  TapeReader& operator=(const TapeReader&) = delete;
+
+  // The next `n` bytes, to be taken by skip(); null at the end of the tape. A pointer is good
+  // until the next call of need(). A file that cannot be read back throws EnvError.
+  const char* need(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) >= n) return at_;
+    return refill(n);
+  }
+  void skip(std::size_t n) { at_ += n; }
+
+ private:
+  const char* refill(std::size_t n);
+  void read_file(std::size_t n);
+
+  static constexpr std::size_t kPiece = std::size_t{256} << 10;
+  const Tape& tape_;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+  std::uint64_t file_at_ = 0;  // what of the file has been read
+  bool in_memory_part_;        // the file part is read
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_size_ = 0;
+};
+
+}  // namespace fort2pli::report
