@@ -28,17 +28,15 @@ TEST(ReportEscape, EveryByteHasADefinedVisibleForm) {
       // The PL/I not sign of the translator, and a byte that is no UTF-8 at all.
       {"\xAA=", "\xC2\xAC=", "<span class=x title=\"byte AA\">\xC2\xAC</span>="},
       {"\xC9", "\xEF\xBF\xBD", "<span class=x title=\"byte C9\">\xEF\xBF\xBD</span>"},
-      // Control bytes become their control pictures, NUL and DEL included.
+      // Control bytes become their control pictures, NUL and DEL included; a run of them is one
+      // element naming them all.
       {std::string_view("\0\t\x1F\x7F", 4), "\xE2\x90\x80\xE2\x90\x89\xE2\x90\x9F\xE2\x90\xA1",
-       "<span class=x title=\"byte 00\">\xE2\x90\x80</span>"
-       "<span class=x title=\"byte 09\">\xE2\x90\x89</span>"
-       "<span class=x title=\"byte 1F\">\xE2\x90\x9F</span>"
-       "<span class=x title=\"byte 7F\">\xE2\x90\xA1</span>"},
+       "<span class=x title=\"bytes 00 09 1F 7F\">\xE2\x90\x80\xE2\x90\x89\xE2\x90\x9F\xE2\x90\xA1</span>"},
       // Valid UTF-8 of two, three and four bytes is kept.
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       // A C1 control, though valid UTF-8, has no glyph.
-      {"\xC2\x85", "\xEF\xBF\xBD", "<span class=x title=\"byte C2\">\xEF\xBF\xBD</span>"},
+      {"\xC2\x85", "\xEF\xBF\xBD", "<span class=x title=\"bytes C2 85\">\xEF\xBF\xBD</span>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(escaped(c.in, Substitutes::kPlain), c.plain) << c.in;
@@ -65,6 +63,72 @@ TEST(ReportEscape, MalformedUtf8IsOneSubstituteAByte) {
     for (int i = 0; i < c.substitutes; ++i) want += replacement;
     want += c.after;
     EXPECT_EQ(escaped(c.in, Substitutes::kPlain), want) << testing::PrintToString(c.in);
+  }
+}
+
+// What a person sees of escaped text: the characters, without the elements around them.
+std::u32string seen(std::string_view html) {
+  std::string text;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    if (html[i] == '<') {
+      i = html.find('>', i);
+      continue;
+    }
+    if (html[i] == '&') {
+      std::size_t end = html.find(';', i);
+      std::string_view name = html.substr(i + 1, end - i - 1);
+      text += name == "lt" ? '<' : name == "gt" ? '>' : name == "quot" ? '"' : '&';
+      i = end;
+      continue;
+    }
+    text += html[i];
+  }
+  std::u32string chars;  // decoded from the UTF-8 the page holds
+  for (std::size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (text[i + k] & 0x3F);
+    chars += c;
+    i += n;
+  }
+  return chars;
+}
+
+// A run of bytes shown as substitutes is one element that names them, and a substitute
+// repeated more than three times is shown once with its count: a card of odd bytes costs the
+// page a few bytes a byte at most, and still takes its columns.
+TEST(ReportEscape, ARunOfSubstitutesIsOneElementThatTakesItsColumns) {
+  const std::string nul = "\xE2\x90\x80", times = "\xC3\x97", fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, marked;
+  } cases[] = {
+      {std::string(3, '\0'), "<span class=x title=\"bytes 00 00 00\">" + nul + nul + nul + "</span>"},
+      {std::string(4, '\0'), "<span class=x title=\"bytes 00" + times + "4\">" + nul + times + "4 </span>"},
+      {std::string(12, '\0'),
+       "<span class=x title=\"bytes 00" + times + "12\">" + nul + times + "12" + std::string(8, ' ') +
+           "</span>"},
+      // Runs end at a character shown as it is; repeats are counted within a run.
+      {"\x01\x01\x01\x01\x01" "A\x02\xFF\xFF\xFF\xFF",
+       "<span class=x title=\"bytes 01" + times + "5\">\xE2\x90\x81" + times + "5  </span>A"
+       "<span class=x title=\"bytes 02 FF" + times + "4\">\xE2\x90\x82" + fffd + times + "4 </span>"},
+      {"\xC2\x85\xC2\x85\xC2\x85\xC2\x85\xC2\x85",
+       "<span class=x title=\"bytes C2 85" + times + "5\">" + fffd + times + "5  </span>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escaped(c.in), c.marked) << testing::PrintToString(c.in);
+
+  // Every byte that has a substitute, alone, repeated and alternating with another, on a card
+  // of 80 columns: a column each, and a bounded cost.
+  for (int byte : {0x00, 0x09, 0x1F, 0x7F, 0x80, 0xAA, 0xC9, 0xFF}) {
+    for (std::size_t size : {1u, 2u, 3u, 4u, 9u, 10u, 79u, 80u}) {
+      std::string same(size, static_cast<char>(byte)), mixed = same;
+      for (std::size_t i = 1; i < size; i += 2) mixed[i] = byte == 0x01 ? '\x02' : '\x01';
+      for (const std::string& in : {same, mixed}) {
+        std::string out = escaped(in);
+        EXPECT_EQ(seen(out).size(), size) << testing::PrintToString(in);
+        EXPECT_LE(out.size(), 40 + (&in == &same ? 2 : 6) * size) << testing::PrintToString(in);
+      }
+    }
   }
 }
 

@@ -44,16 +44,82 @@ std::size_t utf8_sequence(std::string_view s) {
   return 0;
 }
 
-void append_substitute(std::string& out, unsigned byte, unsigned shown, Substitutes how) {
-  if (how == Substitutes::kPlain) {
-    append_utf8(out, shown);
+// What the page shows in place of the bytes at the front of `text`: how many bytes it stands
+// for (0: none; the text is shown as it is) and the character shown.
+struct Substitute {
+  std::size_t size;
+  unsigned shown;
+};
+
+Substitute substitute_at(std::string_view text) {
+  auto byte = static_cast<unsigned char>(text[0]);
+  if (byte >= 0x20 && byte < 0x7F) return {0, byte};
+  if (byte < 0x20) return {1, 0x2400u + byte};
+  if (byte == 0x7F) return {1, 0x2421};
+  if (std::size_t n = utf8_sequence(text); n > 0) {
+    // U+0080-U+009F are controls too: encoded as C2 80-C2 9F.
+    bool c1 = byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+    return {c1 ? n : 0, 0xFFFD};
+  }
+  return {1, byte == 0xAA ? 0x00ACu : 0xFFFDu};
+}
+
+void append_hex(std::string& out, std::string_view bytes) {
+  for (char c : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c));
+    out += hex;
+  }
+}
+
+// How often `one` comes in a row at the front of `text`.
+std::size_t times_in_a_row(std::string_view text, std::string_view one) {
+  std::size_t times = 1;
+  while (text.size() >= (times + 1) * one.size() &&
+         text.substr(times * one.size(), one.size()) == one)
+    ++times;
+  return times;
+}
+
+// A substitute for the bytes `one` that comes `times` in a row: shown and named so often up to
+// three times, else once with its count ("␀×12") and blanks after it, so that it still takes a
+// column for each time.
+void append_repeated(std::string& shown, std::string& title, std::string_view one,
+                     unsigned substitute, std::size_t times) {
+  if (times <= 3) {
+    for (std::size_t i = 0; i < times; ++i) {
+      append_utf8(shown, substitute);
+      append_hex(title, one);
+    }
     return;
   }
-  char title[40];
-  std::snprintf(title, sizeof title, "<span class=x title=\"byte %02X\">", byte);
+  std::string count = "\xC3\x97" + std::to_string(times);  // a multiplication sign
+  append_hex(title, one);
+  title += count;
+  append_utf8(shown, substitute);
+  shown += count;
+  // The picture, the sign and the digits take as many columns as the count has bytes.
+  shown.append(times - count.size(), ' ');
+}
+
+// A run of substitutes at the front of `text`, as one outlined element whose title names the
+// bytes in order ("bytes 01 00×12"). Returns the bytes of the run.
+std::size_t append_marked_run(std::string& out, std::string_view text) {
+  std::string title = "byte", shown;
+  std::size_t at = 0;
+  for (Substitute s; at < text.size() && (s = substitute_at(text.substr(at))).size > 0;) {
+    std::string_view one = text.substr(at, s.size);
+    std::size_t times = times_in_a_row(text.substr(at), one);
+    append_repeated(shown, title, one, s.shown, times);
+    at += times * s.size;
+  }
+  if (at > 1) title.insert(4, "s");
+  out += "<span class=x title=\"";
   out += title;
-  append_utf8(out, shown);
+  out += "\">";
+  out += shown;
   out += "</span>";
+  return at;
 }
 
 // Printable ASCII other than the markup characters: copied as it is.
@@ -84,22 +150,17 @@ void append_escaped(std::string& out, std::string_view text, Substitutes how) {
       case '"': out += "&quot;"; ++i; continue;
       default: break;
     }
-    if (byte < 0x20) {
-      append_substitute(out, byte, 0x2400 + byte, how);
-      ++i;
-    } else if (byte == 0x7F) {
-      append_substitute(out, byte, 0x2421, how);
-      ++i;
-    } else if (std::size_t n = utf8_sequence(text.substr(i)); n > 0) {
-      // U+0080-U+009F are controls too: encoded as C2 80-C2 9F.
-      if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
-        append_substitute(out, byte, 0xFFFD, how);
-      else
-        out.append(text.substr(i, n));
+    std::string_view rest = text.substr(i);
+    Substitute s = substitute_at(rest);
+    if (s.size == 0) {  // valid UTF-8, copied
+      std::size_t n = utf8_sequence(rest);
+      out.append(rest.substr(0, n));
       i += n;
+    } else if (how == Substitutes::kPlain) {
+      append_utf8(out, s.shown);
+      i += s.size;
     } else {
-      append_substitute(out, byte, byte == 0xAA ? 0x00AC : 0xFFFD, how);
-      ++i;
+      i += append_marked_run(out, rest);
     }
   }
 }

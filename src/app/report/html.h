@@ -22,7 +22,9 @@ enum class Substitutes : std::uint8_t {
 // except 0xAA, the not sign of the PL/I this translator writes, shown as U+00AC (¬). Control
 // characters are shown as their Unicode control pictures (NUL as U+2400, tab as U+2409, DEL as
 // U+2421), and the C1 controls U+0080-U+009F as U+FFFD. Each substitute takes one column, as
-// the byte did on the card.
+// the byte did on the card. Marked, a run of substitutes is one element that names its bytes,
+// and a substitute repeated more than three times in a row is shown once with its count and
+// blanks to its columns: any byte costs the page a few bytes at most.
 void append_escaped(std::string& out, std::string_view text,
                     Substitutes substitutes = Substitutes::kMarked);
 

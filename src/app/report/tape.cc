@@ -16,17 +16,6 @@ constexpr char kFileName[] = "temporary file of the report page";
 
 }  // namespace
 
-Tape& Tape::operator=(Tape&& other) noexcept {
-  close_file();
-  place_ = other.place_;
-  bytes_ = std::move(other.bytes_);
-  size_ = std::exchange(other.size_, 0);
-  capacity_ = std::exchange(other.capacity_, 0);
-  fd_ = std::exchange(other.fd_, -1);
-  in_file_ = std::exchange(other.in_file_, 0);
-  return *this;
-}
-
 void Tape::clear() {
   size_ = 0;
   in_file_ = 0;

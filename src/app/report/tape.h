@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace fort2pli::report {
 
@@ -23,8 +24,21 @@ struct SpillPlace {
 class Tape {
  public:
   Tape() = default;
-  Tape(Tape&& other) noexcept { *this = std::move(other); }
-  Tape& operator=(Tape&& other) noexcept;
+  // A moved tape swaps with the other: units are swapped between the recorder and the page
+  // thread at every unit, so a move costs a few stores and no test.
+  Tape(Tape&& other) noexcept { swap(other); }
+  Tape& operator=(Tape&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  void swap(Tape& other) noexcept {
+    std::swap(place_, other.place_);
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(fd_, other.fd_);
+    std::swap(in_file_, other.in_file_);
+  }
   ~Tape() { close_file(); }
 
   // From now on the tape goes to a file of `place` once it outgrows its bound (null: it is

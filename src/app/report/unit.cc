@@ -28,7 +28,7 @@ void Unit::clear() {
   late_marks_.clear();
   last_diagnostic_line_ = last_mark_line_ = kNoLineYet;
   cards_told_ = pli_lines_ = 0;
-  first_line_ = last_line_ = 0;
+  last_line_ = 0;
   for (MapPart& part : map_) {
     part.runs.clear();
     part.lines = 0;
@@ -55,25 +55,32 @@ std::size_t Unit::capacity_in_bytes() const {
       bytes_counted([](const auto& held) -> std::uint64_t { return held.capacity(); }));
 }
 
-void Unit::add_card_with(const CardHead& head, std::string_view text, std::string_view original) {
-  std::size_t size = sizeof head + text.size() + original.size();
+void Unit::add_noted_card(long line, std::string_view text, const CardNote& note,
+                          std::string_view original) {
+  CardHead head{line, static_cast<std::uint32_t>(text.size()), true};
+  std::size_t size = sizeof head + text.size() + sizeof note + original.size();
   char* at = cards_.room(size);
   std::memcpy(at, &head, sizeof head);
-  put(put(at + sizeof head, text), original);
+  at = put(at + sizeof head, text);
+  std::memcpy(at, &note, sizeof note);
+  put(at + sizeof note, original);
   cards_.wrote(size);
-  count_card(static_cast<long>(head.line));
+  count_card(line);
 }
 
 void Unit::add_changed_card(long line, std::string_view text, std::string_view original) {
-  add_card_with({line, static_cast<std::uint32_t>(text.size()),
-                 static_cast<std::uint32_t>(original.size()), 0, kHasOriginal},
-                text, original);
+  add_noted_card(line, text, {static_cast<std::uint32_t>(original.size()), 0, kHasOriginal},
+                 original);
 }
 
 void Unit::add_inserted_card(long line, std::uint32_t inserted, bool alone,
                              std::string_view text) {
-  add_card_with({line, static_cast<std::uint32_t>(text.size()), 0, inserted, alone ? kAlone : 0},
-                text, {});
+  add_noted_card(line, text, {0, inserted, alone ? kAlone : 0}, {});
+}
+
+long Unit::first_line() const {
+  Card first;
+  return CardReader(*this).next(first) ? first.line : 0;
 }
 
 void Unit::add_diagnostic(long line, std::string_view message) {
@@ -129,35 +136,28 @@ void Unit::take_map(Records<SourceRun>* declist, std::size_t declist_lines,
   }
 }
 
-bool Unit::CardReader::next(Card& card) {
-  const char* p = tape_.need(sizeof(CardHead));
-  if (!p) return false;
-  CardHead head;
-  std::memcpy(&head, p, sizeof head);
-  std::size_t size = sizeof head + head.size + head.original_size;
-  p = tape_.need(size);
+bool Unit::CardReader::next_noted(Card& card, const CardHead& head) {
+  CardNote note;
+  std::memcpy(&note, tape_.need(sizeof head + head.size + sizeof note) + sizeof head + head.size,
+              sizeof note);
+  std::size_t size = sizeof head + head.size + sizeof note + note.original_size;
+  const char* p = tape_.need(size);
   card.line = static_cast<long>(head.line);
-  card.inserted = head.inserted;
-  card.alone = head.flags & kAlone;
-  card.has_original = head.flags & kHasOriginal;
+  card.inserted = note.inserted;
+  card.alone = note.flags & kAlone;
+  card.has_original = note.flags & kHasOriginal;
   card.text = std::string_view(p + sizeof head, head.size);
-  card.original = std::string_view(p + sizeof head + head.size, head.original_size);
+  card.original =
+      std::string_view(p + sizeof head + head.size + sizeof note, note.original_size);
   tape_.skip(size);
   return true;
 }
 
-std::string_view Unit::PliReader::next() {
-  PliHead head;
-  std::memcpy(&head, tape_.need(sizeof head), sizeof head);
-  if (head.view) {
-    const char* text;
-    std::memcpy(&text, tape_.need(sizeof head + sizeof text) + sizeof head, sizeof text);
-    tape_.skip(sizeof head + sizeof text);
-    return {text, head.size};
-  }
-  const char* p = tape_.need(sizeof head + head.size);
-  tape_.skip(sizeof head + head.size);
-  return {p + sizeof head, head.size};
+std::string_view Unit::PliReader::next_view(const PliHead& head) {
+  const char* text;
+  std::memcpy(&text, tape_.need(sizeof head + sizeof text) + sizeof head, sizeof text);
+  tape_.skip(sizeof head + sizeof text);
+  return {text, head.size};
 }
 
 }  // namespace fort2pli::report

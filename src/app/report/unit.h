@@ -67,7 +67,7 @@ class Unit {
 
   void add_card(long line, std::string_view text) {
     char* at = cards_.room(sizeof(CardHead) + text.size());
-    CardHead head{line, static_cast<std::uint32_t>(text.size()), 0, 0, 0};
+    CardHead head{line, static_cast<std::uint32_t>(text.size()), false};
     std::memcpy(at, &head, sizeof head);
     copy_line_bytes(at + sizeof head, text.data(), text.size());
     cards_.wrote(sizeof head + text.size());
@@ -113,37 +113,19 @@ class Unit {
   void each_source(Each each) const;
 
   std::uint64_t cards() const { return cards_told_; }
-  long first_line() const { return first_line_; }  // of the first card, when there is one
-  long last_line() const { return last_line_; }    // of the last card, when there is one
+  long first_line() const;                       // of the first card, when there is one
+  long last_line() const { return last_line_; }  // of the last card, when there is one
   std::uint64_t pli_lines() const { return pli_lines_; }
 
-  // The cards, in order.
-  class CardReader {
-   public:
-    explicit CardReader(const Unit& unit) : tape_(unit.cards_) {}
-    bool next(Card& card);  // false after the last
-   private:
-    TapeReader tape_;
-  };
-  // The PL/I lines, in order.
-  class PliReader {
-   public:
-    explicit PliReader(const Unit& unit) : tape_(unit.pli_) {}
-    std::string_view next();  // the next line: there must be one
-   private:
-    TapeReader tape_;
-  };
-  template <typename Item, typename Late>
-  class InLineOrder;
-  using Diagnostics = InLineOrder<Diagnostic, std::pair<long, std::string>>;
-  using Marks = InLineOrder<Mark, Mark>;
-  Diagnostics diagnostics() const;  // in the order of their lines, in the order told on one
-  Marks marks() const;              // the same, by their first lines
-
  private:
-  struct CardHead {  // followed by the text, then the original
+  // The records of the tapes.
+  struct CardHead {  // followed by the text, then a CardNote if `noted`
     std::int64_t line;
-    std::uint32_t size, original_size, inserted, flags;
+    std::uint32_t size;
+    std::uint32_t noted;
+  };
+  struct CardNote {  // of a card a reader stage changed or inserted; followed by the original
+    std::uint32_t original_size, inserted, flags;
   };
   static constexpr std::uint32_t kHasOriginal = 1, kAlone = 2;
   struct PliHead {  // followed by the text, or a pointer to it
@@ -155,12 +137,58 @@ class Unit {
     std::uint64_t size;
   };
 
+ public:
+  // The cards, in order.
+  class CardReader {
+   public:
+    explicit CardReader(const Unit& unit) : tape_(unit.cards_) {}
+    bool next(Card& card) {  // false after the last
+      const char* p = tape_.need(sizeof(CardHead));
+      if (!p) return false;
+      CardHead head;
+      std::memcpy(&head, p, sizeof head);
+      if (head.noted) return next_noted(card, head);
+      p = tape_.need(sizeof head + head.size);
+      card = {head.line, 0, false, false, std::string_view(p + sizeof head, head.size), {}};
+      tape_.skip(sizeof head + head.size);
+      return true;
+    }
+
+   private:
+    bool next_noted(Card& card, const CardHead& head);
+    TapeReader tape_;
+  };
+  // The PL/I lines, in order.
+  class PliReader {
+   public:
+    explicit PliReader(const Unit& unit) : tape_(unit.pli_) {}
+    std::string_view next() {  // the next line: there must be one
+      PliHead head;
+      std::memcpy(&head, tape_.need(sizeof head), sizeof head);
+      if (head.view) return next_view(head);
+      const char* p = tape_.need(sizeof head + head.size);
+      tape_.skip(sizeof head + head.size);
+      return {p + sizeof head, head.size};
+    }
+
+   private:
+    std::string_view next_view(const PliHead& head);
+    TapeReader tape_;
+  };
+  template <typename Item, typename Late>
+  class InLineOrder;
+  using Diagnostics = InLineOrder<Diagnostic, std::pair<long, std::string>>;
+  using Marks = InLineOrder<Mark, Mark>;
+  Diagnostics diagnostics() const;  // in the order of their lines, in the order told on one
+  Marks marks() const;              // the same, by their first lines
+
+ private:
   void count_card(long line) {
-    if (cards_told_ == 0) first_line_ = line;
     last_line_ = line;
     ++cards_told_;
   }
-  void add_card_with(const CardHead& head, std::string_view text, std::string_view original);
+  void add_noted_card(long line, std::string_view text, const CardNote& note,
+                      std::string_view original);
   template <typename Count>
   std::uint64_t bytes_counted(Count count) const;
 
@@ -172,7 +200,7 @@ class Unit {
   long last_diagnostic_line_ = std::numeric_limits<long>::min();
   long last_mark_line_ = std::numeric_limits<long>::min();
   std::uint64_t cards_told_ = 0, pli_lines_ = 0;
-  long first_line_ = 0, last_line_ = 0;
+  long last_line_ = 0;
   struct MapPart {  // the lines of one work file and their runs
     Records<SourceRun> runs;
     std::size_t lines = 0;
