@@ -1,13 +1,17 @@
 // The report page writer: escaping of any bytes, the rows a unit becomes, the counts, and the
 // batch index. What the pages look like and do in a browser is checked by tests/browser.
+#include <signal.h>
+
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "app/report/page_thread.h"
 #include "app/report/index.h"
+#include "app/report/page_thread.h"
 #include "app/report/recorder.h"
+#include "app/report/report.h"
+#include "support.h"
 
 namespace fort2pli::report {
 namespace {
@@ -62,7 +66,7 @@ TEST(ReportEscape, MalformedUtf8IsOneSubstituteAByte) {
     std::string want;
     for (int i = 0; i < c.substitutes; ++i) want += replacement;
     want += c.after;
-    EXPECT_EQ(escaped(c.in, Substitutes::kPlain), want) << testing::PrintToString(c.in);
+    EXPECT_EQ(escaped(c.in, Substitutes::kPlain), want) << ::testing::PrintToString(c.in);
   }
 }
 
@@ -115,7 +119,7 @@ TEST(ReportEscape, ARunOfSubstitutesIsOneElementThatTakesItsColumns) {
       {"\xC2\x85\xC2\x85\xC2\x85\xC2\x85\xC2\x85",
        "<span class=x title=\"bytes C2 85" + times + "5\">" + fffd + times + "5  </span>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(escaped(c.in), c.marked) << testing::PrintToString(c.in);
+  for (const Case& c : cases) EXPECT_EQ(escaped(c.in), c.marked) << ::testing::PrintToString(c.in);
 
   // Every byte that has a substitute, alone, repeated and alternating with another, on a card
   // of 80 columns: a column each, and a bounded cost.
@@ -125,8 +129,8 @@ TEST(ReportEscape, ARunOfSubstitutesIsOneElementThatTakesItsColumns) {
       for (std::size_t i = 1; i < size; i += 2) mixed[i] = byte == 0x01 ? '\x02' : '\x01';
       for (const std::string& in : {same, mixed}) {
         std::string out = escaped(in);
-        EXPECT_EQ(seen(out).size(), size) << testing::PrintToString(in);
-        EXPECT_LE(out.size(), 40 + (&in == &same ? 2 : 6) * size) << testing::PrintToString(in);
+        EXPECT_EQ(seen(out).size(), size) << ::testing::PrintToString(in);
+        EXPECT_LE(out.size(), 40 + (&in == &same ? 2 : 6) * size) << ::testing::PrintToString(in);
       }
     }
   }
@@ -295,9 +299,9 @@ TEST(ReportPage, RowsReadAsAppendEscapedWritesThem) {
       std::string card_want;
       append_escaped(card_want, text.substr(0, 72));
       EXPECT_NE(page.html.find("<p\nid=7>" + card_want + "</div>"), std::string::npos)
-          << testing::PrintToString(text);
+          << ::testing::PrintToString(text);
       EXPECT_NE(page.html.find("<p\ndata-c=7>" + want + "</div>"), std::string::npos)
-          << testing::PrintToString(text);
+          << ::testing::PrintToString(text);
     }
   }
 }
@@ -495,6 +499,80 @@ TEST(ReportRecorder, BuildsUnitsFromTheTranslation) {
             std::string::npos);
   EXPECT_NE(html.find("Unit 1: S<small>"), std::string::npos);
   EXPECT_EQ(html.find("Unit 3"), std::string::npos);
+}
+
+// A deck that raises the stop flag as it hands out the card of line `stop_at`, as a signal
+// would while that card is read; 0 raises it before the first.
+class StoppingDeck final : public LineSource {
+ public:
+  StoppingDeck(std::string_view bytes, long stop_at, StopFlag& stop)
+      : deck_(bytes), stop_at_(stop_at), stop_(stop) {
+    if (stop_at == 0) stop_ = SIGINT;
+  }
+  bool next_line(std::string_view& line, bool& overlong) override {
+    bool read = deck_.next_line(line, overlong);
+    if (read && deck_.line_number() == stop_at_) stop_ = SIGINT;
+    return read;
+  }
+  long line_number() const override { return deck_.line_number(); }
+  const std::string& name() const override { return deck_.name(); }
+  void stop_on(const StopFlag* stop) override { deck_.stop_on(stop); }
+
+ private:
+  DeckReader deck_;
+  long stop_at_;
+  StopFlag& stop_;
+};
+
+// An interrupted page says so at its top, whether the translation stopped inside a unit,
+// between two, or before any card; the unit it stopped in is marked, not lost to the deck.
+TEST(ReportPage, AnInterruptedPageSaysWhereItStopped) {
+  const std::string deck =
+      "      X = 1\n      GOTO 10\n      END\n\n"          // lines 1-4
+      "      SUBROUTINE S\n      Y = 2\n      END\n\n"     // 5-8
+      "      Z = 3\n      W = 4\n      V = 5\n      END\n\n";  // 9-13
+  const std::string kNotFinished = "unit not finished: the translation was interrupted in it";
+  struct Case {
+    long stop_at;
+    std::string said;
+    long units, cards;
+    bool unit_cut;
+  } cases[] = {
+      {10, "stopped at card <a href=\"#10\">10</a>; units after it are not shown", 2, 10, true},
+      {8, "stopped at card <a href=\"#8\">8</a>; units after it are not shown", 2, 8, false},
+      {0, "stopped before the first card; units after it are not shown", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop_at);
+    testing::TempDir dir;
+    StopFlag stop{0};
+    StoppingDeck cards(deck, c.stop_at, stop);
+    std::string listing, messages;
+    Output listing_out(&listing, "standard output"), messages_out(&messages, "standard error");
+    Options options;
+    options.dir = dir.str();
+    options.stop = &stop;
+    DeckTotals totals;
+    std::string path = (dir.path() / "report.html").string();
+    Translation run =
+        run_translation_with_page(cards, nullptr, listing_out, messages_out, options, path, totals);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.stats.stopped_by, SIGINT);
+    std::string page = testing::read_file(path).value_or("");
+    EXPECT_NE(page.find("<section id=\"summary\"><p class=\"stop\">interrupted: the translation " +
+                        c.said + "</p>"),
+              std::string::npos);
+    EXPECT_EQ(totals.interrupted_at, c.stop_at);
+    EXPECT_EQ(totals.units, c.units);
+    EXPECT_EQ(totals.cards, c.cards);
+    EXPECT_EQ(totals.units_lost, 0);
+    EXPECT_EQ(page.find("unit lost"), std::string::npos);
+    EXPECT_EQ(page.find(kNotFinished) != std::string::npos, c.unit_cut);
+    if (c.unit_cut) {
+      EXPECT_NE(page.find("<p\nclass=\"lost \" id=9>"), std::string::npos);
+    }
+    EXPECT_NE(page.find("</html>\n"), std::string::npos);
+  }
 }
 
 TEST(ReportPage, AFileThatCannotBeWrittenIsAFaultNamingIt) {

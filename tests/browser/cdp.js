@@ -100,10 +100,15 @@ class Page {
     this.browser = browser;
     this.sessionId = sessionId;
     this.requests = [];  // every URL the page asked for, its own included
+    this.exceptions = [];  // what the page's scripts threw and nobody caught
     this.waiters = [];
     browser.on((message) => {
       if (message.sessionId !== sessionId) return;
       if (message.method === "Network.requestWillBeSent") this.requests.push(message.params.request.url);
+      if (message.method === "Runtime.exceptionThrown") {
+        const d = message.params.exceptionDetails;
+        this.exceptions.push(d.exception ? d.exception.description : d.text);
+      }
       this.waiters = this.waiters.filter((w) => !(w.method === message.method && (w.resolve(message.params), true)));
     });
   }
@@ -119,9 +124,11 @@ class Page {
   async open(url, { script = true, media = "" } = {}) {
     await this.send("Page.enable");
     await this.send("Network.enable");
+    await this.send("Runtime.enable");
     await this.send("Emulation.setScriptExecutionDisabled", { value: !script });
     await this.send("Emulation.setEmulatedMedia", { media });
     this.requests = [];
+    this.exceptions = [];
     const loaded = this.next("Page.loadEventFired");
     const started = Date.now();
     const { errorText } = await this.send("Page.navigate", { url });

@@ -30,18 +30,46 @@ function checkSame(what, got, wanted) {
   check(what, same(got, wanted), show(got, wanted));
 }
 
-// The input lines of a PL/I line's ranges, and the PL/I lines (by index) of an input line.
+// The input lines of a PL/I line's ranges; the PL/I lines (by index) of a card, by the line it
+// maps as (0: none); the cards (by id) of a PL/I line.
 const linesOf = (ranges) => ranges.flatMap(([a, b]) => Array.from({ length: b - a + 1 }, (_, i) => a + i));
-const pliOf = (line) => expect.pli.flatMap((ranges, i) => (linesOf(ranges).includes(line) ? [i] : []));
+const pliOf = (e, line) => e.pli.flatMap((ranges, i) => (linesOf(ranges).includes(line) ? [i] : []));
+const cardsOf = (e, ranges) => e.cards.filter((c) => linesOf(ranges).includes(c.line)).map((c) => c.id);
 
-// What is highlighted now: the card lines and the indexes of the PL/I rows.
+// What is highlighted now: the card ids and the indexes of the PL/I rows.
 const LIT = `(function () {
   const pli = Array.from(document.querySelectorAll(".q>p"));
   return {
-    cards: Array.from(document.querySelectorAll(".k>p.hl")).map((e) => +e.id),
+    cards: Array.from(document.querySelectorAll(".k>p.hl")).map((e) => e.id),
     pli: pli.flatMap((e, i) => (e.classList.contains("hl") ? [i] : [])),
   };
 })()`;
+
+// Pointing at each card of the page lights exactly the PL/I it became, scrolled into view;
+// pointing at each PL/I line lights exactly its cards.
+async function checkPointing(page, e, what) {
+  let wrong = [], hidden = [];
+  for (const card of e.cards) {
+    await page.mouse(`[id="${card.id}"]`);
+    const lit = await page.eval(LIT), wanted = { cards: [card.id], pli: pliOf(e, card.line) };
+    if (!same(lit, wanted)) wrong.push(`card ${card.id}: ${show(lit, wanted)}`);
+    if (!(await page.eval(FIRST_LIT_VISIBLE(".q>p.hl")))) hidden.push(card.id);
+  }
+  check(`${what}: pointing at a card lights exactly its PL/I lines`, wrong.length === 0, wrong.slice(0, 5).join("\n     "));
+  check(`${what}: the lit PL/I lines are scrolled into view`, hidden.length === 0, `cards ${hidden.join(", ")}`);
+  wrong = [], hidden = [];
+  // The rows are addressed by their place among all PL/I rows of the page.
+  await page.eval(`document.querySelectorAll(".q>p").forEach((e, i) => e.setAttribute("data-row", i))`);
+  for (let i = 0; i < e.pli.length; i++) {
+    await page.mouse(`[data-row="${i}"]`);
+    const lit = await page.eval(LIT);
+    const wanted = { cards: cardsOf(e, e.pli[i]), pli: [i] };
+    if (!same(lit, wanted)) wrong.push(`PL/I line ${i}: ${show(lit, wanted)}`);
+    if (!(await page.eval(FIRST_LIT_VISIBLE(".k>p.hl")))) hidden.push(i);
+  }
+  check(`${what}: pointing at a PL/I line lights exactly its cards`, wrong.length === 0, wrong.slice(0, 5).join("\n     "));
+  check(`${what}: the lit cards are scrolled into view`, hidden.length === 0, `PL/I lines ${hidden.join(", ")}`);
+}
 
 // Whether the first highlighted row of the column opposite the pointer lies within the
 // visible part of its column.
@@ -56,10 +84,10 @@ async function checkReport(browser) {
   const page = await browser.newPage();
   await page.open(url("report.html"));
   const rows = await page.eval(`({
-    cards: Array.from(document.querySelectorAll(".k>p[id]")).map((e) => +e.id),
+    cards: Array.from(document.querySelectorAll(".k>p[id]")).map((e) => e.id),
     pli: Array.from(document.querySelectorAll(".q>p")).map((e) => e.getAttribute("data-c")),
   })`);
-  checkSame("report: one row for every card, in input order", rows.cards, expect.cards);
+  checkSame("report: one row for every card, in input order", rows.cards, expect.cards.map((c) => c.id));
   checkSame("report: one row for every PL/I line, each with its input lines",
     rows.pli, expect.pli.map((r) => (r.length ? r.map(([a, b]) => (a === b ? `${a}` : `${a}-${b}`)).join(",") : null)));
 
@@ -108,29 +136,7 @@ async function checkReport(browser) {
   check("report: a card discarded after END is marked", /discarded/.test(marks[3]), marks[3]);
   check("report: a unit lost at the end of the deck is marked", /unit lost/.test(marks[4]), marks[4]);
 
-  // Pointing at each card lights exactly the PL/I it became, scrolled into view; pointing at
-  // each PL/I line lights exactly its cards.
-  let wrong = [], hidden = [];
-  for (const line of expect.cards) {
-    await page.mouse(`[id="${line}"]`);
-    const lit = await page.eval(LIT);
-    if (!same(lit, { cards: [line], pli: pliOf(line) })) wrong.push(`card ${line}: ${show(lit, { cards: [line], pli: pliOf(line) })}`);
-    if (!(await page.eval(FIRST_LIT_VISIBLE(".q>p.hl")))) hidden.push(line);
-  }
-  check("report: pointing at a card lights exactly its PL/I lines", wrong.length === 0, wrong.slice(0, 5).join("\n     "));
-  check("report: the lit PL/I lines are scrolled into view", hidden.length === 0, `cards ${hidden.join(", ")}`);
-  wrong = [], hidden = [];
-  // The rows are addressed by their place among all PL/I rows of the page.
-  await page.eval(`document.querySelectorAll(".q>p").forEach((e, i) => e.setAttribute("data-row", i))`);
-  for (let i = 0; i < expect.pli.length; i++) {
-    await page.mouse(`[data-row="${i}"]`);
-    const lit = await page.eval(LIT);
-    const wanted = { cards: linesOf(expect.pli[i]), pli: [i] };
-    if (!same(lit, wanted)) wrong.push(`PL/I line ${i}: ${show(lit, wanted)}`);
-    if (!(await page.eval(FIRST_LIT_VISIBLE(".k>p.hl")))) hidden.push(i);
-  }
-  check("report: pointing at a PL/I line lights exactly its cards", wrong.length === 0, wrong.slice(0, 5).join("\n     "));
-  check("report: the lit cards are scrolled into view", hidden.length === 0, `PL/I lines ${hidden.join(", ")}`);
+  await checkPointing(page, expect, "report");
 
   // The diagnostics list jumps to the card.
   const list = await page.eval(`Array.from(document.querySelectorAll(".dl a")).map((a) => a.getAttribute("href"))`);
@@ -164,6 +170,65 @@ async function checkReport(browser) {
     check(`report ${how}: the marks are text`, /not translated/.test(seen.text) && /discarded/.test(seen.text) && /unit lost/.test(seen.text));
     if (how === "printed") check("report printed: a long unit is not cut to a scroll box", seen.whole);
   }
+}
+
+// A page read through the relaxed reader and interrupted: the cards it inserted, each with a row
+// id of its own and its mapping, the stop told at the top, a run of NUL bytes, and fragments
+// that are no valid percent-encoding.
+async function checkRelaxed(browser) {
+  const e = expect.relaxed;
+  const page = await browser.newPage();
+  await page.open(url("relaxed.html") + "#%E0%A4%A");
+  const ids = await page.eval(`Array.from(document.querySelectorAll(".k>p[id]")).map((e) => e.id)`);
+  checkSame("relaxed: every card has a row id of its own, inserted cards too", ids, e.cards.map((c) => c.id));
+  await checkPointing(page, e, "relaxed");
+  const added = await page.eval(`["2+1", "4+1"].map((id) => document.getElementById(id).innerText)`);
+  check("relaxed: an inserted card is marked as added", added.every((t) => /added/.test(t)), JSON.stringify(added));
+
+  for (const hash of ["#%", "#%zz", "#%E0%A4%A", "#%C0%80", "#2%2B1"]) {
+    await page.eval(`location.hash = ${JSON.stringify(hash)}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  check("relaxed: no fragment makes the page's script throw", page.exceptions.length === 0, page.exceptions.join("; "));
+  checkSame("relaxed: a fragment naming an inserted card lights it",
+    await page.eval(`document.getElementById("2+1").classList.contains("hl")`), true);
+
+  const stop = await page.eval(`(function () {
+    const s = document.querySelector("#summary .stop");
+    return { text: s.textContent, link: s.querySelector("a").getAttribute("href"),
+             first: s.getBoundingClientRect().bottom <= document.querySelector(".counts").getBoundingClientRect().top };
+  })()`);
+  checkSame("relaxed: an interrupted page says so at its top", stop,
+    { text: "interrupted: the translation stopped at card 7; units after it are not shown", link: "#7", first: true });
+  check("relaxed: the unit it stopped in is marked", /unit not finished/.test(await page.eval(`document.getElementById("5").innerText`)));
+
+  // Twelve NUL bytes: one element, named, that takes their twelve columns.
+  const run = await page.eval(`(function () {
+    const row = document.getElementById("6"), x = row.querySelector(".x"), range = document.createRange();
+    range.setStart(row.firstChild, 0);
+    range.setEnd(row.firstChild, 1);
+    const column = range.getBoundingClientRect().width, left = row.firstChild.parentNode.getBoundingClientRect().left;
+    range.setStart(x.nextSibling, 0);
+    range.setEnd(x.nextSibling, 1);
+    return { text: x.textContent, title: x.title, elements: row.querySelectorAll(".x").length,
+             columns: Math.round(x.getBoundingClientRect().width / column),
+             after: Math.round((range.getBoundingClientRect().left - x.parentNode.querySelector(".x").getBoundingClientRect().left) / column) };
+  })()`);
+  checkSame("relaxed: a run of NUL bytes is shown once with its count, in its columns", run,
+    { text: "\u2400\u00d712" + " ".repeat(8), title: "bytes 00\u00d712", elements: 1, columns: 12, after: 12 });
+}
+
+// The policy allows the page's own script by its hash and no other inline script.
+async function checkPolicy(browser) {
+  const html = fs.readFileSync(path.join(dir, "report.html"), "utf8");
+  fs.writeFileSync(path.join(dir, "injected.html"),
+    html.replace("</body>", `<script>document.body.setAttribute("data-injected", "ran")</script></body>`));
+  const page = await browser.newPage();
+  await page.open(url("injected.html"));
+  await page.mouse(`[id="5"]`);
+  const seen = await page.eval(`({ injected: document.body.getAttribute("data-injected"),
+                                   own: document.getElementById("5").classList.contains("hl") })`);
+  checkSame("report: the policy runs the page's own script and no other", seen, { injected: null, own: true });
 }
 
 async function checkIndex(browser) {
@@ -222,6 +287,8 @@ async function main() {
       return;
     }
     await checkReport(browser);
+    await checkRelaxed(browser);
+    await checkPolicy(browser);
     await checkIndex(browser);
   } finally {
     await browser.close();

@@ -1,6 +1,7 @@
 // Writes the pages the browser tests open, with what a person should see on them:
 //
-//   sample_pages OUT_DIR          OUT_DIR/report.html, OUT_DIR/index.html, OUT_DIR/expect.json
+//   sample_pages OUT_DIR          OUT_DIR/report.html, OUT_DIR/index.html, OUT_DIR/relaxed.html
+//                                 and OUT_DIR/expect.json
 //   sample_pages OUT_DIR CARDS    OUT_DIR/big.html: a page of about CARDS cards, for timing
 //
 // The sample deck is made up by hand to hold every kind of row the page knows: continued
@@ -41,18 +42,42 @@ std::string json_string(std::string_view s) {
   return out + "\"";
 }
 
-// What the browser test checks against: the card lines, and for every PL/I line of the page,
+// What the browser test checks against: the cards, each with its id and the input line it
+// maps as (0: none, for an inserted card standing alone), and for every PL/I line of the page,
 // in order, the ranges of input lines it came from.
 struct Expect {
-  std::vector<long> cards;
+  struct Card {
+    std::string id;
+    long line;
+  };
+  std::vector<Card> cards;
   std::vector<std::vector<LineRange>> pli;
 
   void take(const Unit& unit) {
     Unit::CardReader reader(unit);
-    for (Unit::Card c; reader.next(c);) cards.push_back(c.line);
+    for (Unit::Card c; reader.next(c);) {
+      std::string id = std::to_string(c.line);
+      if (c.inserted > 0) id += "+" + std::to_string(c.inserted);
+      cards.push_back({id, c.alone ? 0 : c.line});
+    }
     unit.each_source([&](const fort2pli::SourceRun& run, std::size_t, std::size_t count) {
       for (std::size_t i = 0; i < count; ++i) pli.emplace_back(run.from, run.from + run.ranges);
     });
+  }
+  std::string json() const {
+    std::string s = "{\"cards\":[";
+    for (std::size_t i = 0; i < cards.size(); ++i)
+      s += (i ? "," : "") + std::string("{\"id\":\"") + cards[i].id +
+           "\",\"line\":" + std::to_string(cards[i].line) + "}";
+    s += "],\"pli\":[";
+    for (std::size_t i = 0; i < pli.size(); ++i) {
+      s += i ? ",[" : "[";
+      for (std::size_t j = 0; j < pli[i].size(); ++j)
+        s += (j ? ",[" : "[") + std::to_string(pli[i][j].first) + "," +
+             std::to_string(pli[i][j].last) + "]";
+      s += "]";
+    }
+    return s + "]}";
   }
 };
 
@@ -169,22 +194,53 @@ void sample_index(const std::string& dir, const fort2pli::report::DeckTotals& sa
   out.close();
 }
 
-void write_expect(const std::string& dir, const Expect& e) {
-  std::string s = "{\"cards\":[";
-  for (std::size_t i = 0; i < e.cards.size(); ++i) s += (i ? "," : "") + std::to_string(e.cards[i]);
-  s += "],\"pli\":[";
-  for (std::size_t i = 0; i < e.pli.size(); ++i) {
-    s += i ? ",[" : "[";
-    for (std::size_t j = 0; j < e.pli[i].size(); ++j)
-      s += (j ? ",[" : "[") + std::to_string(e.pli[i][j].first) + "," +
-           std::to_string(e.pli[i][j].last) + "]";
-    s += "]";
-  }
+// A deck as the relaxed reader hands it on, stopped in its second unit: a changed card and the
+// continuation card inserted after it, a separator inserted after END, a run of NUL bytes, and
+// the unit the translation was stopped in.
+void sample_relaxed(const std::string& dir, Expect& expect) {
+  Output out(dir + "/relaxed.html");
+  PageWriter page(out, "relaxed");
+  Unit u;
+  u.name = "main program";
+  u.statements = 2;
+  u.add_card(1, "C     READ THROUGH THE RELAXED READER");
+  u.add_changed_card(2, "      WRITE (6,10) ALPHA, BETA, GAMMA, DELTA, EPSILON, ZETA, ETA, THETA,",
+                     "      print 10, alpha, beta, gamma, delta, epsilon, zeta, eta, theta, iota");
+  u.add_inserted_card(2, 1, false, "     1IOTA");
+  u.add_card(3, "   10 FORMAT (9F8.2)");
+  u.add_card(4, "      END");
+  u.add_inserted_card(4, 1, true, "");
+  u.add_pli_line(" /* FORTRAN PROGRAM TRANSLATED TO PL/1 */", {{1, 1}, {4, 4}});
+  u.add_pli_line(" FORT: PROCEDURE OPTIONS (MAIN);", {{1, 1}, {4, 4}});
+  u.add_pli_line("    /* READ THROUGH THE RELAXED READER */", {{1, 1}});
+  u.add_pli_line("    PUT FILE (SYSPRINT)EDIT(ALPHA,BETA,GAMMA,DELTA,EPSILON,ZETA,ETA,THETA,",
+                 {{2, 2}});
+  u.add_pli_line("       IOTA)(R(#10));", {{2, 2}});
+  u.add_pli_line("    #10: FORMAT (9F(8,2));", {{3, 3}});
+  u.add_pli_line(" END;", {{1, 1}, {4, 4}});
+  expect.take(u);
+  page.write_unit(u);
+
+  u.clear();
+  u.add_card(5, "      SUBROUTINE S");
+  u.add_card(6, "      X = " + std::string(12, '\0') + "1");
+  u.add_card(7, "      Y = 2");
+  u.add_mark({5, 7}, MarkKind::kInterrupted);
+  u.interrupted_at = 7;
+  expect.take(u);
+  page.write_unit(u);
+  page.finish();
+  out.close();
+}
+
+void write_expect(const std::string& dir, const Expect& report, const Expect& relaxed) {
+  std::string s = report.json();
+  s.pop_back();
   // The text a person sees on the rows with markup and odd bytes (after the line number).
-  s += "],\"texts\":{\"8\":" + json_string("      X = 1 .LT. 2 <script>alert(1)</script> &amp;") +
+  s += ",\"texts\":{\"8\":" + json_string("      X = 1 .LT. 2 <script>alert(1)</script> &amp;") +
        ",\"9\":" + json_string("      Y = \xC2\xAC\xE2\x90\x81Z\xE2\x90\xA1\xE2\x90\x89\xC3\xA9\xEF\xBF\xBD"
                                  "\xEF\xBF\xBD\xE2\x90\x80") +
-       "}}\n";
+       "},\"relaxed\":" + relaxed.json() + "}\n";
   Output out(dir + "/expect.json");
   out.write(s);
   out.close();
@@ -237,11 +293,12 @@ int main(int argc, char** argv) {
       big_page(dir, std::atol(argv[2]));
       return 0;
     }
-    Expect expect;
+    Expect expect, relaxed;
     fort2pli::report::DeckTotals totals;
     sample_report(dir, expect, totals);
     sample_index(dir, totals);
-    write_expect(dir, expect);
+    sample_relaxed(dir, relaxed);
+    write_expect(dir, expect, relaxed);
   } catch (const fort2pli::EnvError& e) {
     std::fprintf(stderr, "sample_pages: %s\n", e.what());
     return 1;

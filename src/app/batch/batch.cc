@@ -338,7 +338,9 @@ bool write_index_page(const BatchRequest& request, const std::vector<DeckRun>& r
     rows[i].totals = runs[i].totals;
     rows[i].fault = runs[i].fault;
     if (!runs[i].begun) rows[i].fault = "not translated (interrupted)";
-    else if (runs[i].stats.stopped_by != 0 && rows[i].fault.empty()) rows[i].fault = "interrupted";
+    else if (runs[i].stats.stopped_by != 0 && rows[i].fault.empty() &&
+             runs[i].totals.interrupted_at < 0)  // no page tells of it
+      rows[i].fault = "interrupted";
   }
   std::string path = path_in(request.dir, "index.html");
   RunFiles files;  // the index, too, may be no deck of the batch

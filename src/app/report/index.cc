@@ -101,6 +101,19 @@ void append_counts(std::string& out, const DeckTotals& t, const std::vector<std:
   for (const std::string& kind : kinds) append_count_cell(out, count_of(t, kind));
 }
 
+// The last cell of a translated deck: empty, or where its translation was stopped. Its page
+// shows what was done up to there.
+void append_interruption(std::string& out, const DeckTotals& t) {
+  out += "<td class=\"f\">";
+  if (t.interrupted_at > 0) {
+    out += "interrupted at card ";
+    append_number(out, t.interrupted_at);
+  } else if (t.interrupted_at == 0) {
+    out += "interrupted before the first card";
+  }
+  out += "</td>";
+}
+
 }  // namespace
 
 void write_index(Output& out, std::string_view title, const std::vector<IndexRow>& rows) {
@@ -108,11 +121,13 @@ void write_index(Output& out, std::string_view title, const std::vector<IndexRow
   std::vector<std::string> kinds;
   DeckTotals sum;
   long faults = 0;
+  long interrupted = 0;
   for (const IndexRow& row : rows) {
     if (!row.fault.empty()) {
       ++faults;
       continue;
     }
+    if (row.totals.interrupted_at >= 0) ++interrupted;
     for (const MessageCount& m : row.totals.by_message)
       if (std::find(kinds.begin(), kinds.end(), m.message) == kinds.end())
         kinds.push_back(m.message);
@@ -151,7 +166,7 @@ void write_index(Output& out, std::string_view title, const std::vector<IndexRow
       append_escaped(s, row.name);
       s += "</a></td>";
       append_counts(s, row.totals, kinds);
-      s += "<td class=\"f\"></td>";
+      append_interruption(s, row.totals);
     } else {
       append_escaped(s, row.name);
       s += "</td>";
@@ -174,6 +189,11 @@ void write_index(Output& out, std::string_view title, const std::vector<IndexRow
   if (faults > 0) {
     append_number(s, faults);
     s += faults == 1 ? " fault" : " faults";
+  }
+  if (interrupted > 0) {
+    s += faults > 0 ? ", " : "";
+    append_number(s, interrupted);
+    s += " interrupted";
   }
   s += "</td></tr></tfoot></table>\n<script>";
   s += kIndexScript;

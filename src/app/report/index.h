@@ -10,7 +10,8 @@
 
 namespace fort2pli::report {
 
-// One row of the batch index: a deck with its page's totals, or the fault that stopped it.
+// One row of the batch index: a deck with its page's totals, or the fault that stopped it. A
+// deck whose translation was interrupted has its page, which the totals tell of.
 struct IndexRow {
   std::string name;  // the deck's folder name: its page is NAME/report.html
   DeckTotals totals;
