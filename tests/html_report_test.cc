@@ -1,12 +1,16 @@
 // The --html option: the translation report beside the usual outputs, which stay byte for byte
 // what a run without it writes; in a batch a page for every deck and an index.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include "app/cli/cli.h"
 #include "app/report/page_file.h"
@@ -152,6 +156,98 @@ TEST(HtmlOption, AnIndexThatCannotBeWrittenIsAFault) {
   EXPECT_EQ(c.status, 1);
   EXPECT_NE(c.err.find("fort2pli: lib/index.html: Is a directory\n"), std::string::npos) << c.err;
   EXPECT_TRUE(fs::exists(dir.path() / "lib" / "polynomial" / "report.html"));
+}
+
+// How far the peak resident memory of this process rises while `deck` is translated with its
+// page, in kilobytes; the deck is in memory before, the listing goes to /dev/null.
+long peak_growth_with_page(const std::string& deck) {
+  TempDir dir;
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  EXPECT_GE(null, 0);
+  long before = status_kilobytes("VmRSS");
+  write_file("/proc/self/clear_refs", "5");  // the peak starts again from what is resident now
+  {
+    Output listing(null, "listing"), messages(null, "messages");
+    RunSettings settings;
+    settings.dir = dir.str();
+    settings.page = (dir.path() / "report.html").string();
+    run_translator(DeckInput::in_memory(deck), settings, listing, messages);
+  }
+  ::close(null);
+  return status_kilobytes("VmHWM") - before;
+}
+
+// A unit's cards, diagnostics and PL/I lines reach the page without being held: a unit ten
+// times as long, or ten times as many blank cards (each a diagnostic), takes no more memory.
+TEST(HtmlOption, MemoryStaysFlatInTheLengthOfAUnit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory hides the page's; measured without them";
+#else
+  if (status_kilobytes("VmHWM") < 0) GTEST_SKIP() << "no /proc/self/status here";
+  auto unit = [](long statements) {
+    std::string deck;
+    for (long i = 0; i < statements; ++i) deck += "      X = A + B*C\n      IF (X .GT. 1.0) Y = X\n";
+    return deck + "      END\n\n";
+  };
+  std::string short_unit = unit(10'000), long_unit = unit(100'000);
+  std::string blanks(20'000, '\n'), more_blanks(200'000, '\n');
+  // What the first runs touch stays with the allocator for the later ones: measured after.
+  for (const std::string* deck : {&short_unit, &long_unit, &blanks, &more_blanks})
+    peak_growth_with_page(*deck);
+  EXPECT_LT(peak_growth_with_page(long_unit) - peak_growth_with_page(short_unit), 2048)
+      << "a unit of 200000 statements";
+  EXPECT_LT(peak_growth_with_page(more_blanks) - peak_growth_with_page(blanks), 2048)
+      << "200000 blank cards";
+#endif
+}
+
+// With --relaxed every card the rewriting inserts has a row id of its own, after the line of
+// the card before it: a continuation card of a statement cut anew, and the separator after the
+// last END, which stands alone.
+TEST(HtmlOption, CardsTheRelaxedReaderInsertsHaveIdsOfTheirOwn) {
+  TempDir dir;
+  std::string deck =
+      "      print 10, aaaaaa, bbbbbb, cccccc, dddddd, eeeeee, ffffff, gggggg\n"
+      "   10 format (7f8.2)\n      end\n";
+  ASSERT_EQ(run_command(dir.str(), "--relaxed --html", deck).status, 0);
+  std::string page = read_file(dir.path() / "report.html").value_or("");
+  std::regex id("[\n ]id=([0-9+]+)>");
+  std::vector<std::string> ids;
+  for (std::sregex_iterator m(page.begin(), page.end(), id), end; m != end; ++m)
+    ids.push_back((*m)[1].str());
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "1+1", "2", "3", "3+1"}));
+  EXPECT_NE(page.find("<p\nid=1+1>     1G<span class=o"), std::string::npos);
+  EXPECT_NE(page.find("<p\nclass=\"alone \" id=3+1><span class=o"), std::string::npos);
+  EXPECT_EQ(count(page, "<i>added</i>"), 2u);
+}
+
+// A batch stopped in a deck: the index links that deck's page, marked as interrupted, and the
+// page says where the translation stopped; a deck not begun has no page and no link.
+TEST(HtmlOption, TheIndexLinksThePageOfAnInterruptedDeck) {
+  const std::string completed = "      X = 1\n      END\n\n";
+  TempDir dir;
+  write_file(dir.path() / "a.f", completed);
+  write_file(dir.path() / "c.f", completed);
+  Fifo deck(dir.path() / "b.f");
+  Child run(dir.str(), {"-j", "1", "-C", "out", "--html", "a.f", "b.f", "c.f"}, "", "",
+            (dir.path() / "err").string());
+  deck.open();
+  deck.write(completed + "      Z = 3\n");
+  ASSERT_TRUE(deck.wait_until_read(run.pid()));
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.wait(), 128 + SIGINT);
+  std::string index = read_file(dir.path() / "out" / "index.html").value_or("");
+  EXPECT_NE(index.find("<a href=\"a/report.html\">a</a>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"b/report.html\">b</a>"), std::string::npos);
+  EXPECT_NE(index.find("<td class=\"f\">interrupted at card 4</td>"), std::string::npos);
+  EXPECT_NE(index.find("<td>c</td>"), std::string::npos);
+  EXPECT_NE(index.find("not translated (interrupted)"), std::string::npos);
+  EXPECT_NE(index.find("1 fault, 1 interrupted"), std::string::npos);
+  std::string page = read_file(dir.path() / "out" / "b" / "report.html").value_or("");
+  EXPECT_NE(page.find("interrupted: the translation stopped at card <a href=\"#4\">4</a>"),
+            std::string::npos);
+  EXPECT_NE(page.find("unit not finished"), std::string::npos);
+  EXPECT_EQ(page.find("unit lost"), std::string::npos);
 }
 
 // The page's file is given room ahead as it grows: once closed it holds exactly the bytes

@@ -2,6 +2,10 @@
 // batch index. What the pages look like and do in a browser is checked by tests/browser.
 #include <signal.h>
 
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -202,17 +206,53 @@ struct Page {
   }
 };
 
+// The script between a page's tags, and whether its policy allows that script alone.
+std::string script_of(const std::string& html) {
+  std::size_t from = html.find("<script>") + 8;
+  return html.substr(from, html.find("</script>", from) - from);
+}
+
+bool policy_allows_only(const std::string& html, const std::string& script) {
+  std::string policy = "content=\"default-src 'none'; style-src 'unsafe-inline'; script-src 'sha256-" +
+                       std::string(ScriptSource(script).text()) +
+                       "'; base-uri 'none'; form-action 'none'\">";
+  return html.find(policy) != std::string::npos;
+}
+
 TEST(ReportPage, IsSelfContainedAndAsksForNothing) {
   Page page;
   page.unit.add_card(1, "      END");
   page.write();
   page.writer.finish();
   EXPECT_EQ(page.html.rfind("<!DOCTYPE html>", 0), 0u);
-  EXPECT_NE(page.html.find("Content-Security-Policy\" content=\"default-src 'none';"),
-            std::string::npos);
+  EXPECT_TRUE(policy_allows_only(page.html, script_of(page.html)));
   EXPECT_EQ(page.count("src=|<link|url\\(|@import|https?:"), 0u);
   EXPECT_EQ(page.count("<script>"), 1u);
   EXPECT_NE(page.html.find("</html>\n"), std::string::npos);
+}
+
+// The hash of the policy: SHA-256 in base64, at compile time as at run time, checked on the
+// examples of its standard and on lengths around the ends of its blocks.
+TEST(ReportPolicy, HashesAsTheStandardSays) {
+  static_assert(ScriptSource("abc").digest[0] == 'u' && ScriptSource("abc").digest[43] == '=');
+  struct Case {
+    std::string in;
+    std::string_view digest;
+  } cases[] = {
+      {"", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+      {"abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE="},
+      {std::string(55, 'x'), "1eKFaDzU78AtAhpcYgFGlJWJAQBdb3HongmJ+sd+QHI="},
+      {std::string(56, 'x'), "BMJiYTcO51QVSdFt7jIMcj4/0UZx5moJmv4KN3wWiI4="},
+      {std::string(64, 'x'), "fOEAlx9k5wAej+WlGXPs3+HO1Cvv5+6NX9YhlQa1OTw="},
+      {std::string(1000000, 'a'), "zcduXJkU+5KBocfihNc+Z/GAmkiklyAOBG05zMcRLNA="},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScriptSource(c.in).text(), c.digest) << c.in.size();
+  std::string index;
+  Output out(&index, "index.html");
+  write_index(out, "batch", {});
+  EXPECT_TRUE(policy_allows_only(index, script_of(index)));
 }
 
 TEST(ReportPage, IsWrittenUnitByUnitWithTheCountsLast) {
@@ -387,18 +427,21 @@ void fill_unit(Unit& unit, long& line, int i) {
   unit.name = i % 2 ? "S" + std::to_string(i) : "";
 }
 
-// Hands `count` such units to `sink`, each of them left empty for the next.
-void take_units(UnitSink& sink, int count) {
+// Hands `count` such units to `sink`, each of them left empty for the next, and going to the
+// files of `place` past its bound (null: held in memory).
+void take_units(UnitSink& sink, int count, const SpillPlace* place = nullptr) {
   Unit unit;
   long line = 1;
   for (int i = 0; i < count; ++i) {
+    unit.spill_to(place);
     fill_unit(unit, line, i);
     sink.take(unit);
     EXPECT_TRUE(unit.cards() == 0 && unit.pli_lines() == 0);
   }
 }
 
-// The page thread writes the units in the order taken, as the writer alone would.
+// The page thread writes the units in the order taken, as the writer alone would, also those
+// of its units that went to files.
 TEST(ReportPageThread, WritesThePageTheWriterWrites) {
   std::string alone_html, threaded_html;
   {
@@ -407,10 +450,12 @@ TEST(ReportPageThread, WritesThePageTheWriterWrites) {
     take_units(writer, 200);
     writer.finish();
   }
+  testing::TempDir dir;
+  SpillPlace place{dir.str(), 16 << 10};
   Output out(&threaded_html, "report.html");
   PageWriter writer(out, "deck");
   PageThread thread(writer);
-  take_units(thread, 200);
+  take_units(thread, 200, &place);
   const DeckTotals& totals = thread.finish();
   EXPECT_EQ(totals.units, 200);
   EXPECT_EQ(threaded_html.size(), alone_html.size());
@@ -575,6 +620,140 @@ TEST(ReportPage, AnInterruptedPageSaysWhereItStopped) {
   }
 }
 
+// A tape holds its records in memory up to its bound and goes on in a file past it: every
+// record comes back whole and in order, wherever the pieces it is read in end, records larger
+// than a piece and than the bound included; its memory stays at the bound.
+TEST(ReportTape, ReadsBackWhatWentToItsFile) {
+  testing::TempDir dir;
+  const std::size_t kLarge = 300 << 10;  // more than a piece read back
+  for (std::size_t bound : {std::size_t{64}, std::size_t{4096}, SpillPlace::kHeldAtMost}) {
+    SCOPED_TRACE(bound);
+    SpillPlace place{dir.str(), bound};
+    Tape tape;
+    tape.spill_to(&place);
+    auto record = [&](int i) {
+      std::uint32_t size = i % 1000 == 999 ? kLarge : static_cast<std::uint32_t>(i * 37 % 300);
+      std::string r(sizeof size, '\0');
+      std::memcpy(r.data(), &size, sizeof size);
+      for (std::uint32_t k = 0; k < size; ++k) r += static_cast<char>('A' + (i + k) % 26);
+      return r;
+    };
+    for (int round = 0; round < 2; ++round) {  // cleared, the tape serves again
+      for (int i = 0; i < 5000; ++i) tape.append(record(i).data(), record(i).size());
+      EXPECT_LE(tape.capacity(), std::max(bound, kLarge + 4));
+      TapeReader reader(tape);
+      for (int i = 0; i < 5000; ++i) {
+        std::uint32_t size;
+        const char* p = reader.need(sizeof size);
+        ASSERT_NE(p, nullptr) << i;
+        std::memcpy(&size, p, sizeof size);
+        p = reader.need(sizeof size + size);
+        ASSERT_EQ(std::string(p, sizeof size + size), record(i)) << i;
+        reader.skip(sizeof size + size);
+      }
+      EXPECT_EQ(reader.need(1), nullptr);
+      tape.clear();
+      EXPECT_TRUE(tape.empty());
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the files have no names";
+}
+
+TEST(ReportTape, ATapeThatCannotGoToAFileIsAFault) {
+  std::optional<std::string> tmpdir;
+  if (const char* t = std::getenv("TMPDIR")) tmpdir = t;
+  ::setenv("TMPDIR", "/nonexistent-folder", 1);
+  SpillPlace place{"/nonexistent-folder", 64};
+  Tape tape;
+  tape.spill_to(&place);
+  std::string record(40, 'x'), fault;
+  try {
+    for (int i = 0; i < 3; ++i) tape.append(record.data(), record.size());
+  } catch (const EnvError& e) {
+    fault = e.what();
+  }
+  if (tmpdir)
+    ::setenv("TMPDIR", tmpdir->c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(fault, "temporary file of the report page in /nonexistent-folder: No such file or "
+                   "directory");
+}
+
+// A long unit with every kind of row: changed and inserted cards, diagnostics and marks (some
+// told out of line order), PL/I lines copied and kept as views, and runs of PRGLIST told
+// before its end or with it.
+void fill_long_unit(Unit& u, bool runs_early, std::deque<std::string>& lasting) {
+  u.name = "LONG";
+  u.statements = 3000;
+  Records<SourceRun> declist, prglist;
+  declist.push_back({1, 1, {{1, 1}, {}}});
+  u.add_pli_line("    DECLARE A(3000);");
+  for (long line = 1; line <= 3000; ++line) {
+    std::string n = std::to_string(line), card = "      A(" + n + ") = B + " + std::string(line % 50, 'C');
+    if (line % 97 == 0)
+      u.add_changed_card(line, card, "      a(" + n + ")=b+c");
+    else
+      u.add_card(line, card);
+    if (line % 101 == 0) u.add_inserted_card(line, 1, false, "     1+ D");
+    if (line % 89 == 0) {
+      u.add_diagnostic(line, "UNRECOGNIZABLE FORTRAN STATEMENT");
+      u.add_mark({line, line}, MarkKind::kNotTranslated);
+      continue;
+    }
+    if (line % 2) {
+      u.add_pli_line("    A(" + n + ")= B+" + std::string(line % 50, 'C') + ";");
+    } else {
+      lasting.push_back("    A(" + n + ")= B;");
+      u.add_pli_line_view(lasting.back());
+    }
+    prglist.push_back({1, 1, {{line, line}, {}}});
+    if (runs_early && prglist.size() == 700) u.add_early_runs(prglist);
+  }
+  u.add_diagnostic(5, "TOLD LATE");
+  u.add_mark({1, 3000}, MarkKind::kUnitLost);
+  u.add_mark({3001, 3001}, MarkKind::kDiscardedAfterEnd);
+  u.take_map(&declist, 1, &prglist, u.pli_lines() - 1);
+}
+
+// A unit in files, its runs told early, is written as the same unit held in memory.
+TEST(ReportPage, AUnitInFilesIsWrittenAsOneInMemory) {
+  std::deque<std::string> lasting;
+  Page held;
+  fill_long_unit(held.unit, false, lasting);
+  held.write();
+  testing::TempDir dir;
+  SpillPlace place{dir.str(), 512};
+  Page spilled;
+  spilled.unit.spill_to(&place);
+  fill_long_unit(spilled.unit, true, lasting);
+  EXPECT_GT(spilled.unit.size_in_bytes(), 200000u);
+  EXPECT_LT(spilled.unit.capacity_in_bytes(), 65536u) << "the texts are in files";
+  spilled.write();
+  EXPECT_EQ(spilled.html.size(), held.html.size());
+  EXPECT_TRUE(spilled.html == held.html);
+  EXPECT_NE(held.html.find("<b>5</b><i>LONG</i>TOLD LATE"), std::string::npos);
+}
+
+// A unit longer than the runs the translator holds: its runs, offered as they fill, still map
+// every PL/I line to its card.
+TEST(ReportRecorder, MapsALongUnitWhoseRunsCameEarly) {
+  std::string deck;
+  const long kStatements = 10000;
+  for (long i = 1; i <= kStatements; ++i) deck += "      X = " + std::to_string(i) + "\n";
+  deck += "      END\n\n";
+  testing::TempDir dir;
+  RunSettings settings;
+  settings.page = (dir.path() / "report.html").string();
+  std::string page = testing::translate(deck, dir.path(), settings).page.value_or("");
+  long mapped = 0;
+  for (long i = 1; i <= kStatements; ++i) {
+    std::string row = "<p\ndata-c=" + std::to_string(i) + ">    X= " + std::to_string(i) + ";";
+    mapped += page.find(row) != std::string::npos;
+  }
+  EXPECT_EQ(mapped, kStatements);
+}
+
 TEST(ReportPage, AFileThatCannotBeWrittenIsAFaultNamingIt) {
   Output out("/nonexistent-folder/report.html");
   PageWriter writer(out, "deck");
@@ -587,7 +766,7 @@ TEST(ReportPage, AFileThatCannotBeWrittenIsAFaultNamingIt) {
 }
 
 TEST(ReportIndex, RowsLinksFaultsAndTotals) {
-  std::vector<IndexRow> rows(3);
+  std::vector<IndexRow> rows(5);
   rows[0].name = "a b";
   rows[0].totals.cards = 10;
   rows[0].totals.units = 2;
@@ -602,6 +781,11 @@ TEST(ReportIndex, RowsLinksFaultsAndTotals) {
   rows[1].totals.by_message = {{"TWO", 1, 1}};
   rows[2].name = "gone";
   rows[2].fault = "gone.f: No such file <or> directory";
+  // Interrupted: their pages show what was done up to the stop.
+  rows[3].name = "stopped";
+  rows[3].totals.interrupted_at = 7;
+  rows[4].name = "early";
+  rows[4].totals.interrupted_at = 0;
   std::string html;
   Output out(&html, "index.html");
   write_index(out, "batch", rows);
@@ -616,12 +800,17 @@ TEST(ReportIndex, RowsLinksFaultsAndTotals) {
   EXPECT_NE(html.find("<td>gone</td>"), std::string::npos);
   EXPECT_NE(html.find("gone.f: No such file &lt;or&gt; directory"), std::string::npos);
   EXPECT_EQ(html.find("gone/report.html"), std::string::npos);
-  // Totals: 15 cards, 11 of 13 statements translated, one fault.
+  EXPECT_NE(html.find("<a href=\"stopped/report.html\">stopped</a>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"f\">interrupted at card 7</td></tr>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"early/report.html\">early</a>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"f\">interrupted before the first card</td></tr>"),
+            std::string::npos);
+  // Totals: 15 cards, 11 of 13 statements translated, one fault, two decks interrupted.
   std::size_t foot = html.find("<tfoot>");
   ASSERT_NE(foot, std::string::npos);
-  EXPECT_NE(html.find("<td>3 decks</td><td data-v=\"15\">15</td>", foot), std::string::npos);
+  EXPECT_NE(html.find("<td>5 decks</td><td data-v=\"15\">15</td>", foot), std::string::npos);
   EXPECT_NE(html.find("<td data-v=\"0.846154\">", foot), std::string::npos);
-  EXPECT_NE(html.find("1 fault</td>", foot), std::string::npos);
+  EXPECT_NE(html.find("1 fault, 2 interrupted</td>", foot), std::string::npos);
 }
 
 }  // namespace
