@@ -3,21 +3,32 @@
 // stress tests check it (tests/checks.h): the listing ends with END OF INPUT, PUNLIST holds
 // complete units and the listing's PL/I, no printed line is wider than 120 columns, the work
 // files are stored in lines of 120 and read back. Translated again with the translation report,
-// the run must write the same listing, messages and PUNLIST, and a page with a row for every
-// card. The same bytes also go through the relaxed card reader: no rewritten card is longer
-// than 80 columns, the --relaxed run keeps the promises of every run, and the deck
-// --print-deck prints translates, read as it stands, to the files and listing of the
+// the run must write the same listing, messages and PUNLIST, and a complete page whose only
+// markup is the page's own (page_checks.h) and whose policy names its script. The page is
+// written again by the page writer alone and by the page thread with the unit's texts in files
+// past a few hundred bytes: the same page each time, whose rows hold exactly the cards and PL/I
+// lines the translation told, as the page shows them. The page's totals, and names and a fault
+// made of the deck's bytes, go into a batch index, which holds no foreign markup either. The
+// same bytes also go through the relaxed card reader: no rewritten card is longer than 80
+// columns, the --relaxed run keeps the promises of every run, its page those of every page, and
+// the deck --print-deck prints translates, read as it stands, to the files and listing of the
 // --relaxed run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/report/index.h"
+#include "app/report/page_thread.h"
+#include "app/report/recorder.h"
 #include "app/run/deck_run.h"
 #include "app/stages/relaxed.h"
 #include "checks.h"
+#include "page_checks.h"
 #include "support.h"
 
 namespace {
@@ -28,23 +39,111 @@ void require(bool ok, const std::string& broken) {
   std::abort();
 }
 
-// The card rows of a report page: "<p\nid=N" or "<p\nclass="..." id=N" (a card's own text
-// holds neither a line end nor a bare quote).
-std::size_t card_rows(std::string_view page) {
-  std::size_t rows = 0;
-  for (std::string_view mark : {std::string_view("<p\nid="), std::string_view("\" id=")})
-    for (std::size_t at = page.find(mark); at != std::string_view::npos;
-         at = page.find(mark, at + 1))
-      if (at + mark.size() < page.size() && page[at + mark.size()] >= '0' &&
-          page[at + mark.size()] <= '9')
-        ++rows;
-  return rows;
+// Tells the page's recorder what the translation tells, and keeps the cards and PL/I lines it
+// told, for the rows of the page to be checked against.
+class Witness final : public fort2pli::TranslationObserver, public fort2pli::RewriteObserver {
+ public:
+  explicit Witness(fort2pli::report::PageRecorder& recorder) : recorder_(recorder) {}
+  void card(long line, std::string_view text) override {
+    cards.emplace_back(text);
+    recorder_.card(line, text);
+  }
+  void left_out(fort2pli::LineRange cards) override { recorder_.left_out(cards); }
+  void diagnostic(long line, std::string_view message) override {
+    recorder_.diagnostic(line, message);
+  }
+  void discarded(long line) override { recorder_.discarded(line); }
+  void pli_line(std::string_view text, bool lasting) override {
+    pli.emplace_back(text);
+    recorder_.pli_line(text, lasting);
+  }
+  void unit_end(const fort2pli::UnitDone& done) override { recorder_.unit_end(done); }
+  void source_runs(fort2pli::Records<fort2pli::SourceRun>& runs) override {
+    recorder_.source_runs(runs);
+  }
+  void card_rewritten(long line, std::string_view original) override {
+    recorder_.card_rewritten(line, original);
+  }
+
+  std::vector<std::string> cards, pli;
+
+ private:
+  fort2pli::report::PageRecorder& recorder_;
+};
+
+// The page of the deck written by the page writer alone, or by the page thread with each
+// unit's texts in files past a few hundred bytes; its rows are checked against what the
+// translation told.
+std::string page_by_hand(std::string_view bytes, bool relaxed, bool threaded,
+                         const std::filesystem::path& dir,
+                         fort2pli::report::DeckTotals& totals) {
+  using namespace fort2pli;
+  std::string html, listing, messages;
+  Output out(&html, "report.html"), listing_out(&listing, "listing"),
+      messages_out(&messages, "messages");
+  report::PageWriter writer(out, DeckReader::kStandardInput);
+  std::optional<report::PageThread> thread;
+  if (threaded) thread.emplace(writer);
+  report::SpillPlace spill{dir.string(), threaded ? 300 : report::SpillPlace::kHeldAtMost};
+  report::PageRecorder recorder(thread ? static_cast<report::UnitSink&>(*thread) : writer, spill);
+  Witness witness(recorder);
+  DeckReader raw(bytes);
+  std::optional<RelaxedReader> stage;
+  if (relaxed) stage.emplace(raw).tell_rewrites_to(&witness);
+  Options options;
+  options.dir = dir.string();
+  options.observer = &witness;
+  Translation run = run_translation(stage ? static_cast<LineSource&>(*stage) : raw, listing_out,
+                                    messages_out, options);
+  require(run.fault.empty(), "no fault of the run: " + run.fault);
+  totals = thread ? thread->finish() : writer.finish();
+  std::string wrong = fuzzing::rows_differ(html, witness.cards, witness.pli);
+  require(wrong.empty(), "the page's rows: " + wrong);
+  return html;
+}
+
+// What every page must be: complete, with no markup but its own, its script allowed by its
+// hash; and the same, however written. Returns its totals.
+fort2pli::report::DeckTotals check_page(std::string_view deck, const std::string& page,
+                                        bool relaxed, const std::filesystem::path& dir) {
+  require(page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0,
+          "the page is complete");
+  std::string foreign = fort2pli::fuzzing::foreign_markup(page);
+  require(foreign.empty(), "the page holds only its own markup: " + foreign);
+  require(fort2pli::fuzzing::policy_names_its_script(page), "the policy names the page's script");
+  fort2pli::report::DeckTotals alone, threaded;
+  require(page_by_hand(deck, relaxed, false, dir, alone) == page,
+          "the page writer alone writes the page");
+  require(page_by_hand(deck, relaxed, true, dir, threaded) == page,
+          "the page thread, with the units in files, writes the page");
+  require(alone.cards == threaded.cards && alone.diagnostics == threaded.diagnostics,
+          "the same totals");
+  return alone;
+}
+
+// A batch index of the page's totals, of a deck interrupted and of one with a fault, the names
+// and the fault made of the deck's bytes.
+void check_index(std::string_view deck, const fort2pli::report::DeckTotals& totals) {
+  using fort2pli::report::IndexRow;
+  std::vector<IndexRow> rows(3);
+  rows[0] = {std::string(deck.substr(0, 16)), totals, ""};
+  rows[1] = {std::string(deck.substr(std::min<std::size_t>(deck.size(), 16), 16)), totals, ""};
+  rows[1].totals.interrupted_at = totals.cards;
+  rows[2] = {"faulty", {}, std::string(deck.substr(0, 80))};
+  std::string html;
+  fort2pli::Output out(&html, "index.html");
+  fort2pli::report::write_index(out, std::string(deck.substr(0, 24)), rows);
+  std::string foreign = fort2pli::fuzzing::foreign_markup(html);
+  require(foreign.empty(), "the index holds only its own markup: " + foreign);
+  require(fort2pli::fuzzing::policy_names_its_script(html), "the policy names the index's script");
+  require(html.size() > 8 && html.compare(html.size() - 8, 8, "</html>\n") == 0,
+          "the index is complete");
 }
 
 // The run again, with the report page written beside the other files.
 fort2pli::testing::Result translate_with_page(std::string_view deck,
-                                              const std::filesystem::path& dir) {
-  fort2pli::RunSettings settings;
+                                              const std::filesystem::path& dir,
+                                              fort2pli::RunSettings settings = {}) {
   settings.page = (dir / "report.html").string();
   return fort2pli::testing::translate(deck, dir, settings);
 }
@@ -81,9 +180,10 @@ void check_relaxed(std::string_view deck, const std::filesystem::path& dir) {
   std::string printed = printed_deck(deck);
   RunSettings settings;
   settings.relaxed = true;
-  Result run = translate(deck, dir, settings);
+  Result run = translate_with_page(deck, dir, settings);
   std::string broken = broken_promise(run);
   require(broken.empty(), "with --relaxed: " + broken);
+  check_page(deck, run.page.value_or(""), true, dir);
   require(same_files(translate(printed, dir), run),
           "the printed deck translates as the relaxed run");
 }
@@ -105,10 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               again.punlist == run.punlist,
           "the report changes no output");
   const std::string page = again.page.value_or("");
-  require(card_rows(page) == static_cast<std::size_t>(run.stats.cards),
-          "a page row for every card");
-  require(page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0,
-          "the page is complete");
+  fort2pli::report::DeckTotals totals = check_page(deck, page, false, dir.path());
+  require(totals.cards == run.stats.cards, "a page row for every card");
+  check_index(deck, totals);
 
   check_relaxed(deck, dir.path());
   return 0;

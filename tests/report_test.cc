@@ -122,6 +122,9 @@ TEST(ReportEscape, ARunOfSubstitutesIsOneElementThatTakesItsColumns) {
        "<span class=x title=\"bytes 02 FF" + times + "4\">\xE2\x90\x82" + fffd + times + "4 </span>"},
       {"\xC2\x85\xC2\x85\xC2\x85\xC2\x85\xC2\x85",
        "<span class=x title=\"bytes C2 85" + times + "5\">" + fffd + times + "5  </span>"},
+      // A C2 that is no UTF-8 is no repeat of a C2 that begins a character after it.
+      {"\xC2\xC2\xA9", "<span class=x title=\"byte C2\">" + fffd + "</span>\xC2\xA9"},
+      {"\xC2\xC2\x85", "<span class=x title=\"bytes C2 C2 85\">" + fffd + fffd + "</span>"},
   };
   for (const Case& c : cases) EXPECT_EQ(escaped(c.in), c.marked) << ::testing::PrintToString(c.in);
 

@@ -72,11 +72,13 @@ void append_hex(std::string& out, std::string_view bytes) {
   }
 }
 
-// How often `one` comes in a row at the front of `text`.
+// How often the substitute for the bytes `one` comes in a row at the front of `text`: the same
+// bytes, read as the same character (C2 is one byte no UTF-8, or begins a character).
 std::size_t times_in_a_row(std::string_view text, std::string_view one) {
   std::size_t times = 1;
-  while (text.size() >= (times + 1) * one.size() &&
-         text.substr(times * one.size(), one.size()) == one)
+  for (std::string_view rest = text.substr(one.size());
+       rest.starts_with(one) && substitute_at(rest).size == one.size();
+       rest.remove_prefix(one.size()))
     ++times;
   return times;
 }
