@@ -456,13 +456,6 @@ void large_unit(Deck& d, SplitMix64& r, int names, int loops, int plain) {
   d.separator();
 }
 
-struct Entry {
-  std::string name;
-  long cards;
-  std::size_t bytes;
-  std::string path;
-};
-
 void write_text(const std::filesystem::path& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary);
   f << text;
@@ -472,6 +465,55 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
     std::exit(1);
   }
 }
+
+struct Entry {
+  std::string name;
+  long cards;
+  std::size_t bytes;
+  std::string path;
+};
+
+// Writes what `deck` holds so far to `out` and counts it: a long deck goes out piece by piece.
+void write_piece(std::ofstream& out, Deck& deck, std::size_t& bytes) {
+  std::string text = deck.take();
+  bytes += text.size();
+  out << text;
+}
+
+// One subroutine of `cards` cards, the statements of a realistic unit over and over (comments,
+// assignments, logical IFs, GO TO and CONTINUE), and a separator card: what the length of one
+// unit costs the report page, whose rows of a unit are its cards and PL/I lines.
+Entry long_unit(const std::filesystem::path& dir, const std::string& name, long cards) {
+  std::ofstream out(dir / (name + ".deck"), std::ios::binary);
+  Deck d;
+  std::size_t bytes = 0;
+  d.statement("SUBROUTINE LONG(A, N)");
+  d.statement("DIMENSION A(1000)");
+  for (long label = 10; d.cards() < cards - 3; label = label % 99990 + 10) {
+    d.comment("     ACCUMULATE THE PARTIAL SUMS");
+    d.statement("SUM = SUM + A(I)*2.5 + SQRT(FLOAT(I))");
+    d.statement("IF (SUM .GT. 1.0E6) GO TO " + num(label));
+    d.statement(label, "CONTINUE");
+    if (d.cards() % 4096 < 4) write_piece(out, d, bytes);
+  }
+  d.statement("END");
+  d.separator();
+  write_piece(out, d, bytes);
+  out.close();
+  if (!out) {
+    std::cerr << "gen_decks: " << (dir / (name + ".deck")).string() << ": cannot be written\n";
+    std::exit(1);
+  }
+  return {name, d.cards(), bytes, name + ".deck"};
+}
+
+// `cards` blank lines: every one a card of one unit the deck ends inside, and every one
+// reported as unrecognizable: a diagnostic and a mark for each card of the page.
+Entry blank_cards(const std::filesystem::path& dir, const std::string& name, long cards) {
+  write_text(dir / (name + ".deck"), std::string(static_cast<std::size_t>(cards), '\n'));
+  return {name, cards, static_cast<std::size_t>(cards), name + ".deck"};
+}
+
 
 // The realistic decks in one pass: every deck gets the units until it holds its cards, so a
 // smaller deck is the start of a larger one.
@@ -547,6 +589,8 @@ int main(int argc, char** argv) {
   // name as the table grows.
   entries.push_back(one_large_unit(dir, "names_100k", 100'000, 0, 100'000));
   entries.push_back(one_large_unit(dir, "names_1m", 1'000'000, 0, 1'000'000));
+  entries.push_back(long_unit(dir, "unit_1m", 1'000'000));
+  entries.push_back(blank_cards(dir, "blank_10m", 10'000'000));
   {
     // A thousand decks of a few units each, of different lengths, as a batch job would bring.
     SplitMix64 r(4242);

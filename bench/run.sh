@@ -151,6 +151,15 @@ for name in realistic_100k realistic_1m; do
   row "$name --html" "$turns_line" "${cards_of[$name]}" "${bytes_of[$name]}"
   [[ $name == realistic_100k ]] && html_cost=$turns_cost
 done
+# The report page of one unit of a million cards, and of ten million blank cards (one unit the
+# deck ends inside, every card reported): a unit's texts go to files past a bound, so that its
+# memory is that of a short unit. On two cores, as the --html runs above.
+for name in unit_1m blank_10m; do
+  line=$(taskset -c "$two_cores" "$work/tools/bench_run" --runs 3 --stdin "${path_of[$name]}" \
+    ${listing:+--listing "$listing"} --cards "${cards_of[$name]}" --bytes "${bytes_of[$name]}" \
+    -- "$bin" --html)
+  row "$name --html" "$line" "${cards_of[$name]}" "${bytes_of[$name]}"
+done
 cost_in_turns "$core" --html "${path_of[realistic_100k]}" "${cards_of[realistic_100k]}" \
   "${bytes_of[realistic_100k]}"
 html_one_core_cost=$turns_cost
@@ -266,6 +275,7 @@ echo "          ${names_ratio}x in turns; $(awk "BEGIN { printf \"%.2f\", ($big_
 while IFS= read -r name; do
   [[ $name == names_1m ]] && continue  # the table of a million names is the deck's own size
   [[ $name == *"-j $cores" && $cores != 1 ]] && continue  # parallel translations add up
+  [[ $name == unit_1m\ --html || $name == blank_10m\ --html ]] && continue  # checked below
   get "$name"
   check "peak RSS <= 8 MiB on $name" "$rss <= 8192"
 done < <(printf '%s\n' "${!result[@]}" | sort)
@@ -279,6 +289,10 @@ check "--html costs at most 30% over the run without it on realistic_100k (two c
   "$html_cost <= 30"
 check "peak RSS of --html flat from realistic_100k to realistic_1m (within 1 MiB)" \
   "$html_big_rss - $html_small_rss <= 1024"
+for name in unit_1m blank_10m; do
+  get "$name --html"
+  check "peak RSS <= 16 MiB with --html on $name, all in one unit" "$rss <= 16384"
+done
 if [[ -n $page_ms ]]; then
   check "the report page of realistic_100k opens in about 2 s (within 2.5 s)" "$page_ms <= 2500"
 fi

@@ -160,7 +160,7 @@ TEST(HtmlOption, AnIndexThatCannotBeWrittenIsAFault) {
 
 // How far the peak resident memory of this process rises while `deck` is translated with its
 // page, in kilobytes; the deck is in memory before, the listing goes to /dev/null.
-long peak_growth_with_page(const std::string& deck) {
+[[maybe_unused]] long peak_growth_with_page(const std::string& deck) {
   TempDir dir;
   int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   EXPECT_GE(null, 0);
