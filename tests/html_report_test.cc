@@ -1,13 +1,10 @@
 // The --html option: the translation report beside the usual outputs, which stay byte for byte
 // what a run without it writes; in a batch a page for every deck and an index.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -158,32 +155,23 @@ TEST(HtmlOption, AnIndexThatCannotBeWrittenIsAFault) {
   EXPECT_TRUE(fs::exists(dir.path() / "lib" / "polynomial" / "report.html"));
 }
 
-// How far the peak resident memory of this process rises while `deck` is translated with its
-// page, in kilobytes; the deck is in memory before, the listing goes to /dev/null.
-[[maybe_unused]] long peak_growth_with_page(const std::string& deck) {
+// How far the peak resident memory of this process rises while `deck` (in memory already) is
+// translated with its page, the listing going to /dev/null, in kilobytes.
+long growth_with_page(const std::string& deck) {
   TempDir dir;
-  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  EXPECT_GE(null, 0);
-  long before = status_kilobytes("VmRSS");
-  write_file("/proc/self/clear_refs", "5");  // the peak starts again from what is resident now
-  {
-    Output listing(null, "listing"), messages(null, "messages");
-    RunSettings settings;
-    settings.dir = dir.str();
-    settings.page = (dir.path() / "report.html").string();
+  RunSettings settings;
+  settings.dir = dir.str();
+  settings.page = (dir.path() / "report.html").string();
+  return peak_growth_while([&] {
+    Output listing("/dev/null"), messages("/dev/null");
     run_translator(DeckInput::in_memory(deck), settings, listing, messages);
-  }
-  ::close(null);
-  return status_kilobytes("VmHWM") - before;
+  });
 }
 
 // A unit's cards, diagnostics and PL/I lines reach the page without being held: a unit ten
 // times as long, or ten times as many blank cards (each a diagnostic), takes no more memory.
 TEST(HtmlOption, MemoryStaysFlatInTheLengthOfAUnit) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' own memory hides the page's; measured without them";
-#else
-  if (status_kilobytes("VmHWM") < 0) GTEST_SKIP() << "no /proc/self/status here";
+  if (std::string why = why_peak_memory_is_not_measured(); !why.empty()) GTEST_SKIP() << why;
   auto unit = [](long statements) {
     std::string deck;
     for (long i = 0; i < statements; ++i) deck += "      X = A + B*C\n      IF (X .GT. 1.0) Y = X\n";
@@ -193,12 +181,11 @@ TEST(HtmlOption, MemoryStaysFlatInTheLengthOfAUnit) {
   std::string blanks(20'000, '\n'), more_blanks(200'000, '\n');
   // What the first runs touch stays with the allocator for the later ones: measured after.
   for (const std::string* deck : {&short_unit, &long_unit, &blanks, &more_blanks})
-    peak_growth_with_page(*deck);
-  EXPECT_LT(peak_growth_with_page(long_unit) - peak_growth_with_page(short_unit), 2048)
+    growth_with_page(*deck);
+  EXPECT_LT(growth_with_page(long_unit) - growth_with_page(short_unit), 2048)
       << "a unit of 200000 statements";
-  EXPECT_LT(peak_growth_with_page(more_blanks) - peak_growth_with_page(blanks), 2048)
+  EXPECT_LT(growth_with_page(more_blanks) - growth_with_page(blanks), 2048)
       << "200000 blank cards";
-#endif
 }
 
 // With --relaxed every card the rewriting inserts has a row id of its own, after the line of
@@ -237,12 +224,11 @@ TEST(HtmlOption, TheIndexLinksThePageOfAnInterruptedDeck) {
   kill(run.pid(), SIGINT);
   EXPECT_EQ(run.wait(), 128 + SIGINT);
   std::string index = read_file(dir.path() / "out" / "index.html").value_or("");
-  EXPECT_NE(index.find("<a href=\"a/report.html\">a</a>"), std::string::npos);
-  EXPECT_NE(index.find("<a href=\"b/report.html\">b</a>"), std::string::npos);
-  EXPECT_NE(index.find("<td class=\"f\">interrupted at card 4</td>"), std::string::npos);
-  EXPECT_NE(index.find("<td>c</td>"), std::string::npos);
-  EXPECT_NE(index.find("not translated (interrupted)"), std::string::npos);
-  EXPECT_NE(index.find("1 fault, 1 interrupted"), std::string::npos);
+  for (const char* piece :
+       {"<a href=\"a/report.html\">a</a>", "<a href=\"b/report.html\">b</a>",
+        "<td class=\"f\">interrupted at card 4</td>", "<td>c</td>",
+        "not translated (interrupted)", "1 fault, 1 interrupted"})
+    EXPECT_NE(index.find(piece), std::string::npos) << piece;
   std::string page = read_file(dir.path() / "out" / "b" / "report.html").value_or("");
   EXPECT_NE(page.find("interrupted: the translation stopped at card <a href=\"#4\">4</a>"),
             std::string::npos);

@@ -163,6 +163,21 @@ long status_kilobytes(std::string_view field) {
   return at == std::string::npos ? -1 : std::atol(status.c_str() + at + field.size() + 1);
 }
 
+std::string why_peak_memory_is_not_measured() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "the sanitizers' own memory hides the program's; measured without them";
+#else
+  return status_kilobytes("VmHWM") < 0 ? "no /proc/self/status here" : "";
+#endif
+}
+
+long peak_growth_while(const std::function<void()>& run) {
+  long before = status_kilobytes("VmRSS");
+  write_file("/proc/self/clear_refs", "5");  // the peak starts again from what is resident now
+  run();
+  return status_kilobytes("VmHWM") - before;
+}
+
 std::string source_dir() { return FORT2PLI_SOURCE_DIR; }
 
 std::vector<fs::path> source_files(const std::string& folder, std::string_view extension) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <string>
@@ -128,6 +129,11 @@ class Fifo {
 
 // A field of /proc/self/status in kilobytes (VmRSS, VmHWM), or -1.
 long status_kilobytes(std::string_view field);
+// Why the peak memory of this process cannot be measured here (empty: it can).
+std::string why_peak_memory_is_not_measured();
+// How far the peak resident memory of this process rises above what it holds before `run`,
+// while `run` runs, in kilobytes.
+long peak_growth_while(const std::function<void()>& run);
 
 std::string source_dir();
 // The files below `folder` of the source tree (e.g. "tests/decks") that end in `extension`,

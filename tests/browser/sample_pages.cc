@@ -81,13 +81,38 @@ struct Expect {
   }
 };
 
-void sample_report(const std::string& dir, Expect& expect, fort2pli::report::DeckTotals& totals) {
-  Output out(dir + "/report.html");
-  PageWriter page(out, "sample <deck> & co");
-  Unit u;
+// A sample page as it is written: each unit is begun afresh and, once filled, told to the
+// expectations and written.
+class SamplePage {
+ public:
+  SamplePage(const std::string& path, std::string_view deck, Expect& expect)
+      : out_(path), page_(out_, deck), expect_(expect) {}
+  Unit& begin(std::string name, long statements) {
+    unit_.clear();
+    unit_.name = std::move(name);
+    unit_.statements = statements;
+    return unit_;
+  }
+  void write() {
+    expect_.take(unit_);
+    page_.write_unit(unit_);
+  }
+  fort2pli::report::DeckTotals finish() {
+    fort2pli::report::DeckTotals totals = page_.finish();
+    out_.close();
+    return totals;
+  }
 
-  u.name = "FORT";
-  u.statements = 6;
+ private:
+  Output out_;
+  PageWriter page_;
+  Unit unit_;
+  Expect& expect_;
+};
+
+void sample_report(const std::string& dir, Expect& expect, fort2pli::report::DeckTotals& totals) {
+  SamplePage page(dir + "/report.html", "sample <deck> & co", expect);
+  Unit& u = page.begin("FORT", 6);
   u.add_card(1, "C     A COMMENT CARD");
   u.add_card(2, "      DIMENSION A(10)");
   u.add_card(3, "      DO 10 I = 1,");
@@ -114,12 +139,9 @@ void sample_report(const std::string& dir, Expect& expect, fort2pli::report::Dec
   u.add_pli_line("    Z = 3;", {{10, 10}});
   u.add_pli_line("    /* an unmapped line */", {});
   u.add_pli_line(" END;", {{1, 1}, {11, 11}});
-  expect.take(u);
-  page.write_unit(u);
+  page.write();
 
-  u.clear();
-  u.name = "S2";
-  u.statements = 3;
+  page.begin("S2", 3);
   u.add_card(12, "      SUBROUTINE S2(N)");
   u.add_card(13, "      FOO BAR");
   u.add_diagnostic(13, "UNRECOGNIZABLE FORTRAN STATEMENT");
@@ -129,26 +151,20 @@ void sample_report(const std::string& dir, Expect& expect, fort2pli::report::Dec
   u.add_mark({15, 15}, MarkKind::kDiscardedAfterEnd);
   u.add_pli_line(" S2: PROCEDURE (N);", {{12, 12}, {14, 14}});
   u.add_pli_line(" END;", {{12, 12}, {14, 14}});
-  expect.take(u);
-  page.write_unit(u);
+  page.write();
 
-  u.clear();
-  u.name = "S3";
-  u.statements = 2;
+  page.begin("S3", 2);
   u.add_card(16, "      SUBROUTINE S3");
   u.add_card(17, "      GOTO 5");
   u.add_diagnostic(17, "UNRECOGNIZABLE FORTRAN STATEMENT");
   u.add_mark({17, 17}, MarkKind::kNotTranslated);
   u.add_card(18, "      END");
   u.add_mark({16, 18}, MarkKind::kUnitLost);
-  expect.take(u);
-  page.write_unit(u);
+  page.write();
 
   // A unit longer than the screen, whose declaration comes from a late card: pointing at the
   // card must scroll the PL/I column back to its top.
-  u.clear();
-  u.name = "LONG";
-  u.statements = 82;
+  page.begin("LONG", 82);
   u.add_card(19, "      SUBROUTINE LONG(A)");
   for (long line = 20; line < 100; ++line)
     u.add_card(line, "      A(" + std::to_string(line) + ") = " + std::to_string(line));
@@ -159,11 +175,8 @@ void sample_report(const std::string& dir, Expect& expect, fort2pli::report::Dec
     u.add_pli_line("    A(" + std::to_string(line) + ")= " + std::to_string(line) + ";",
                    {{line, line}});
   u.add_pli_line(" END;", {{19, 19}, {100, 100}});
-  expect.take(u);
-  page.write_unit(u);
-
+  page.write();
   totals = page.finish();
-  out.close();
 }
 
 void sample_index(const std::string& dir, const fort2pli::report::DeckTotals& sample) {
@@ -198,11 +211,8 @@ void sample_index(const std::string& dir, const fort2pli::report::DeckTotals& sa
 // continuation card inserted after it, a separator inserted after END, a run of NUL bytes, and
 // the unit the translation was stopped in.
 void sample_relaxed(const std::string& dir, Expect& expect) {
-  Output out(dir + "/relaxed.html");
-  PageWriter page(out, "relaxed");
-  Unit u;
-  u.name = "main program";
-  u.statements = 2;
+  SamplePage page(dir + "/relaxed.html", "relaxed", expect);
+  Unit& u = page.begin("main program", 2);
   u.add_card(1, "C     READ THROUGH THE RELAXED READER");
   u.add_changed_card(2, "      WRITE (6,10) ALPHA, BETA, GAMMA, DELTA, EPSILON, ZETA, ETA, THETA,",
                      "      print 10, alpha, beta, gamma, delta, epsilon, zeta, eta, theta, iota");
@@ -218,19 +228,16 @@ void sample_relaxed(const std::string& dir, Expect& expect) {
   u.add_pli_line("       IOTA)(R(#10));", {{2, 2}});
   u.add_pli_line("    #10: FORMAT (9F(8,2));", {{3, 3}});
   u.add_pli_line(" END;", {{1, 1}, {4, 4}});
-  expect.take(u);
-  page.write_unit(u);
+  page.write();
 
-  u.clear();
+  page.begin("", 0);
   u.add_card(5, "      SUBROUTINE S");
   u.add_card(6, "      X = " + std::string(12, '\0') + "1");
   u.add_card(7, "      Y = 2");
   u.add_mark({5, 7}, MarkKind::kInterrupted);
   u.interrupted_at = 7;
-  expect.take(u);
-  page.write_unit(u);
+  page.write();
   page.finish();
-  out.close();
 }
 
 void write_expect(const std::string& dir, const Expect& report, const Expect& relaxed) {
