@@ -86,18 +86,18 @@ std::size_t times_in_a_row(std::string_view text, std::string_view one) {
 // A substitute for the bytes `one` that comes `times` in a row: shown and named so often up to
 // three times, else once with its count ("␀×12") and blanks after it, so that it still takes a
 // column for each time.
-void append_repeated(std::string& shown, std::string& title, std::string_view one,
+void append_repeated(std::string& shown, std::string& named, std::string_view one,
                      unsigned substitute, std::size_t times) {
   if (times <= 3) {
     for (std::size_t i = 0; i < times; ++i) {
       append_utf8(shown, substitute);
-      append_hex(title, one);
+      append_hex(named, one);
     }
     return;
   }
   std::string count = "\xC3\x97" + std::to_string(times);  // a multiplication sign
-  append_hex(title, one);
-  title += count;
+  append_hex(named, one);
+  named += count;
   append_utf8(shown, substitute);
   shown += count;
   // The picture, the sign and the digits take as many columns as the count has bytes.
@@ -107,17 +107,16 @@ void append_repeated(std::string& shown, std::string& title, std::string_view on
 // A run of substitutes at the front of `text`, as one outlined element whose title names the
 // bytes in order ("bytes 01 00×12"). Returns the bytes of the run.
 std::size_t append_marked_run(std::string& out, std::string_view text) {
-  std::string title = "byte", shown;
+  std::string bytes, shown;
   std::size_t at = 0;
   for (Substitute s; at < text.size() && (s = substitute_at(text.substr(at))).size > 0;) {
     std::string_view one = text.substr(at, s.size);
     std::size_t times = times_in_a_row(text.substr(at), one);
-    append_repeated(shown, title, one, s.shown, times);
+    append_repeated(shown, bytes, one, s.shown, times);
     at += times * s.size;
   }
-  if (at > 1) title.insert(4, "s");
-  out += "<span class=x title=\"";
-  out += title;
+  out += at > 1 ? "<span class=x title=\"bytes" : "<span class=x title=\"byte";
+  out += bytes;
   out += "\">";
   out += shown;
   out += "</span>";
