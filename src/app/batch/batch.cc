@@ -230,6 +230,7 @@ class Batch {
   void work(std::size_t worker) {
     DeckSetting setting{.run = {}, .html = request_.html, .decks = &decks_};
     setting.run.relaxed = request_.relaxed;
+    setting.run.f77 = request_.f77;
     setting.run.stop = request_.stop;
     setting.run.cards_read = &live_cards_[worker].n;
     for (std::size_t i; (i = next_++) < runs_.size();) {
@@ -379,6 +380,7 @@ BatchRequest batch_request(const CommandLine& command) {
   request.decks = command.decks;
   request.jobs = command.jobs;
   request.relaxed = command.relaxed;
+  request.f77 = command.f77;
   if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
   request.progress = ::isatty(2) == 1;
   request.html = command.html;

@@ -14,6 +14,7 @@ const std::string_view kUsage =
     "       fort2pli [-C DIR] [-j N] [--html] DECK DECK...\n"
     "       fort2pli --relaxed [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
     "       fort2pli --relaxed --print-deck [DECK]\n"
+    "       fort2pli --f77 [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
     "\n"
     "Translates a FORTRAN deck to PL/I. The deck is read from DECK, or from standard input\n"
     "when DECK is missing or '-'. The procedures go to PUNLIST and the work files DECLIST and\n"
@@ -40,6 +41,10 @@ const std::string_view kUsage =
     "  9 a blank separator card follows every END card\n"
     "The listing shows the rewritten cards; messages name the lines of the original deck.\n"
     "\n"
+    "With --f77, the decks are FORTRAN 77, read with the card rules of --relaxed, and the PL/I\n"
+    "is written for the PL/I (F) compiler's fifth version: block IF, ELSE IF, ELSE and END IF,\n"
+    "DO without a statement number, DO WHILE and END DO (the manual page lists every form).\n"
+    "\n"
     "  -C DIR        write the files in DIR instead of the working directory\n"
     "  -j N          translate N decks at a time (default: one per hardware thread)\n"
     "  --html        also write the translation report, report.html beside PUNLIST: every\n"
@@ -47,6 +52,7 @@ const std::string_view kUsage =
     "  --html=FILE   write the report of a single deck to FILE\n"
     "  --relaxed     read the decks through the relaxed card reader\n"
     "  --print-deck  with --relaxed: print the rewritten deck, translate nothing\n"
+    "  --f77         read FORTRAN 77 (with the card rules of --relaxed)\n"
     "  --help        print this help and exit\n"
     "  --version     print the version and exit\n";
 
@@ -152,6 +158,8 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
       c.html_file = arg.substr(7);
     } else if (arg == "--relaxed") {
       c.relaxed = true;
+    } else if (arg == "--f77") {
+      c.f77 = c.relaxed = true;
     } else if (arg == "--print-deck") {
       print_deck = true;
     } else if (arg.substr(0, 2) == "-C") {
@@ -193,7 +201,7 @@ int translate_single(const CommandLine& command) {
     if (!from_stdin) file.emplace(command.decks[0]);
     Output listing(1, "standard output");
     RunSettings settings{
-        .dir = command.dir, .relaxed = command.relaxed, .page = page, .stop = &stop_flag()};
+        .dir = command.dir, .relaxed = command.relaxed, .f77 = command.f77, .page = page, .stop = &stop_flag()};
     run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
                               : DeckInput::descriptor(file->fd(), command.decks[0]),
                    settings, listing, messages);

@@ -17,6 +17,7 @@ struct CommandLine {
   bool html = false;               // --html: write the translation report
   std::string html_file;           // --html=FILE: its file; empty: report.html beside PUNLIST
   bool relaxed = false;            // --relaxed: decks read through the relaxed card reader
+  bool f77 = false;                // --f77: FORTRAN 77 (the relaxed card reader too)
 };
 
 extern const std::string_view kUsage;
