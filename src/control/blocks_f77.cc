@@ -111,6 +111,7 @@ void Translator::DO_F77() {
   } else {
     FORTIDEN();
     Text<72> variable = TOKEN;
+    note_used(variable);
     SCAN(false);  // the "=", not checked
     SCAN(false);
     Text<200> first, last, step;

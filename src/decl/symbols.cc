@@ -11,6 +11,13 @@ bool SymbolTable::is_declared(std::string_view name) const {
   return entries_.find(name) != NameTable<Stored>::kNone;
 }
 
+const Symbol* SymbolTable::find(std::string_view name, Symbol& into) const {
+  std::size_t found = entries_.find(name);
+  if (found == NameTable<Stored>::kNone) return nullptr;
+  into = (*this)[found];
+  return &into;
+}
+
 SymbolTable::Entry SymbolTable::append(std::string_view name) {
   entries_.append(name);
   return Entry(*this, entries_.size() - 1);
@@ -100,7 +107,9 @@ void Translator::TYPELIST(std::string_view ATTR) {
     if (!ATTR.empty() && !external) s.set_type(ATTR);
     if (external) s.set_attrs(ATTR);
     SCAN(false);
-    if (same(TOKEN, "(")) {
+    if (f77 && same(TOKEN, "(")) {
+      s.set_dims(bounds_f77());
+    } else if (same(TOKEN, "(")) {
       // The bounds as written, without blanks; a list left open is closed at the statement's end.
       stmt.PLI_TEXT = "(";
       for (;;) {

@@ -121,6 +121,7 @@ void Translator::reset_unit() {
   static_cast<UnitFields&>(unit) = UnitFields{};
   unit.BLOCKS.clear();
   unit.SYMBOLS.clear();
+  if (f77) reset_f77_unit();
   if (observer) source.clear();
 }
 
@@ -129,10 +130,30 @@ void Translator::reset_unit() {
 bool Translator::starts_subprogram() const {
   if (same(TOKEN, "SUBROUTINE") || same(TOKEN, "FUNCTION")) return true;
   const TypeName* type = type_named(TOKEN);
-  if (!type) return false;
+  if (!type) return f77 && f77_starts_typed_function();
   std::string_view rest = STMT_TEXT;
   std::string_view after = peek_token(rest);
   if (!type->second.empty()) after = peek_token(rest);  // the second word, not checked
+  if (f77 && same(after, "*")) after = past_length(rest);
+  return same(after, "FUNCTION");
+}
+
+// REAL*8 FUNCTION: the token after the length of `rest`, which follows its "*".
+std::string_view Translator::past_length(std::string_view& rest) {
+  std::string_view length = peek_token(rest);
+  if (same(length, "("))
+    while (!rest.empty() && !same(peek_token(rest), ")")) {
+    }
+  return peek_token(rest);
+}
+
+// BYTE FUNCTION, DOUBLEPRECISION FUNCTION, DOUBLECOMPLEX FUNCTION.
+bool Translator::f77_starts_typed_function() const {
+  if (!same(TOKEN, "BYTE") && !same(TOKEN, "DOUBLEPRECISION") && !same(TOKEN, "DOUBLECOMPLEX"))
+    return false;
+  std::string_view rest = STMT_TEXT;
+  std::string_view after = peek_token(rest);
+  if (same(after, "*")) after = past_length(rest);
   return same(after, "FUNCTION");
 }
 
@@ -148,7 +169,10 @@ void Translator::PROGRAM() {
     if (observer) map_heading(source.declist);
   }
   for (const Keyword* k; !is_unit_end(k = keyword_of(TOKEN), STMT_TEXT);) translate(k);
-  if (f77) close_blocks_at_unit_end();
+  if (f77) {
+    close_blocks_at_unit_end();
+    finish_declarations();
+  }
   PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
   if (observer) {
     map_heading(source.prglist);

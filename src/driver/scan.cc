@@ -120,8 +120,7 @@ void Translator::take_string_token() {
 }
 
 // Loops that ended at the previous statement are closed before anything else is written.
-void Translator::close_ended_loops() {
-  if (stmt.END_COUNT == 0) return;
+void Translator::close_loops_ended() {
   if (f77) return close_numbered_loops();
   for (; stmt.END_COUNT > 0; --stmt.END_COUNT) {
     DISK("END;");

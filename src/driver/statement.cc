@@ -45,6 +45,24 @@ const Translator::Keyword Translator::kKeywords[] = {
     {"EXTERNAL", [](Translator& t) { t.EXTERNAL(); }},
 };
 
+// Whether the statement text after its first token begins an assignment to that token: an
+// "=" after it outside parentheses (DO I = 1, N aside, whose "=" follows a second name).
+bool Translator::assigns_to_first_name(std::string_view rest) {
+  int depth = 0;
+  for (char c : rest) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth < 0) return false;
+    } else if (c == '=' && depth == 0) {
+      return true;
+    } else if (c != ' ' && depth == 0) {
+      return false;
+    }
+  }
+  return false;
+}
+
 // Only the keywords of the token's length and first letter are compared with it: an
 // assignment, the most frequent statement, with none at all.
 const Translator::Keyword* Translator::keyword_of(std::string_view token) {
@@ -64,6 +82,18 @@ const Translator::Keyword Translator::kF77Keywords[] = {
     {"ELSEIF", [](Translator& t) { t.ELSE(); }},
     {"ENDIF", [](Translator& t) { t.END_IF(); }},
     {"ENDDO", [](Translator& t) { t.END_DO(); }},
+    {"INTEGER", [](Translator& t) { t.TYPE_F77(TypeKind::kInteger); }},
+    {"REAL", [](Translator& t) { t.TYPE_F77(TypeKind::kReal); }},
+    {"DOUBLE", [](Translator& t) { t.TYPE_F77(TypeKind::kDouble); }},
+    {"DOUBLEPRECISION", [](Translator& t) { t.TYPE_F77(TypeKind::kDouble); }},
+    {"DOUBLECOMPLEX", [](Translator& t) { t.TYPE_F77(TypeKind::kDouble); }},
+    {"COMPLEX", [](Translator& t) { t.TYPE_F77(TypeKind::kComplex); }},
+    {"LOGICAL", [](Translator& t) { t.TYPE_F77(TypeKind::kLogical); }},
+    {"BYTE", [](Translator& t) { t.BYTE(); }},
+    {"IMPLICIT", [](Translator& t) { t.IMPLICIT(); }},
+    {"PARAMETER", [](Translator& t) { t.PARAMETER(); }},
+    {"SAVE", [](Translator& t) { t.SAVE(); }},
+    {"INTRINSIC", [](Translator& t) { t.INTRINSIC(); }},
 };
 
 const Translator::Keyword* Translator::f77_keyword_of(std::string_view token) {
@@ -75,14 +105,10 @@ const Translator::Keyword* Translator::f77_keyword_of(std::string_view token) {
   return nullptr;
 }
 
-void Translator::translate(const Keyword* keyword) {
-  if (f77) {
-    if (const Keyword* k = f77_keyword_of(TOKEN)) keyword = k;
-  }
-  if (keyword && keyword->translate)
-    keyword->translate(*this);
-  else
-    ASSIGNMENT();  // END too, after a logical IF: not the unit's END there
+// FORTRAN has no reserved words: SAVE = 1 assigns to SAVE.
+const Translator::Keyword* Translator::f77_keyword(const Keyword* keyword) const {
+  const Keyword* k = f77_keyword_of(TOKEN);
+  return k && !assigns_to_first_name(STMT_TEXT) ? k : keyword;
 }
 
 }  // namespace fort2pli

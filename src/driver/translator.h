@@ -64,6 +64,8 @@ class Translator {
   // ---- Driver ----
   void PROGRAM();                      // one program unit, from its first card to OUTPUT
   bool starts_subprogram() const;      // the current statement begins a SUBROUTINE or FUNCTION
+  bool f77_starts_typed_function() const;  // BYTE FUNCTION and the like
+  static std::string_view past_length(std::string_view& rest);
   void reset_unit();                   // a fresh unit: its state, statement and look-ahead
   void report_lost_last_unit();        // why the unit the input ended in is not written
   void report_no_unit();               // that an earlier run's PUNLIST is left as it was
@@ -94,6 +96,7 @@ class Translator {
   static const Keyword kKeywords[];    // the statement keywords, END first
   static const Keyword kF77Keywords[];  // with Options::f77, looked for first
   static const Keyword* f77_keyword_of(std::string_view token);
+  static bool assigns_to_first_name(std::string_view rest);
   static const Keyword* keyword_of(std::string_view token);  // null: no statement keyword
   static bool ends_unit(const Keyword* keyword) { return keyword == &kKeywords[0]; }  // END
   // Whether the statement that begins with `first`, `rest` after it, is the unit's END: in
@@ -102,7 +105,14 @@ class Translator {
     return ends_unit(first) && (!f77 || !ends_block_or_file(rest));
   }
   static bool ends_block_or_file(std::string_view rest);
-  void translate(const Keyword* keyword);  // the statement that begins with `keyword`
+  void translate(const Keyword* keyword) {  // the statement that begins with `keyword`
+    if (f77) keyword = f77_keyword(keyword);
+    if (keyword && keyword->translate)
+      keyword->translate(*this);
+    else
+      ASSIGNMENT();  // END too, after a logical IF: not the unit's END there
+  }
+  const Keyword* f77_keyword(const Keyword* keyword) const;
   void STATEMENT() { translate(keyword_of(TOKEN)); }  // classifies it by its first token
   template <typename... Pieces>
   void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
@@ -111,6 +121,7 @@ class Translator {
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
+  void map_undeclared_symbols();
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
@@ -169,7 +180,14 @@ class Translator {
     STMT_TEXT.remove_prefix(n);
   }
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
-  void REFERENCE(const PliOut& out, bool TARGET);  // a name or reference appended to `out`
+  void REFERENCE(const PliOut& out, bool TARGET) {  // a name or reference appended to `out`
+    if (f77)
+      reference<true>(out, TARGET);
+    else
+      reference<false>(out, TARGET);
+  }
+  template <bool kF77>
+  void reference(const PliOut& out, bool TARGET);
   void statement_function(std::string_view name);  // a statement function definition
   void ASSIGNMENT();                   // v = e, and every statement without a keyword
 
@@ -179,7 +197,10 @@ class Translator {
   void complete_parameter();           // a DO parameter: a number, or a name completed
   void CONTINUE();                     // CONTINUE
   // ---- FORTRAN 77 blocks (with Options::f77) ----
-  void close_ended_loops();            // the loops the statement before ended, before the next
+  void close_ended_loops() {           // the loops the statement before ended, before the next
+    if (stmt.END_COUNT > 0) close_loops_ended();
+  }
+  void close_loops_ended();
   void close_numbered_loops();         // as FORTRAN 77 nests them, inner blocks first
   bool opens_block_if() const;         // after IF (e): THEN, and nothing else
   // IF (e) THEN or ELSE IF (e) THEN, its condition in PLI_TEXT: a group opens.
@@ -298,6 +319,51 @@ class Translator {
   };
   Unit unit;
 
+  // ---- Per unit, with Options::f77: what FORTRAN 77 declares beyond the symbol table ----
+  struct ParameterValue {
+    std::uint32_t at = 0, length = 0;  // its PL/I text in F77Unit::parameter_texts
+    bool folded = false;               // an integer constant, `number`
+    long long number = 0;
+  };
+  struct UsedName {
+    std::uint8_t how = 0;  // UsedHow
+  };
+  enum UsedHow : std::uint8_t { kUsedAsDummy = 1, kUsedCalled = 2, kUsedAsStatementFunction = 4 };
+  struct F77Fields {                   // given fresh to each unit
+    std::string_view implicit[26] = {};  // the IMPLICIT type of each first letter; empty: none
+    bool save_all = false;             // a SAVE without names
+    bool header_waits = false;         // a FUNCTION header, written once its type is known
+    Text<40> header_type;              // the type its header gives, if any
+    bool statement_function_reported = false;
+    std::string_view statement_dummies;  // while a statement function's body is read: its list
+  };
+  struct F77Unit : F77Fields {
+    Text<500> header_arguments;        // of the FUNCTION, as ARGLIST read them
+    NameTable<ParameterValue> parameters;
+    std::string parameter_texts;
+    NameTable<UsedName> used;          // every name the unit's statements use
+  };
+  F77Unit f77_unit;
+  void reset_f77_unit();
+  void TYPE_F77(TypeKind kind);        // a type statement, its lengths, or a typed FUNCTION
+  void BYTE();                         // BYTE list, INTEGER*1
+  std::string_view length_type(const TypeName& type, std::string_view plain);  // after "*"
+  void typed_names(const TypeName& type, std::string_view attribute);  // a, b*8, c(d)*4, ...
+  Text<200> bounds_f77();              // (d1, ...) with PARAMETER values folded
+  void IMPLICIT();                     // IMPLICIT type (letters), ... and IMPLICIT NONE
+  void PARAMETER();                    // PARAMETER (name = e, ...)
+  void SAVE();                         // SAVE [a, /b/, ...]
+  void INTRINSIC();                    // INTRINSIC f, ...: nothing to declare
+  void note_used(std::string_view name, std::uint8_t how = 0);
+  const ParameterValue* parameter(std::string_view name) const;
+  std::string_view parameter_text(const ParameterValue& value) const;
+  std::string_view implicit_type(std::string_view name) const;  // differing from the default
+  std::string_view function_type();    // the FUNCTION's type: header, type statement, IMPLICIT
+  void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
+  bool has_bounds(std::string_view name) const;
+  void note_arguments(std::string_view list);
+  void typed_statement_function(std::string_view name);
+  void write_function_header();
   // ---- Source map: kept only when an observer is given, for one unit at a time ----
   TranslationObserver* observer;       // null: no map is kept
   // A heading or closing line's run until the unit's end, when its source is known: the
@@ -333,6 +399,11 @@ class Translator {
   };
   SourceMap source;
 };
+
+// An attribute text without its outer blanks, as RETURNS (...) holds it.
+std::string_view trimmed(std::string_view type);
+// Whether `name` is a FORTRAN intrinsic function that PL/I has a built-in function for.
+bool is_intrinsic(std::string_view name);
 
 // The text of one token of `rest` as the scanner would deliver it, consuming it from `rest`.
 std::string_view peek_token(std::string_view& rest);

@@ -43,25 +43,41 @@ std::string_view pli_function_name(std::string_view name) {
 
 }  // namespace
 
+bool is_intrinsic(std::string_view name) {
+  static const WordIndex index(kIntrinsics, [](const Intrinsic& f) { return f.fortran; });
+  for (std::uint64_t set = index.candidates(name); set != 0;)
+    if (same(name, kIntrinsics[WordIndex::take_next(set)].fortran)) return true;
+  return false;
+}
+
 void Translator::VARIABLE(bool TARGET) {
   stmt.VAR_TEXT.clear();
   REFERENCE(stmt.VAR_TEXT, TARGET);
 }
 
-void Translator::REFERENCE(const PliOut& out, bool TARGET) {
+template <bool kF77>
+void Translator::reference(const PliOut& out, bool TARGET) {
   FORTIDEN();
   std::string_view written = TOKEN;  // still there after the scan, which moves no character
+  if constexpr (kF77) note_used(written);
   SCAN(false);
   if (!same(TOKEN, "(")) {
+    if constexpr (kF77) {
+      if (const ParameterValue* value = parameter(written)) written = parameter_text(*value);
+    }
     out += written;
     return;
   }
   Text<72> name = written;  // the list may give tokens back over where it stands
 
-  bool subscripted = unit.SYMBOLS.is_declared(name);
+  // FORTRAN 77 has typed functions: only a name with bounds is an array.
+  bool subscripted = kF77 ? has_bounds(name) : unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
     statement_function(name);
     return;
+  }
+  if constexpr (kF77) {
+    if (!subscripted) note_used(name, kUsedCalled);
   }
   bool dble = !subscripted && same(name, "DBLE");
   // The name and its list are cut at 200 characters, as the text they used to be built in.
@@ -75,21 +91,35 @@ void Translator::REFERENCE(const PliOut& out, bool TARGET) {
   SCAN(false);
   out += dble ? ",53)" : ")";
 }
+template void Translator::reference<true>(const PliOut& out, bool TARGET);
+template void Translator::reference<false>(const PliOut& out, bool TARGET);
 
 // A name( on the left of an assignment that is not in the symbol table defines a statement
 // function, written at once as a nested procedure. Its label, if any, is not written.
 void Translator::statement_function(std::string_view name) {
   stmt.STMT_FUNC_FLAG = true;
   ARGLIST();
-  DISK(name, ": PROCEDURE (", stmt.PLI_TEXT, ";");
+  if (f77)
+    typed_statement_function(name);
+  else
+    DISK(name, ": PROCEDURE (", stmt.PLI_TEXT, ";");
   unit.BLOCKS.open(BlockStack::Kind::kStatementFunction);
   SCAN(false);  // the "=", not checked
   SCAN(false);
+  Text<500> dummies;  // with FORTRAN 77: names of the body that are no names of the unit
+  if (f77) {
+    dummies = stmt.PLI_TEXT;
+    f77_unit.statement_dummies = dummies;
+  }
   stmt.PLI_TEXT.clear();
   EXPRESSION(stmt.PLI_TEXT);
+  f77_unit.statement_dummies = {};
   DISK("RETURN (", stmt.PLI_TEXT, ");");
   DISK("END;");
-  unit.BLOCKS.close_innermost();
+  if (f77)
+    unit.BLOCKS.close_restoring();
+  else
+    unit.BLOCKS.close_innermost();
 }
 
 }  // namespace fort2pli
