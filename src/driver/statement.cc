@@ -94,6 +94,11 @@ const Translator::Keyword Translator::kF77Keywords[] = {
     {"PARAMETER", [](Translator& t) { t.PARAMETER(); }},
     {"SAVE", [](Translator& t) { t.SAVE(); }},
     {"INTRINSIC", [](Translator& t) { t.INTRINSIC(); }},
+    {"READ", [](Translator& t) { t.READWRITE_F77("GET"); }},
+    {"WRITE", [](Translator& t) { t.READWRITE_F77("PUT"); }},
+    {"CLOSE", [](Translator& t) { t.CLOSE(); }},
+    {"OPEN", [](Translator& t) { t.OPEN(); }},
+    {"INQUIRE", [](Translator& t) { t.OPEN(); }},
 };
 
 const Translator::Keyword* Translator::f77_keyword_of(std::string_view token) {

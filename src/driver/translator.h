@@ -251,6 +251,12 @@ class Translator {
   void FMTLIST();                      // the descriptors of a FORMAT into WORK_TEXT
   void REWIND();                       // REWIND u and ENDFILE u
   void BACKSPACE();                    // BACKSPACE u: reported
+  // ---- FORTRAN 77 input/output (with Options::f77) ----
+  void READWRITE_F77(std::string_view verb);  // READ (cilist) list, WRITE (cilist) list
+  Text<12> unit_file(std::string_view verb);  // the unit at TOKEN as a PL/I file
+  void skip_control_item();
+  void CLOSE();                        // CLOSE (u), CLOSE (UNIT=u, ...)
+  void OPEN();                         // OPEN and INQUIRE: reported
 
   // ---- Per run: the files and what the run has done ----
   LineSource& SYSIN;                   // the deck
