@@ -182,10 +182,10 @@ void Parser::initial_list(Attributes& a) {
 // * | [+|-] constant | string | label constant | (iteration) item | (iteration) (item, ...)
 void Parser::initial_item(Attributes& a) {
   if (accept("*")) return;
-  if (accept("(")) {
+  if (accept("(")) {  // an iteration factor, for a list or an item
     expression();
     expect(")");
-    if (at("(")) return initial_list(a);
+    if (at("(") && list_ahead()) return initial_list(a);
     return initial_item(a);
   }
   if (accept("+") || accept("-")) {
@@ -197,6 +197,17 @@ void Parser::initial_item(Attributes& a) {
   if (kind == Tok::kName) a.initial_names.push_back(name());
   else if (kind == Tok::kNumber || kind == Tok::kString || kind == Tok::kBits) next();
   else fail("an INITIAL item expected before " + describe(peek()));
+}
+
+// A parenthesis ahead that holds a list of items, not the iteration factor of the next item:
+// after its close comes the end of the item. In (2)(1)'A' the second is a factor.
+bool Parser::list_ahead() const {
+  int depth = 0;
+  for (std::size_t i = 0; peek(i).kind != Tok::kEnd && !at(";", i); ++i) {
+    if (at("(", i)) ++depth;
+    if (at(")", i) && --depth == 0) return at(",", i + 1) || at(")", i + 1);
+  }
+  return false;
 }
 
 // The first pair of attributes given together that cannot be, or a precision out of range.

@@ -105,6 +105,7 @@ class Parser {
   void entry_descriptors();
   void initial_list(Attributes& a);
   void initial_item(Attributes& a);
+  bool list_ahead() const;
   std::string conflict(const Attributes& a) const;
 
   // GET, PUT and FORMAT (pli_stream.cc).
