@@ -15,11 +15,6 @@ constexpr std::string_view kOthers[] = {"BIT",  "CHARACTER", "ENTRY",   "INITIAL
 
 constexpr long kMaxStringLength = 32767;
 
-template <std::size_t N>
-bool among(const std::string_view (&list)[N], const std::string& word) {
-  return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
 bool is_attribute(const std::string& w) {
   return among(kArithmetic, w) || among(kFileAttributes, w) || among(kStorage, w) ||
          among(kOthers, w);

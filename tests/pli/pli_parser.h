@@ -111,6 +111,7 @@ class Parser {
   // GET, PUT and FORMAT (pli_stream.cc).
   void get_statement();
   void put_statement();
+  std::vector<std::string> stream_options(bool input);
   bool data_specification(const std::string& keyword, bool input);
   void data_list(bool input);
   void data_names(bool input);

@@ -45,11 +45,6 @@ const Builtin* builtin(const std::string& name) {
   return nullptr;
 }
 
-template <std::size_t N>
-bool among(const std::string_view (&list)[N], const std::string& name) {
-  return std::find(std::begin(list), std::end(list), name) != std::end(list);
-}
-
 bool is_prefix(const std::vector<int>& prefix, const std::vector<int>& path) {
   return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }

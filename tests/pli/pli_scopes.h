@@ -4,15 +4,23 @@
 // with what the name was declared as, and the attributes a parameter may have.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pli_check.h"
 
 namespace fort2pli::pli {
+
+// Whether `word` is in the table `list`.
+template <std::size_t N>
+bool among(const std::string_view (&list)[N], const std::string& word) {
+  return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
 
 // Where a statement stands, for its problems.
 struct Site {

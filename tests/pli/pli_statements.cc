@@ -30,11 +30,6 @@ constexpr std::string_view kOtherConditions[] = {
 
 constexpr std::size_t kMaxParameters = 64;
 
-template <std::size_t N>
-bool among(const std::string_view (&list)[N], const std::string& word) {
-  return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
 bool contains(const Labels& labels, const std::string& label) {
   return std::find(labels.begin(), labels.end(), label) != labels.end();
 }

@@ -22,27 +22,7 @@ bool seen(const std::vector<std::string>& options, const char* option) {
 // GET option-list; with FILE (f) | STRING (s), a data specification, COPY, SKIP [(e)].
 void Parser::get_statement() {
   next();
-  std::vector<std::string> options;
-  while (!at(";")) {
-    const std::string word = keyword(peek());
-    if (seen(options, word.c_str())) fail("the option " + word + " is given twice");
-    if (is_data_specification(word) && std::any_of(options.begin(), options.end(), is_data_specification))
-      fail("GET holds one data specification");
-    options.push_back(word);
-    if (data_specification(word, true)) continue;
-    next();
-    if (word == "FILE") {
-      expect("(");
-      use(UseKind::kFile, name());
-      expect(")");
-    } else if (word == "STRING") {
-      argument_list(false);
-    } else if (word == "SKIP") {
-      if (at("(")) argument_list(false);
-    } else if (word != "COPY") {
-      fail("'" + word + "' is not an option of GET");
-    }
-  }
+  std::vector<std::string> options = stream_options(true);
   const bool data = std::any_of(options.begin(), options.end(), is_data_specification);
   if (!data && !seen(options, "SKIP")) fail("GET needs a data specification unless it has SKIP");
   if (seen(options, "STRING") && options.size() != 2)
@@ -54,27 +34,7 @@ void Parser::get_statement() {
 // SKIP [(e)] | LINE (e).
 void Parser::put_statement() {
   next();
-  std::vector<std::string> options;
-  while (!at(";")) {
-    const std::string word = keyword(peek());
-    if (seen(options, word.c_str())) fail("the option " + word + " is given twice");
-    if (is_data_specification(word) && std::any_of(options.begin(), options.end(), is_data_specification))
-      fail("PUT holds one data specification");
-    options.push_back(word);
-    if (data_specification(word, false)) continue;
-    next();
-    if (word == "FILE") {
-      expect("(");
-      use(UseKind::kFile, name());
-      expect(")");
-    } else if (word == "STRING" || word == "LINE") {
-      argument_list(false);
-    } else if (word == "SKIP") {
-      if (at("(")) argument_list(false);
-    } else if (word != "PAGE") {
-      fail("'" + word + "' is not an option of PUT");
-    }
-  }
+  std::vector<std::string> options = stream_options(false);
   const bool layout = seen(options, "PAGE") || seen(options, "SKIP") || seen(options, "LINE");
   if (options.empty()) fail("PUT needs at least one option");
   if (!layout && !std::any_of(options.begin(), options.end(), is_data_specification))
@@ -84,6 +44,35 @@ void Parser::put_statement() {
   if (seen(options, "STRING") && (layout || seen(options, "FILE")))
     fail("PUT STRING takes a data specification and nothing else");
   expect(";");
+}
+
+// The options of GET (`input`) or PUT up to the semicolon, in any order, each at most once
+// and one data specification at most; their keywords in the order given.
+std::vector<std::string> Parser::stream_options(bool input) {
+  const std::string statement = input ? "GET" : "PUT";
+  std::vector<std::string> options;
+  while (!at(";")) {
+    const std::string word = keyword(peek());
+    if (seen(options, word.c_str())) fail("the option " + word + " is given twice");
+    if (is_data_specification(word) &&
+        std::any_of(options.begin(), options.end(), is_data_specification))
+      fail(statement + " holds one data specification");
+    options.push_back(word);
+    if (data_specification(word, input)) continue;
+    next();
+    if (word == "FILE") {
+      expect("(");
+      use(UseKind::kFile, name());
+      expect(")");
+    } else if (word == "STRING" || (!input && word == "LINE")) {
+      argument_list(false);
+    } else if (word == "SKIP") {
+      if (at("(")) argument_list(false);
+    } else if (word != (input ? "COPY" : "PAGE")) {
+      fail("'" + word + "' is not an option of " + statement);
+    }
+  }
+  return options;
 }
 
 // LIST (data-list) | DATA [(data-list)] | EDIT (data-list) (format-list) [...]; false when the
