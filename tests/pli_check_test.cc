@@ -114,6 +114,7 @@ TEST(PliCheckAccepts, GroupsConditionalsAndControl) {
       "CALL SUB;CALL SUB (X, Y + 1);CALL F ();",
       "STOP;EXIT;DISPLAY ('PAUSE');RETURN;",
       "ON ENDFILE (SYSIN) GO TO #99;#99: ;",
+      "ON ENDFILE (SYSIN) BEGIN;GET EDIT (X) (R(#1));#1: FORMAT (A);END;",
       "ON TRANSMIT (F) BEGIN;PUT SKIP;RETURN2 = 1;END;ON ERROR SNAP SYSTEM;ON ZERODIVIDE X = 0;",
       "CLOSE FILE (F), FILE (G);",
       "DECLARE IF(2);IF(1) = 2;DO = 3;END = 4;",  // keywords are not reserved

@@ -139,7 +139,7 @@ class Parser {
   std::size_t statement_start_ = 0;  // the simple statement whose site the uses take
   std::vector<Labels> open_labels_;  // of each open group and block, innermost last
   std::string closing_;              // an END's label that closes groups around the innermost
-  bool one_statement_on_unit_ = false;
+  bool one_statement_on_unit_ = false;  // the statement is an ON-unit of its own
 };
 
 // Runs `body`, a statement's part; a syntax error in it is reported for the statement at

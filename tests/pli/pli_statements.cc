@@ -50,7 +50,9 @@ void Parser::file() {
 void Parser::statement(Where where) {
   const std::size_t start = pos_;
   const std::size_t outer = statement_start_;
+  const bool outer_on_unit = one_statement_on_unit_;
   statement_start_ = start;
+  one_statement_on_unit_ = where == Where::kOnUnit;
   try {
     statement_form(start, where);
   } catch (const SyntaxError& e) {
@@ -58,6 +60,7 @@ void Parser::statement(Where where) {
     skip_statement();
   }
   statement_start_ = outer;
+  one_statement_on_unit_ = outer_on_unit;
 }
 
 void Parser::statement_form(std::size_t start, Where where) {
@@ -393,9 +396,7 @@ void Parser::on_statement(std::size_t start) {
     return;
   }
   if (at("BEGIN")) return begin_block(start, {}, true);
-  one_statement_on_unit_ = true;
   statement(Where::kOnUnit);
-  one_statement_on_unit_ = false;
 }
 
 void Parser::on_condition() {
