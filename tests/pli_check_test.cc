@@ -144,7 +144,7 @@ TEST(PliCheckAccepts, StreamInputOutputAndFormats) {
       "DECLARE B(10,5);PUT EDIT (((B(I,J) DO I = 1 TO 10) DO J = 1 TO 5 BY 2)) (R(#1));#1: FORMAT (E(14,6));",
       "#10: FORMAT ((N) F(5), 3 (X(1), A(4)), 2(A), E(14,6,3), C(F(5), E(9,2)), P'99', B(2),"
       " COLUMN(5), SKIP(2), SKIP, PAGE, LINE(2), R(#11), A, B);#11: FORMAT (A);",
-      "PUT EDIT (X) (R(#10)) (Y) (F(5));#10: FORMAT (F(5));",
+      "PUT EDIT (X) (R(#10)) (Y) (F(5));#10: FORMAT (F(5));#12: FORMAT ((10)F(6,1));",
       "DECLARE SW LABEL;SW = #10;GET EDIT (X) (R(SW));#10: FORMAT (F(5));",
   });
 }
