@@ -112,7 +112,32 @@ bool is_listed(std::string_view list, std::string_view name) {
   return false;
 }
 
+// Whether every bound of "(b1,b2,...)" is [lower:]upper of unsigned integer constants, as PL/I
+// (F) needs them in a parameter's declaration.
+bool constant_bounds(std::string_view dims) {
+  for (char c : dims.substr(1, dims.size() - 2))
+    if (!is_digit(c) && c != ',' && c != ':') return false;
+  return true;
+}
+
+// "(*,*,...)" for as many dimensions as `dims` has: a parameter's bounds are its argument's.
+std::string star_bounds(std::string_view dims) {
+  std::string stars = "(*";
+  int depth = 0;
+  for (char c : dims.substr(1, dims.size() - 2)) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) stars += ",*";
+  }
+  return stars + ")";
+}
+
 }  // namespace
+
+bool Translator::is_dummy(std::string_view name) const {
+  std::size_t found = f77_unit.used.find(name);
+  return found != NameTable<UsedName>::kNone && (f77_unit.used[found].how & kUsedAsDummy);
+}
 
 std::string_view trimmed(std::string_view type) {
   while (!type.empty() && type.front() == ' ') type.remove_prefix(1);
@@ -463,6 +488,8 @@ void Translator::finish_declarations() {
     Symbol s = unit.SYMBOLS[i];
     SymbolTable::Entry e = unit.SYMBOLS.entry(i);
     if (parameter(s.name)) e.add_flags(SymbolTable::kNoDeclare);
+    if (!s.dims.empty() && is_dummy(s.name) && !constant_bounds(s.dims))
+      e.set_dims(star_bounds(s.dims));
     if ((s.flags & SymbolTable::kSaved) && s.attrs.empty()) e.set_attrs(" STATIC ");
   }
 }

@@ -367,6 +367,7 @@ class Translator {
   std::string_view function_type();    // the FUNCTION's type: header, type statement, IMPLICIT
   void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
   bool has_bounds(std::string_view name) const;
+  bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);
   void typed_statement_function(std::string_view name);
   void write_function_header();
