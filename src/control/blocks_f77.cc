@@ -141,6 +141,7 @@ void Translator::END_DO() {
 }
 
 bool Translator::ends_block_or_file(std::string_view rest) {
+  if (!rest.empty() && rest.front() == '_') return true;  // END_X = 1 is no END
   std::string_view next = peek_token(rest);
   return same(next, "IF") || same(next, "DO") || same(next, "FILE");
 }

@@ -78,8 +78,8 @@ static std::string_view comment_words(std::string_view text) {
   return text;
 }
 
-void Translator::COMMENT() {
-  stmt.WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
+void Translator::write_comment(std::string_view image) {
+  stmt.WORK_TEXT.assign(image.substr(1));
   std::string_view text = comment_words(stmt.WORK_TEXT);
   if (text.empty()) {  // columns 2-72 all blank
     DISK("    ");

@@ -19,6 +19,7 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       PRGLIST(path_in(options.dir, "PRGLIST"), &item_room, ItemRoom::kText),
       stop(options.stop),
       f77(options.f77),
+      name_classes(options.f77 ? kUpper | kDigit | kBreak : kUpper | kDigit),
       cards_read(options.cards_read),
       observer(options.observer) {
   SYSIN.stop_on(stop);

@@ -112,6 +112,7 @@ const Translator::Keyword* Translator::f77_keyword_of(std::string_view token) {
 
 // FORTRAN has no reserved words: SAVE = 1 assigns to SAVE.
 const Translator::Keyword* Translator::f77_keyword(const Keyword* keyword) const {
+  if (!STMT_TEXT.empty() && STMT_TEXT.front() == '_') return nullptr;  // DO_LIST = 1: a name
   const Keyword* k = f77_keyword_of(TOKEN);
   return k && !assigns_to_first_name(STMT_TEXT) ? k : keyword;
 }

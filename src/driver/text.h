@@ -245,13 +245,14 @@ class WordIndex {
 };
 
 // The classes of characters the scanner tells apart, one table lookup a character.
-enum CharClass : unsigned char { kOther = 0, kBlank = 1, kDigit = 2, kUpper = 4 };
+enum CharClass : unsigned char { kOther = 0, kBlank = 1, kDigit = 2, kUpper = 4, kBreak = 8 };
 inline constexpr struct CharClasses {
   unsigned char of[256] = {};
   constexpr CharClasses() {
     of[static_cast<unsigned char>(' ')] = kBlank;
     for (char c = '0'; c <= '9'; ++c) of[static_cast<unsigned char>(c)] = kDigit;
     for (char c = 'A'; c <= 'Z'; ++c) of[static_cast<unsigned char>(c)] = kUpper;
+    of[static_cast<unsigned char>('_')] = kBreak;  // in a name of FORTRAN 77, as in PL/I
   }
 } kCharClasses;
 inline unsigned char char_class(char c) { return kCharClasses.of[static_cast<unsigned char>(c)]; }

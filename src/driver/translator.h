@@ -74,7 +74,11 @@ class Translator {
   void save_work_files_after_fault();  // the work files' last items, after another file failed
   void CARD();                         // reads the next card into `card`, listing the one before
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
-  void COMMENT();                      // a comment card as a PL/I comment line
+  void COMMENT() { write_comment(card.CARD_IMAGE); }  // a comment card as a PL/I comment line
+  void write_comment(std::string_view image);
+  // FORTRAN 77: a comment card among a statement's cards, kept until the statement is written.
+  bool hold_comment();
+  void write_held_comments();
   // The next token, after assembling a statement if asked. In line: most calls only hand out
   // the next token, and beginning a statement is a function of its own, which reads no token.
   void SCAN(bool NEW_STATEMENT) {
@@ -126,9 +130,10 @@ class Translator {
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
   // ---- Source map: called only when there is an observer ----
-  void map_statement_begins(bool comment) {  // the card just read begins a statement or comment
-    if (source.unit_first == 0) source.unit_first = card.image_line;
-    source.statement = {card.image_line, card.image_line};
+  // The card just read, on input line `line`, begins a statement or comment.
+  void map_statement_begins(bool comment, long line) {
+    if (source.unit_first == 0) source.unit_first = line;
+    source.statement = {line, line};
     source.comment = comment;
     source.statement_items = 0;
     source.symbols_before = unit.SYMBOLS.size();
@@ -168,14 +173,14 @@ class Translator {
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
   // Completes TOKEN with the letters and digits after it. In line: most names have none.
   void FORTIDEN() {
-    if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & (kUpper | kDigit))) complete_name();
+    if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & name_classes)) complete_name();
   }
   // FORTIDEN when a letter or digit follows TOKEN: in line too, as declarations meet it for
   // almost every name.
   void complete_name() {
     std::string_view rest = STMT_TEXT;
     std::size_t n = 1;
-    while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
+    while (n < rest.size() && (char_class(rest[n]) & name_classes)) ++n;
     TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
     STMT_TEXT.remove_prefix(n);
   }
@@ -271,6 +276,8 @@ class Translator {
   RunStats stats_;                     // read through stats()
   const StopFlag* stop;                // Options::stop
   const bool f77;                      // Options::f77
+  // What a name holds after its first letter: letters and digits, and _ in FORTRAN 77.
+  const unsigned char name_classes;
   std::atomic<long>* cards_read;       // Options::cards_read
   std::vector<std::uint64_t> unit_ends;  // where units end in PUNLIST, beyond what is written
   long units_counted = 0;              // units known to be written out, and no longer in unit_ends
@@ -341,6 +348,7 @@ class Translator {
     bool header_waits = false;         // a FUNCTION header, written once its type is known
     Text<40> header_type;              // the type its header gives, if any
     bool statement_function_reported = false;
+    std::size_t comments_held = 0;     // comment cards among the statement's, in held_comments
     std::string_view statement_dummies;  // while a statement function's body is read: its list
   };
   struct F77Unit : F77Fields {
@@ -348,6 +356,7 @@ class Translator {
     NameTable<ParameterValue> parameters;
     std::string parameter_texts;
     NameTable<UsedName> used;          // every name the unit's statements use
+    std::string held_comments;         // each: its input line, then its 72 columns
   };
   F77Unit f77_unit;
   void reset_f77_unit();
