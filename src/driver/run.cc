@@ -172,6 +172,8 @@ void Translator::PROGRAM() {
   for (const Keyword* k; !is_unit_end(k = keyword_of(TOKEN), STMT_TEXT);) translate(k);
   if (f77) {
     close_blocks_at_unit_end();
+    // A FUNCTION's END returns its value, as its RETURN does.
+    if (unit.IN_FUNCTION) DISK("RETURN (", unit.UNIT_NAME, "#);");
     finish_declarations();
   }
   PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
