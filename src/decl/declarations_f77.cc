@@ -132,6 +132,11 @@ std::string star_bounds(std::string_view dims) {
   return stars + ")";
 }
 
+// Whether an entry of this type is a variable: not an ENTRY, LABEL or FILE.
+bool names_variable(std::string_view type) {
+  return type != " ENTRY " && type != " LABEL " && type != " FILE ";
+}
+
 }  // namespace
 
 bool Translator::is_dummy(std::string_view name) const {
@@ -170,7 +175,16 @@ void Translator::note_used(std::string_view name, std::uint8_t how) {
   f77_unit.used[f77_unit.used.find_or_append(name)].how |= how;
 }
 
-const Translator::ParameterValue* Translator::parameter(std::string_view name) const {
+// A typed name called is a function, declared ENTRY RETURNS; an untyped one may get its type
+// from IMPLICIT at the END.
+void Translator::function_called(std::string_view name, bool declared) {
+  if (declared)
+    unit.SYMBOLS.find_or_append(name).add_flags(SymbolTable::kCalled);
+  else if (f77_unit.notes_names)
+    note_used(name, kUsedCalled);
+}
+
+const Translator::ParameterValue* Translator::find_parameter(std::string_view name) const {
   std::size_t found = f77_unit.parameters.find(name);
   return found == NameTable<ParameterValue>::kNone ? nullptr : &f77_unit.parameters[found];
 }
@@ -352,7 +366,10 @@ void Translator::IMPLICIT() {
         if (!TOKEN.empty() && is_upper(TOKEN[0])) last = TOKEN[0];
         SCAN(false);
       }
-      for (char c = first; c <= last; ++c) f77_unit.implicit[c - 'A'] = attribute;
+      for (char c = first; c <= last; ++c) {
+        f77_unit.implicit[c - 'A'] = attribute;
+        if (!implicit_type(std::string_view(&c, 1)).empty()) f77_unit.notes_names = true;
+      }
     }
     SCAN(false);
     if (same(TOKEN, ",")) SCAN(false);
@@ -390,7 +407,7 @@ void Translator::PARAMETER() {
 // SAVE a, /b/, ...: STATIC names; a common block needs nothing. SAVE alone: every local name.
 void Translator::SAVE() {
   SCAN(false);
-  if (TOKEN.empty()) f77_unit.save_all = true;
+  if (TOKEN.empty()) f77_unit.save_all = f77_unit.notes_names = true;
   while (!TOKEN.empty()) {
     if (same(TOKEN, "/")) {
       SCAN(false);  // the block's name
@@ -403,11 +420,6 @@ void Translator::SAVE() {
     if (same(TOKEN, ",")) SCAN(false);
   }
   SCAN(true);
-}
-
-bool Translator::has_bounds(std::string_view name) const {
-  Symbol s;
-  return unit.SYMBOLS.find(name, s) && !s.dims.empty();
 }
 
 // A statement function's procedure, its parameter list in PLI_TEXT: RETURNS the type of its
@@ -467,7 +479,8 @@ void Translator::write_function_header() {
 void Translator::finish_declarations() {
   if (f77_unit.header_waits) write_function_header();
   const NameTable<UsedName>& used = f77_unit.used;
-  for (std::size_t i = 0; i < used.size(); ++i) {
+  // Without IMPLICIT or SAVE alone, what the names used tell is known already.
+  for (std::size_t i = 0; f77_unit.notes_names && i < used.size(); ++i) {
     std::string_view name = used.name(i);
     std::uint8_t how = used[i].how;
     if (parameter(name) || same(name, unit.UNIT_NAME) || (how & kUsedAsStatementFunction)) continue;
@@ -480,7 +493,7 @@ void Translator::finish_declarations() {
       std::string_view type = implicit_type(name);
       if (!type.empty()) unit.SYMBOLS.find_or_append(name).set_type(type);
     }
-    if (called && (!known || known->dims.empty()) && unit.SYMBOLS.is_declared(name))
+    if (called && !known && unit.SYMBOLS.is_declared(name))  // typed by IMPLICIT just now
       unit.SYMBOLS.find_or_append(name).add_flags(SymbolTable::kCalled);
     bool local = !(how & (kUsedAsDummy | kUsedCalled));
     if (f77_unit.save_all && local) unit.SYMBOLS.find_or_append(name).add_flags(SymbolTable::kSaved);
@@ -488,6 +501,10 @@ void Translator::finish_declarations() {
   for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
     Symbol s = unit.SYMBOLS[i];
     SymbolTable::Entry e = unit.SYMBOLS.entry(i);
+    if (f77_unit.save_all && s.attrs.empty() && !(s.flags & SymbolTable::kCalled) &&
+        names_variable(s.type) && !is_dummy(s.name))
+      e.add_flags(SymbolTable::kSaved);
+    s.flags = unit.SYMBOLS[i].flags;
     if (parameter(s.name)) e.add_flags(SymbolTable::kNoDeclare);
     if (!s.dims.empty() && is_dummy(s.name) && !constant_bounds(s.dims))
       e.set_dims(star_bounds(s.dims));

@@ -57,6 +57,13 @@ class SymbolTable final : public HeldMemory {
   Entry append(std::string_view name);
   Entry entry(std::size_t i) { return Entry(*this, i); }
   bool is_declared(std::string_view name) const;
+  // Whether the first entry of `name` has bounds: an array. Sets `declared` to whether there is
+  // an entry at all.
+  bool has_dims(std::string_view name, bool& declared) const {
+    std::size_t found = entries_.find(name);
+    declared = found != NameTable<Stored>::kNone;
+    return declared && entries_[found].dims_length > 0;
+  }
   // The first entry of `name`, or null.
   const Symbol* find(std::string_view name, Symbol& into) const;
   // The names of `text` that stand before a "(" will soon be looked up (a subscripted name or a

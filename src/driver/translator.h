@@ -345,6 +345,7 @@ class Translator {
   struct F77Fields {                   // given fresh to each unit
     std::string_view implicit[26] = {};  // the IMPLICIT type of each first letter; empty: none
     bool save_all = false;             // a SAVE without names
+    bool notes_names = false;          // IMPLICIT or SAVE alone: every name used is noted
     bool header_waits = false;         // a FUNCTION header, written once its type is known
     Text<40> header_type;              // the type its header gives, if any
     bool statement_function_reported = false;
@@ -370,12 +371,15 @@ class Translator {
   void SAVE();                         // SAVE [a, /b/, ...]
   void INTRINSIC();                    // INTRINSIC f, ...: nothing to declare
   void note_used(std::string_view name, std::uint8_t how = 0);
-  const ParameterValue* parameter(std::string_view name) const;
+  const ParameterValue* parameter(std::string_view name) const {
+    return f77_unit.parameters.size() == 0 ? nullptr : find_parameter(name);
+  }
+  const ParameterValue* find_parameter(std::string_view name) const;
   std::string_view parameter_text(const ParameterValue& value) const;
   std::string_view implicit_type(std::string_view name) const;  // differing from the default
   std::string_view function_type();    // the FUNCTION's type: header, type statement, IMPLICIT
   void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
-  bool has_bounds(std::string_view name) const;
+  void function_called(std::string_view name, bool declared);
   bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);
   void typed_statement_function(std::string_view name);

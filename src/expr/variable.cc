@@ -59,7 +59,9 @@ template <bool kF77>
 void Translator::reference(const PliOut& out, bool TARGET) {
   FORTIDEN();
   std::string_view written = TOKEN;  // still there after the scan, which moves no character
-  if constexpr (kF77) note_used(written);
+  if constexpr (kF77) {
+    if (f77_unit.notes_names) note_used(written);
+  }
   SCAN(false);
   if (!same(TOKEN, "(")) {
     if constexpr (kF77) {
@@ -71,13 +73,14 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   Text<72> name = written;  // the list may give tokens back over where it stands
 
   // FORTRAN 77 has typed functions: only a name with bounds is an array.
-  bool subscripted = kF77 ? has_bounds(name) : unit.SYMBOLS.is_declared(name);
+  bool declared = false;
+  bool subscripted = kF77 ? unit.SYMBOLS.has_dims(name, declared) : unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
     statement_function(name);
     return;
   }
   if constexpr (kF77) {
-    if (!subscripted) note_used(name, kUsedCalled);
+    if (!subscripted) function_called(name, declared);
   }
   bool dble = !subscripted && same(name, "DBLE");
   // The name and its list are cut at 200 characters, as the text they used to be built in.
