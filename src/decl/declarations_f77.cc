@@ -167,6 +167,7 @@ void Translator::reset_f77_unit() {
   f77_unit.parameter_texts.clear();
   f77_unit.used.clear();
   f77_unit.held_comments.clear();
+  f77_unit.comments_listed = 0;
 }
 
 void Translator::note_used(std::string_view name, std::uint8_t how) {

@@ -34,8 +34,11 @@ void Translator::CARD() {
   card.blank = all_blank(columns);
   if (unit.first_line == 0 && !card.blank) unit.first_line = SYSIN.line_number();
 
-  SYSPRINT.new_line(card.CARD_IMAGE);
-  card.listed_line = card.image_line;
+  if (!card.held) {
+    SYSPRINT.new_line(card.CARD_IMAGE);
+    card.listed_line = card.image_line;
+  }
+  card.held = false;
   card.image_line = SYSIN.line_number();
 
   card.CARD_COL1 = columns[0];

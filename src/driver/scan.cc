@@ -77,6 +77,7 @@ inline void Translator::read_continuation_cards() {
         return;
       }
       if (card.CARD_CONT == '0' || card.CARD_CONT == ' ') return;
+      if (f77 && f77_unit.comments_held > f77_unit.comments_listed) list_held_comments();
       STMT_TEXT += card.CARD_TEXT;
       if (observer) source.statement.last = card.image_line;
     }
@@ -146,10 +147,24 @@ bool Translator::hold_comment() {
   f77_unit.held_comments.append(card.CARD_IMAGE.view());
   f77_unit.held_comments.append(72 - card.CARD_IMAGE.size(), ' ');
   ++f77_unit.comments_held;
+  card.held = true;  // listed once it is known where the statement ends
   return true;
 }
 
+// The comments held but not listed, in the listing where they stand: before the continuation
+// card that follows them, or after the statement's diagnostics when none follows.
+void Translator::list_held_comments() {
+  constexpr std::size_t kEach = sizeof(long) + 72;
+  std::string_view held = f77_unit.held_comments;
+  for (std::size_t i = f77_unit.comments_listed; i < f77_unit.comments_held; ++i) {
+    std::memcpy(&card.listed_line, held.data() + i * kEach, sizeof(long));
+    SYSPRINT.new_line(held.substr(i * kEach + sizeof(long), 72));
+  }
+  f77_unit.comments_listed = f77_unit.comments_held;
+}
+
 void Translator::write_held_comments() {
+  list_held_comments();
   constexpr std::size_t kEach = sizeof(long) + 72;
   std::string_view held = f77_unit.held_comments;
   for (std::size_t at = 0; at + kEach <= held.size(); at += kEach) {
@@ -162,7 +177,7 @@ void Translator::write_held_comments() {
     write_comment(held.substr(at + sizeof line, 72));
   }
   f77_unit.held_comments.clear();
-  f77_unit.comments_held = 0;
+  f77_unit.comments_held = f77_unit.comments_listed = 0;
 }
 
 void Translator::GIVE_BACK() {

@@ -78,6 +78,7 @@ class Translator {
   void write_comment(std::string_view image);
   // FORTRAN 77: a comment card among a statement's cards, kept until the statement is written.
   bool hold_comment();
+  void list_held_comments();
   void write_held_comments();
   // The next token, after assembling a statement if asked. In line: most calls only hand out
   // the next token, and beginning a statement is a function of its own, which reads no token.
@@ -291,6 +292,7 @@ class Translator {
     Text<66> CARD_TEXT;                // columns 7-72
     Text<8> CARD_SEQ;                  // columns 73-80
     bool CARD_AHEAD = false;           // read ahead, not yet part of a statement
+    bool held = false;                 // a comment held among a statement's cards: listed later
     bool blank = true;                 // blank in all its columns
     long image_line = 0;               // input line of the card in CARD_IMAGE
     long listed_line = 0;              // input line of the card listed last
@@ -358,6 +360,7 @@ class Translator {
     std::string parameter_texts;
     NameTable<UsedName> used;          // every name the unit's statements use
     std::string held_comments;         // each: its input line, then its 72 columns
+    std::size_t comments_listed = 0;   // of those held, the ones listed already
   };
   F77Unit f77_unit;
   void reset_f77_unit();
