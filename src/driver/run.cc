@@ -169,7 +169,7 @@ void Translator::PROGRAM() {
     DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
     if (observer) map_heading(source.declist);
   }
-  for (const Keyword* k; !is_unit_end(k = keyword_of(TOKEN), STMT_TEXT);) translate(k);
+  for (const Keyword* k; !is_unit_end(k = statement_keyword(), STMT_TEXT);) translate(k);
   if (f77) {
     close_blocks_at_unit_end();
     // A FUNCTION's END returns its value, as its RETURN does.

@@ -220,9 +220,13 @@ class WordIndex {
   static constexpr std::size_t kLongest = 16;
 
   template <typename Table, typename WordOf>
-  WordIndex(const Table& table, WordOf word_of) {
+  WordIndex(const Table& table, WordOf word_of) : WordIndex(table, std::extent_v<Table>, word_of) {
     static_assert(std::extent_v<Table> <= 64, "one bit a word");
-    for (std::size_t i = 0; i < std::extent_v<Table>; ++i) {
+  }
+  // The first `n` words of `table`, at most 64.
+  template <typename Table, typename WordOf>
+  WordIndex(const Table& table, std::size_t n, WordOf word_of) {
+    for (std::size_t i = 0; i < n && i < 64; ++i) {
       std::string_view word = word_of(table[i]);
       by_length_[word.size()] |= std::uint64_t{1} << i;
       by_first_[static_cast<unsigned char>(word[0])] |= std::uint64_t{1} << i;

@@ -99,11 +99,17 @@ class Translator {
     void (*translate)(Translator&);  // null for END, which ends the unit instead
   };
   static const Keyword kKeywords[];    // the statement keywords, END first
-  static const Keyword kF77Keywords[];  // with Options::f77, looked for first
-  static const Keyword* f77_keyword_of(std::string_view token);
+  static const Keyword kF77Keywords[];  // with Options::f77, in place of those of FORTRAN IV
+  struct F77Keywords;
   static bool assigns_to_first_name(std::string_view rest);
   static const Keyword* keyword_of(std::string_view token);  // null: no statement keyword
-  static bool ends_unit(const Keyword* keyword) { return keyword == &kKeywords[0]; }  // END
+  // END, the one keyword without a translation of its own.
+  static bool ends_unit(const Keyword* keyword) { return keyword && !keyword->translate; }
+  // The keyword the current statement begins with; null for an assignment.
+  const Keyword* statement_keyword() const {
+    return f77 ? f77_statement_keyword() : keyword_of(TOKEN);
+  }
+  const Keyword* f77_statement_keyword() const;
   // Whether the statement that begins with `first`, `rest` after it, is the unit's END: in
   // FORTRAN 77 not END IF, END DO or END FILE.
   bool is_unit_end(const Keyword* first, std::string_view rest) const {
@@ -111,14 +117,14 @@ class Translator {
   }
   static bool ends_block_or_file(std::string_view rest);
   void translate(const Keyword* keyword) {  // the statement that begins with `keyword`
-    if (f77) keyword = f77_keyword(keyword);
     if (keyword && keyword->translate)
       keyword->translate(*this);
+    else if (keyword && f77)
+      END_F77();  // END IF, END DO, END FILE
     else
       ASSIGNMENT();  // END too, after a logical IF: not the unit's END there
   }
-  const Keyword* f77_keyword(const Keyword* keyword) const;
-  void STATEMENT() { translate(keyword_of(TOKEN)); }  // classifies it by its first token
+  void STATEMENT() { translate(statement_keyword()); }  // classifies it by its first token
   template <typename... Pieces>
   void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
     Text<200> line = join<200>(unit.BLOCKS.indent(), LINE...);  // the pieces cut as their whole would be
