@@ -55,7 +55,7 @@ TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
   const Case cases[] = {
       {"an IF group inside a numbered loop is closed before the loop, and reported",
        {"DO 10 I = 1, 2", "IF (I .EQ. 1) THEN", "   10 CONTINUE"},
-       "    DO I=1 TO 2 BY 1;\n       IF (I = 1) THEN DO;\n          #10: \n          END;\n"
+       "    DO I=1 TO 2 BY 1;\n       IF (I = 1) THEN DO;\n          #10: ;\n          END;\n"
        "       END;\n",
        "DO LOOP AND BLOCK IF IMPROPERLY NESTED\n"},
       {"a loop inside an IF group closed by END IF first",
@@ -78,17 +78,17 @@ TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
        "BLOCK NOT CLOSED AT END OF UNIT\n"},
       {"a number closes only the loops still open that name it",
        {"DO 10 I = 1, 2", "   10 CONTINUE", "DO 10 J = 1, 2", "   10 CONTINUE"},
-       "    DO I=1 TO 2 BY 1;\n       #10: \n       END;\n    DO J=1 TO 2 BY 1;\n"
-       "       #10: \n       END;\n",
+       "    DO I=1 TO 2 BY 1;\n       #10: ;\n       END;\n    DO J=1 TO 2 BY 1;\n"
+       "       #10: ;\n       END;\n",
        ""},
       {"two loops on one number close together",
        {"DO 10 I = 1, 2", "DO 10 J = 1, 2", "   10 CONTINUE"},
-       "    DO I=1 TO 2 BY 1;\n       DO J=1 TO 2 BY 1;\n          #10: \n          END;\n"
+       "    DO I=1 TO 2 BY 1;\n       DO J=1 TO 2 BY 1;\n          #10: ;\n          END;\n"
        "       END;\n",
        ""},
       {"END DO ending a numbered loop is its CONTINUE",
        {"DO 10 I = 1, 2", "   10 END DO"},
-       "    DO I=1 TO 2 BY 1;\n       #10: \n       END;\n", ""},
+       "    DO I=1 TO 2 BY 1;\n       #10: ;\n       END;\n", ""},
       {"END IF, END DO and END FILE are no END of the unit",
        {"IF (X) THEN", "END IF", "DO I = 1, 2", "END DO", "END FILE 3", "X = 2"},
        "    IF (X) THEN DO;\n       END;\n    DO I=1 TO 2 BY 1;\n       END;\n"
@@ -97,6 +97,13 @@ TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
       {"IF (c) THEN = 1 stays a logical IF; THEN followed by more too",
        {"IF (X) THEN = 1", "IF (X) THENX = 2"},
        "    IF (X) THEN \n    THEN= 1;\n    IF (X) THEN \n    THENX= 2;\n", ""},
+      {"a statement left out keeps its label, and a logical IF its unit",
+       {"   10 X = 1 $ 2", "   20 BAD STATEMENT", "IF (X) BAD STATEMENT", "GO TO 20"},
+       "    #10: X= 1;\n    #20: ;\n    IF (X) THEN \n    ;\n    GO TO #20;\n",
+       "UNRECOGNIZABLE FORTRAN STATEMENT\nUNRECOGNIZABLE FORTRAN STATEMENT\n"},
+      {"a labelled CONTINUE is a null statement of its own: a FORMAT may follow it",
+       {"  900 CONTINUE", "  800 FORMAT (I5)", "GO TO 30", "   30 Y = 2"},
+       "    #900: ;\n    #800: FORMAT (F(5));\n    GO TO #30;\n    #30: Y= 2;\n", ""},
       {"names like keywords are assigned to",
        {"DIMENSION ELSE(5)", "SAVE = 1", "DO = 2", "ELSE(3) = 4", "PARAMETER = 5"},
        "    SAVE= 1;\n    DO= 2;\n    ELSE(3)= 4;\n    PARAMETER= 5;\n", ""},

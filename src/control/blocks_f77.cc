@@ -134,10 +134,18 @@ void Translator::DO_F77() {
 // numbered loops it is their CONTINUE, and its number closes them.
 void Translator::END_DO() {
   if (stmt.END_COUNT > 0)
-    DISK(stmt.LABEL_PREFIX);
+    DISK(stmt.LABEL_PREFIX, ";");
   else if (!close_through(Kind::kLoop, stmt.LABEL_PREFIX))
     ERROR("END DO WITHOUT DO");
   SCAN(true);
+}
+
+// A statement left out, or one that writes no PL/I: a logical IF still gets its unit, and a
+// label its statement, so that no GO TO names a label the PL/I lacks.
+void Translator::keep_label_and_unit() {
+  if (stmt.in_logical_if || !stmt.LABEL_PREFIX.empty()) DISK(stmt.LABEL_PREFIX, ";");
+  stmt.LABEL_PREFIX.clear();
+  stmt.in_logical_if = false;
 }
 
 bool Translator::ends_block_or_file(std::string_view rest) {

@@ -171,6 +171,7 @@ void Translator::PROGRAM() {
   }
   for (const Keyword* k; !is_unit_end(k = statement_keyword(), STMT_TEXT);) translate(k);
   if (f77) {
+    if (!stmt.LABEL_PREFIX.empty()) DISK(stmt.LABEL_PREFIX, ";");  // GO TO the END returns
     close_blocks_at_unit_end();
     // A FUNCTION's END returns its value, as its RETURN does.
     if (unit.IN_FUNCTION) DISK("RETURN (", unit.UNIT_NAME, "#);");

@@ -90,12 +90,14 @@ inline void Translator::read_continuation_cards() {
 }
 
 void Translator::begin_statement() {
+  if (f77 && stmt.lines_before == lines_disked) keep_label_and_unit();
   for (;;) {
     close_ended_loops();
     if (f77 && f77_unit.comments_held > 0) write_held_comments();
     if (observer) map_statement_ends();
     if (!card.CARD_AHEAD) CARD();
     fresh_statement();
+    stmt.lines_before = lines_disked;
     STMT_TEXT = card.CARD_TEXT;
     if (observer) map_statement_begins(card.CARD_COL1 == 'C', card.image_line);
     if (card.CARD_COL1 != 'C') break;

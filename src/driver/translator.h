@@ -227,6 +227,7 @@ class Translator {
   bool close_through(BlockStack::Kind kind, std::string_view label);
   bool close_through_if_group(std::string_view label);  // the innermost IF or ELSE group
   void close_blocks_at_unit_end();     // every block still open at END, reported
+  void keep_label_and_unit();          // a statement that wrote nothing keeps its label, its IF
   void IF();                           // IF (e) n1, n2, n3 and IF (e) statement
   void GO();                           // GO TO n, GO TO (n1, ...), v and GO TO v
   void ASSIGN();                       // ASSIGN n TO v
@@ -309,6 +310,7 @@ class Translator {
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
   Token TOKEN;                         // the current token, seen in STMT_TEXT where it stood
   long pending_end_line = 0;           // line of an END card whose unit the deck's end lost
+  long lines_disked = 0;               // executable lines written so far
 
   // ---- Per statement: given fresh to each statement as it begins ----
   struct Statement {
@@ -322,6 +324,7 @@ class Translator {
     Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment
     bool in_logical_if = false;        // the statement being classified follows a logical IF
     bool STMT_FUNC_FLAG = false;       // it defines a statement function
+    long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);
   Statement stmt;
