@@ -140,7 +140,7 @@ bool names_variable(std::string_view type) {
 }  // namespace
 
 bool Translator::is_dummy(std::string_view name) const {
-  std::size_t found = f77_unit.used.find(name);
+  std::size_t found = f77_unit.used.find(f77_unit.long_names.key(name).view());
   return found != NameTable<UsedName>::kNone && (f77_unit.used[found].how & kUsedAsDummy);
 }
 
@@ -166,6 +166,7 @@ void Translator::reset_f77_unit() {
   f77_unit.parameters.clear();
   f77_unit.parameter_texts.clear();
   f77_unit.used.clear();
+  f77_unit.long_names.clear();
   f77_unit.held_comments.clear();
   f77_unit.comments_listed = 0;
 }
@@ -173,7 +174,8 @@ void Translator::reset_f77_unit() {
 void Translator::note_used(std::string_view name, std::uint8_t how) {
   if (name.empty() || !is_upper(name[0]) || name.back() == '#') return;  // F#: the value
   if (!f77_unit.statement_dummies.empty() && is_listed(f77_unit.statement_dummies, name)) return;
-  f77_unit.used[f77_unit.used.find_or_append(name)].how |= how;
+  LongNames::Key key = f77_unit.long_names.key(name, true);
+  f77_unit.used[f77_unit.used.find_or_append(key.view())].how |= how;
 }
 
 // A typed name called is a function, declared ENTRY RETURNS; an untyped one may get its type
@@ -186,7 +188,7 @@ void Translator::function_called(std::string_view name, bool declared) {
 }
 
 const Translator::ParameterValue* Translator::find_parameter(std::string_view name) const {
-  std::size_t found = f77_unit.parameters.find(name);
+  std::size_t found = f77_unit.parameters.find(f77_unit.long_names.key(name).view());
   return found == NameTable<ParameterValue>::kNone ? nullptr : &f77_unit.parameters[found];
 }
 
@@ -399,7 +401,8 @@ void Translator::PARAMETER() {
     else
       texts.append(value);
     p.length = static_cast<std::uint32_t>(texts.size() - p.at);
-    f77_unit.parameters[f77_unit.parameters.find_or_append(name)] = p;
+    LongNames::Key key = f77_unit.long_names.key(name, true);
+    f77_unit.parameters[f77_unit.parameters.find_or_append(key.view())] = p;
     if (!same(TOKEN, ",")) break;
   }
   SCAN(true);
@@ -482,7 +485,7 @@ void Translator::finish_declarations() {
   const NameTable<UsedName>& used = f77_unit.used;
   // Without IMPLICIT or SAVE alone, what the names used tell is known already.
   for (std::size_t i = 0; f77_unit.notes_names && i < used.size(); ++i) {
-    std::string_view name = used.name(i);
+    std::string_view name = f77_unit.long_names.name(used.name(i));
     std::uint8_t how = used[i].how;
     if (parameter(name) || same(name, unit.UNIT_NAME) || (how & kUsedAsStatementFunction)) continue;
     bool called = how & kUsedCalled;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/files.h"
+#include "driver/long_names.h"
 #include "driver/name_table.h"
 #include "driver/text.h"
 
@@ -60,7 +61,7 @@ class SymbolTable final : public HeldMemory {
   // Whether the first entry of `name` has bounds: an array. Sets `declared` to whether there is
   // an entry at all.
   bool has_dims(std::string_view name, bool& declared) const {
-    std::size_t found = entries_.find(name);
+    std::size_t found = find_index(name);
     declared = found != NameTable<Stored>::kNone;
     return declared && entries_[found].dims_length > 0;
   }
@@ -77,6 +78,8 @@ class SymbolTable final : public HeldMemory {
   bool keeps_megabytes() const override { return entries_.keeps_megabytes(); }
   // Empties the table for the next unit, keeping its memory.
   void clear();
+  // Names longer than 8 characters are told apart by `long_names` from now on (FORTRAN 77).
+  void tell_long_names(LongNames* long_names) { long_names_ = long_names; }
 
   std::size_t size() const { return entries_.size(); }
   Symbol operator[](std::size_t i) const;  // in line: OUTPUT reads every entry once
@@ -92,6 +95,12 @@ class SymbolTable final : public HeldMemory {
   static_assert(sizeof(Stored) == 12);
 
   void fetch_names_before_parentheses(std::string_view text) const;
+  std::size_t find_index(std::string_view name) const {
+    if (name.size() > LongNames::kShort && long_names_) [[unlikely]]
+      return entries_.find(long_names_->key(name).view());
+    return entries_.find(name);
+  }
+  LongNames* long_names_ = nullptr;
   std::uint32_t store_text(std::string_view first, std::string_view second = {});
   std::string_view stored_text(std::uint32_t at) const;
   // Room for the texts of a large unit, reserved once: what is not used is never touched, and
@@ -116,7 +125,9 @@ inline std::string_view SymbolTable::stored_text(std::uint32_t at) const {
 
 inline Symbol SymbolTable::operator[](std::size_t i) const {
   const Stored& e = entries_[i];
-  return {entries_.name(i), std::string_view(texts_).substr(e.dims_at, e.dims_length),
+  std::string_view name = entries_.name(i);
+  if (long_names_ && !name.empty() && name[0] == LongNames::kMark) name = long_names_->name(name);
+  return {name, std::string_view(texts_).substr(e.dims_at, e.dims_length),
           e.type == 0 ? std::string_view() : types_[e.type - 1].view(), stored_text(e.attrs_at),
           e.flags};
 }

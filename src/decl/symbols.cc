@@ -8,22 +8,27 @@
 namespace fort2pli {
 
 bool SymbolTable::is_declared(std::string_view name) const {
-  return entries_.find(name) != NameTable<Stored>::kNone;
+  return find_index(name) != NameTable<Stored>::kNone;
 }
 
 const Symbol* SymbolTable::find(std::string_view name, Symbol& into) const {
-  std::size_t found = entries_.find(name);
+  std::size_t found = find_index(name);
   if (found == NameTable<Stored>::kNone) return nullptr;
   into = (*this)[found];
   return &into;
 }
 
 SymbolTable::Entry SymbolTable::append(std::string_view name) {
-  entries_.append(name);
+  if (name.size() > LongNames::kShort && long_names_)
+    entries_.append(long_names_->key(name, true).view());
+  else
+    entries_.append(name);
   return Entry(*this, entries_.size() - 1);
 }
 
 SymbolTable::Entry SymbolTable::find_or_append(std::string_view name) {
+  if (name.size() > LongNames::kShort && long_names_) [[unlikely]]
+    return Entry(*this, entries_.find_or_append(long_names_->key(name, true).view()));
   return Entry(*this, entries_.find_or_append(name));
 }
 

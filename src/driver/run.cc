@@ -23,6 +23,7 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       cards_read(options.cards_read),
       observer(options.observer) {
   SYSIN.stop_on(stop);
+  if (f77) unit.SYMBOLS.tell_long_names(&f77_unit.long_names);
 }
 
 RunStats Translator::run() {

@@ -368,6 +368,7 @@ class Translator {
     NameTable<ParameterValue> parameters;
     std::string parameter_texts;
     NameTable<UsedName> used;          // every name the unit's statements use
+    LongNames long_names;              // the names past 8 characters, in every table of the unit
     std::string held_comments;         // each: its input line, then its 72 columns
     std::size_t comments_listed = 0;   // of those held, the ones listed already
   };
