@@ -108,8 +108,14 @@ void Translator::TYPELIST(std::string_view ATTR) {
   for (;;) {
     if (TOKEN.empty() || same(TOKEN, "/")) return;
     FORTIDEN();
+    Symbol known;
+    bool typed = f77 && same(ATTR, " ENTRY ") && unit.SYMBOLS.find(TOKEN, known) &&
+                 !known.type.empty();
     SymbolTable::Entry s = unit.SYMBOLS.find_or_append(TOKEN);
-    if (!ATTR.empty() && !external) s.set_type(ATTR);
+    if (typed)
+      s.add_flags(SymbolTable::kCalled);  // EXTERNAL of a typed function keeps its type
+    else if (!ATTR.empty() && !external)
+      s.set_type(ATTR);
     if (external) s.set_attrs(ATTR);
     SCAN(false);
     if (f77 && same(TOKEN, "(")) {
