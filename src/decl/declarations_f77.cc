@@ -183,6 +183,8 @@ void Translator::note_used(std::string_view name, std::uint8_t how) {
 void Translator::function_called(std::string_view name, bool declared) {
   if (declared)
     unit.SYMBOLS.find_or_append(name).add_flags(SymbolTable::kCalled);
+  else if (is_dummy(name))  // a function passed as an argument
+    unit.SYMBOLS.find_or_append(name).set_type(" ENTRY ");
   else if (f77_unit.notes_names)
     note_used(name, kUsedCalled);
 }

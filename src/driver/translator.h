@@ -394,6 +394,7 @@ class Translator {
   std::string_view function_type();    // the FUNCTION's type: header, type statement, IMPLICIT
   void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
   void function_called(std::string_view name, bool declared);
+  bool two_argument_intrinsic(const PliOut& out, std::string_view name);
   bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);
   void typed_statement_function(std::string_view name);

@@ -80,12 +80,17 @@ void Translator::reference(const PliOut& out, bool TARGET) {
     return;
   }
   if constexpr (kF77) {
-    if (!subscripted) function_called(name, declared);
+    if (!subscripted) {
+      function_called(name, declared);
+      if (!declared && two_argument_intrinsic(out, name)) return;
+    }
   }
   bool dble = !subscripted && same(name, "DBLE");
   // The name and its list are cut at 200 characters, as the text they used to be built in.
   PliOut r = out.level();
-  r += subscripted ? std::string_view(name) : pli_function_name(name);
+  std::string_view function = pli_function_name(name);
+  if (kF77 && same(name, "CONJG")) function = "CONJG";  // PL/I's own name for it
+  r += subscripted ? std::string_view(name) : function;
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
@@ -96,6 +101,29 @@ void Translator::reference(const PliOut& out, bool TARGET) {
 }
 template void Translator::reference<true>(const PliOut& out, bool TARGET);
 template void Translator::reference<false>(const PliOut& out, bool TARGET);
+
+// FORTRAN's SIGN(A,B) (ISIGN, DSIGN) is |A| with the sign of B, B = 0 counting as positive, and
+// DIM(X,Y) (IDIM) X - Y when positive, else 0: PL/I's SIGN takes one argument and its DIM is of
+// arrays, so each is written as its value. TOKEN is the "(" of the arguments.
+bool Translator::two_argument_intrinsic(const PliOut& out, std::string_view name) {
+  bool sign = same(name, "SIGN") || same(name, "ISIGN") || same(name, "DSIGN");
+  bool dim = same(name, "DIM") || same(name, "IDIM") || same(name, "DDIM");
+  if (!sign && !dim) return false;
+  Text<200> first, second;
+  SCAN(false);
+  EXPRESSION(first);
+  if (same(TOKEN, ",")) {
+    SCAN(false);
+    EXPRESSION(second);
+  }
+  SCAN(false);  // the closing parenthesis, not checked
+  PliOut r = out.level();
+  if (sign)
+    r.append("ABS(", first, ")*SIGN(SIGN(", second, ")+0.5)");
+  else
+    r.append("MAX(", first, " - (", second, "),0)");
+  return true;
+}
 
 // A name( on the left of an assignment that is not in the symbol table defines a statement
 // function, written at once as a nested procedure. Its label, if any, is not written.
