@@ -179,16 +179,62 @@ TEST(HtmlPageFile, HoldsWhatWasWrittenAndNoRoomPastIt) {
   device.take(piece);
   device.close();
 
+  // A fault throws nothing: it is kept, and the rest of the page is dropped.
   report::PageFile full("/dev/full");
   full.open();
-  EXPECT_THROW(full.take(piece), EnvError);
+  full.take(piece);
+  EXPECT_TRUE(full.failed());
+  full.take(piece);
+  full.close();
+  EXPECT_EQ(full.fault(), "/dev/full: No space left on device");
   report::PageFile nowhere("/nonexistent-folder/report.html");
-  try {
-    nowhere.open();
-    FAIL() << "no fault";
-  } catch (const EnvError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/report.html"), std::string::npos);
+  nowhere.open();
+  EXPECT_TRUE(nowhere.failed());
+  EXPECT_EQ(nowhere.fault(), "/nonexistent-folder/report.html: No such file or directory");
+}
+
+// An earlier page is replaced only by a whole one: the new page is written beside it and takes
+// its place when closed, through its links and with its permissions; a page abandoned or one
+// that failed leaves the earlier page and no file of its own.
+TEST(HtmlPageFile, ReplacesAnEarlierPageOnlyOnceWhole) {
+  TempDir dir;
+  fs::path earlier = dir.path() / "pages" / "report.html";
+  fs::create_directory(dir.path() / "pages");
+  fs::create_symlink("pages/report.html", dir.path() / "link.html");
+  write_file(earlier, "earlier");
+  ASSERT_EQ(::chmod(earlier.c_str(), 0640), 0);
+  const std::string link = (dir.path() / "link.html").string();
+  {
+    report::PageFile abandoned(link);
+    abandoned.open();
+    abandoned.take("new");
+    EXPECT_EQ(read_file(earlier), "earlier") << "while it is written";
+    abandoned.abandon();
   }
+  EXPECT_EQ(names_in(dir.path() / "pages"), "report.html ");
+  {
+    report::PageFile failed(link);
+    failed.open();
+    failed.take("new");
+    fs::rename(earlier, dir.path() / "kept");
+    fs::create_directory(earlier);  // in the way of the rename
+    failed.close();
+    EXPECT_EQ(failed.fault(), link + ": Is a directory");
+    fs::remove(earlier);
+    fs::rename(dir.path() / "kept", earlier);
+  }
+  EXPECT_EQ(names_in(dir.path() / "pages"), "report.html ");
+  report::PageFile whole(link);
+  whole.open();
+  whole.take("new page");
+  whole.close();
+  EXPECT_EQ(whole.fault(), "");
+  EXPECT_EQ(read_file(earlier), "new page");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(names_in(dir.path() / "pages"), "report.html ");
+  struct stat st;
+  ASSERT_EQ(::stat(earlier.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace
