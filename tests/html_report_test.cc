@@ -154,7 +154,8 @@ TEST(HtmlOption, AnEarlierPageStaysUnlessANewOneIsWhole) {
   };
   const Case cases[] = {
       {"full disk", "ln -s /dev/full PUNLIST; \"$FORT2PLI\" --html deck.f > listing"},
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers need more address space than the limit leaves
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      // (the sanitizers need more address space than the limit leaves)
       {"no stack", "ulimit -v 50000; ulimit -s 256; \"$FORT2PLI\" --html deck.f > listing"},
 #endif
   };

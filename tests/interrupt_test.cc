@@ -111,13 +111,15 @@ TEST(Interrupt, ABatchStopsTheDeckInProgressAndBeginsNoOther) {
 constexpr std::chrono::seconds kStopsWithin{20};
 
 // A run that waits to open its deck (a FIFO without a writer) or its page (a FIFO without a
-// reader) is stopped there, having translated nothing, and an earlier PUNLIST is left as it was.
+// reader) is stopped there, having translated nothing, and an earlier PUNLIST is left as it was;
+// an interrupted batch does not wait for the reader of its index.
 TEST(Interrupt, ARunWaitingToOpenAFileStops) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"waiting.f"}, "fort2pli: interrupted; no unit was completed\n"},
       {{"--html=waiting.f", "deck.f"}, "fort2pli: interrupted; no unit was completed\n"},
-      {{"-j", "1", "-C", "out", "waiting.f", "deck.f"},
+      {{"-j", "1", "-C", "out", "--html", "waiting.f", "deck.f"},
        "fort2pli: interrupted; no unit was completed\n"
+       "fort2pli: out/index.html: not written: the run was interrupted before it was opened\n"
        "fort2pli: waiting.f: 0 units, 0 diagnostics, interrupted\n"
        "fort2pli: deck.f: not translated (interrupted)\n"
        "fort2pli: interrupted: 2 decks (1 not translated), 0 units, 0 cards, 0 diagnostics, "},
@@ -129,6 +131,8 @@ TEST(Interrupt, ARunWaitingToOpenAFileStops) {
     write_file(dir.path() / "deck.f", kCompleted);
     write_file(dir.path() / "PUNLIST", "earlier");
     Fifo waiting(dir.path() / "waiting.f");  // never opened by the test
+    fs::create_directory(dir.path() / "out");
+    Fifo index(dir.path() / "out" / "index.html");  // nor this
     Child run(dir.str(), args, "", "", (dir.path() / "err").string());
     ASSERT_TRUE(wait_until_asleep(run.pid()));
     kill(run.pid(), SIGTERM);

@@ -363,8 +363,16 @@ bool write_index_page(const BatchRequest& request, const std::vector<DeckRun>& r
     return false;
   }
   // As a deck's page: an earlier index is replaced only by a whole one.
-  report::PageFile file(path);
-  file.open();
+  report::PageFile file(path, request.stop);
+  try {
+    file.open();
+  } catch (const Interrupted&) {
+    // A FIFO or a device, which may wait for its reader: not opened once the run is stopped.
+    err.write(message_line(shown(path) + ": not written: the run was interrupted before it was "
+                                         "opened"));
+    err.flush();
+    return false;
+  }
   Output out(file, path);
   report::write_index(out, std::to_string(runs.size()) + " decks translated to PL/I", rows);
   out.close();
