@@ -137,7 +137,8 @@ void PageFile::remove_temporary() {
   if (temporary_.empty()) return;
   std::string name = std::exchange(temporary_, {});
   if (::unlink(name.c_str()) == 0 || errno == ENOENT) return;
-  std::string left = "the unfinished page " + shown(name) + " could not be removed: " + reason(errno);
+  std::string left =
+      "the unfinished page " + shown(name) + " could not be removed: " + reason(errno);
   fault_ = fault_.empty() ? left : fault_ + "; " + left;
 }
 

@@ -63,6 +63,7 @@ Translation translate_with_page(LineSource& deck, RewritingStage* stage, Output&
   RewritesTold told(stage, recorder);
   Translation result = run_translation(deck, listing, messages, recorded);
   if (!result.fault.empty()) {
+    writer.reset();  // its thread is stopped before the file goes
     file.abandon();  // the page of a run that failed does not replace an earlier one
     return result;
   }
