@@ -208,7 +208,7 @@ TEST(Diagnostics, NamesAreQuotedWhereAShellWouldNeedIt) {
       {"tab\there\n", "$'tab\\there\\n'"},
       {"it's\x01\\", "$'it\\'s\\001\\\\'"},
       {"\xFF\xC2\x9B.f", "$'\\377\\302\\233.f'"},  // not UTF-8; a C1 control
-      {std::string_view("\0" "7", 2), "$'\\0007'"},        // three digits, whatever follows
+      {std::string_view("\0" "7", 2), "$'\\0007'"},  // three digits, whatever follows
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(shown(name), want) << name;
   EXPECT_EQ(quoted_name("x/a.f"), "'x/a.f'");
@@ -218,9 +218,11 @@ TEST(Diagnostics, NamesAreQuotedWhereAShellWouldNeedIt) {
   TempDir dir;
   const std::string escape = "a\033[31m.f";
   write_file(dir.path() / escape, program({"GOTO 10"}));
-  Command single = run_command(dir.str(), "'b\033.f'", "");
-  EXPECT_EQ(single.err, "fort2pli: $'b\\e.f': No such file or directory\n");
-  single = run_command(dir.str(), "'" + escape + "'", "");
+  for (const char* options : {"", "--relaxed --print-deck "}) {
+    Command missing = run_command(dir.str(), std::string(options) + "'b\033.f'", "");
+    EXPECT_EQ(missing.err, "fort2pli: $'b\\e.f': No such file or directory\n") << options;
+  }
+  Command single = run_command(dir.str(), "'" + escape + "'", "");
   EXPECT_EQ(single.err.substr(0, single.err.find('\n')),
             "$'a\\e[31m.f':1: UNRECOGNIZABLE FORTRAN STATEMENT");
   write_file(dir.path() / "b.f", program({"STOP"}));

@@ -243,10 +243,10 @@ int print_rewritten_deck(const CommandLine& command) {
   Output messages(2, "standard error");
   try {
     bool from_stdin = command.decks.empty() || command.decks[0] == "-";
-    std::optional<DeckFile> file;
-    if (!from_stdin) file.emplace(command.decks[0]);
+    std::optional<OpenDeck> file;  // no stop is caught: a signal ends the printing at once
+    if (!from_stdin) file.emplace(command.decks[0], nullptr);
     DeckReader deck(from_stdin ? 0 : file->fd(),
-                    from_stdin ? DeckReader::kStandardInput : command.decks[0]);
+                    from_stdin ? DeckReader::kStandardInput : shown(command.decks[0]));
     RelaxedReader relaxed(deck);
     Output out(1, "standard output");
     print_deck(relaxed, out, messages);
