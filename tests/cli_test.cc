@@ -10,6 +10,7 @@
 
 #include "app/cli/cli.h"
 #include "app/run/dirlock.h"
+#include "app/run/messages.h"
 #include "support.h"
 
 namespace fort2pli::testing {
@@ -189,6 +190,47 @@ TEST(Diagnostics, SilentLossesAreReported) {
       {"      X = 1\n      END\n\n\n", ""},  // a blank card after the last unit loses nothing
   };
   for (const auto& [deck, messages] : cases) EXPECT_EQ(translate(deck).messages, messages) << deck;
+}
+
+// A file's name on standard error is as a shell would take it back: as it is when it needs
+// nothing, else quoted, and with escapes for every byte that could move a terminal's cursor or
+// change its colours. Ordinary names print as they always did.
+TEST(Diagnostics, NamesAreQuotedWhereAShellWouldNeedIt) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"deck.f", "deck.f"},
+      {"lib/a-b_c+d,e:f=g@h%i.f", "lib/a-b_c+d,e:f=g@h%i.f"},
+      {"r\xC3\xA9sum\xC3\xA9.f", "r\xC3\xA9sum\xC3\xA9.f"},  // UTF-8 letters
+      {"my deck.f", "'my deck.f'"},
+      {"it's.f", "'it'\\''s.f'"},
+      {"$HOME.f", "'$HOME.f'"},
+      {"", "''"},
+      {"a\033[31m.f", "$'a\\e[31m.f'"},
+      {"tab\there\n", "$'tab\\there\\n'"},
+      {"it's\x01\\", "$'it\\'s\\001\\\\'"},
+      {"\xFF\xC2\x9B.f", "$'\\377\\302\\233.f'"},  // not UTF-8; a C1 control
+      {std::string_view("\0" "7", 2), "$'\\0007'"},  // three digits, whatever follows
+  };
+  for (const auto& [name, want] : cases) EXPECT_EQ(shown(name), want) << name;
+  EXPECT_EQ(quoted_name("x/a.f"), "'x/a.f'");
+  EXPECT_EQ(quoted_name("a\033.f"), "$'a\\e.f'");
+
+  // In the messages of a single run and of a batch, and in a fault's.
+  TempDir dir;
+  const std::string escape = "a\033[31m.f";
+  write_file(dir.path() / escape, program({"GOTO 10"}));
+  for (const char* options : {"", "--relaxed --print-deck "}) {
+    Command missing = run_command(dir.str(), std::string(options) + "'b\033.f'", "");
+    EXPECT_EQ(missing.err, "fort2pli: $'b\\e.f': No such file or directory\n") << options;
+  }
+  Command single = run_command(dir.str(), "'" + escape + "'", "");
+  EXPECT_EQ(single.err.substr(0, single.err.find('\n')),
+            "$'a\\e[31m.f':1: UNRECOGNIZABLE FORTRAN STATEMENT");
+  write_file(dir.path() / "b.f", program({"STOP"}));
+  Command batch = run_command(dir.str(), "-C out b.f '" + escape + "'", "");
+  EXPECT_NE(batch.err.find("fort2pli: $'a\\e[31m.f': 1 units, 1 diagnostics\n"),
+            std::string::npos)
+      << batch.err;
+  EXPECT_EQ(batch.err.find('\033'), std::string::npos);
 }
 
 // ---- The command ----

@@ -55,13 +55,14 @@ RunStats Translator::run() {
 }
 
 // The work files hold their last items in memory: a fault of another file must not take them
-// along. A fault in saving them is reported beside the first one.
+// along. A fault in saving them is reported beside the first one, as the program's own
+// messages are ("fort2pli: " before it).
 void Translator::save_work_files_after_fault() {
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     try {
       file->finish();
     } catch (const EnvError& e) {
-      messages.write(std::string(e.what()) + "\n");
+      messages.write("fort2pli: " + std::string(e.what()) + "\n");
     }
   }
 }

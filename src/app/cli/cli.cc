@@ -3,6 +3,7 @@
 #include "app/run/deck_run.h"
 #include "app/run/dirlock.h"
 #include "app/run/file_identity.h"
+#include "app/run/large_stack_thread.h"
 #include "app/run/messages.h"
 #include "app/run/stop_signals.h"
 #include "app/stages/relaxed.h"
@@ -183,6 +184,28 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
   return settle(std::move(c), dir_given, jobs_given, print_deck, error);
 }
 
+namespace {
+
+// The deck of a single run, opened and translated on the translation's large stack: its thread
+// is woken by a stop signal wherever it waits (for the deck's writer, for input, for the page's
+// reader), and a stack that cannot be had stops the run before any file is opened.
+Translation translate_deck(const CommandLine& command, const RunSettings& settings,
+                           Output& listing, Output& messages) {
+  Translation run;
+  bool from_stdin = command.decks.empty() || command.decks[0] == "-";
+  std::optional<std::string> no_stack = run_on_large_stack([&] {
+    std::optional<OpenDeck> file;
+    if (!from_stdin) file.emplace(command.decks[0], settings.stop);
+    run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
+                              : DeckInput::file(file->fd(), command.decks[0]),
+                   settings, listing, messages);
+  });
+  if (no_stack) run.fault = *no_stack;
+  return run;
+}
+
+}  // namespace
+
 int translate_single(const CommandLine& command) {
   Output messages(2, "standard error");
   Translation run;
@@ -197,16 +220,14 @@ int translate_single(const CommandLine& command) {
     if (!page.empty()) files.outputs.push_back({page, false});
     if (!from_stdin) files.deck = command.decks[0];
     if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
-    std::optional<DeckFile> file;
-    if (!from_stdin) file.emplace(command.decks[0]);
     Output listing(1, "standard output");
     RunSettings settings{
         .dir = command.dir, .relaxed = command.relaxed, .f77 = command.f77, .page = page, .stop = &stop_flag()};
-    run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
-                              : DeckInput::descriptor(file->fd(), command.decks[0]),
-                   settings, listing, messages);
+    run = translate_deck(command, settings, listing, messages);
   } catch (const EnvError& e) {
     run.fault = e.what();
+  } catch (const Interrupted& stopped) {
+    run.stats.stopped_by = stopped.cause;  // while the deck waited for its writer
   }
   if (!run.fault.empty()) write_all(2, message_line(run.fault));  // nowhere left if this fails
   if (run.stats.stopped_by != 0) {
@@ -230,10 +251,10 @@ int print_rewritten_deck(const CommandLine& command) {
   Output messages(2, "standard error");
   try {
     bool from_stdin = command.decks.empty() || command.decks[0] == "-";
-    std::optional<DeckFile> file;
-    if (!from_stdin) file.emplace(command.decks[0]);
+    std::optional<OpenDeck> file;  // no stop is caught: a signal ends the printing at once
+    if (!from_stdin) file.emplace(command.decks[0], nullptr);
     DeckReader deck(from_stdin ? 0 : file->fd(),
-                    from_stdin ? DeckReader::kStandardInput : command.decks[0]);
+                    from_stdin ? DeckReader::kStandardInput : shown(command.decks[0]));
     RelaxedReader relaxed(deck);
     Output out(1, "standard output");
     print_deck(relaxed, out, messages);

@@ -1,8 +1,14 @@
 #include "app/run/deck_run.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/report/report.h"
+#include "app/run/messages.h"
+#include "app/run/stop_signals.h"
 #include "app/stages/relaxed.h"
 
 namespace fort2pli {
@@ -24,6 +30,19 @@ Options options_of(const RunSettings& settings) {
 
 }  // namespace
 
+DeckInput DeckInput::file(int fd, const std::string& path) { return {fd, {}, shown(path), path}; }
+
+OpenDeck::OpenDeck(const std::string& path, const StopFlag* stop) {
+  fd_ = open_unless_stopped(path, O_RDONLY, stop);
+  struct stat st;
+  int err = fd_ < 0 ? errno : ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err == 0) return;
+  if (fd_ >= 0) ::close(fd_);
+  throw_env(shown(path), err);
+}
+
+OpenDeck::~OpenDeck() { ::close(fd_); }
+
 Translation run_deck(const DeckInput& deck, const RunSettings& settings, Output& listing,
                      Output& messages, report::DeckTotals* page_totals) {
   DeckReader reader = reader_of(deck);
@@ -33,8 +52,9 @@ Translation run_deck(const DeckInput& deck, const RunSettings& settings, Output&
   Options options = options_of(settings);
   if (settings.page.empty()) return run_translation(cards, listing, messages, options);
   report::DeckTotals totals;
+  report::PageSetting page{settings.page, deck.title.empty() ? deck.name : deck.title};
   return report::run_translation_with_page(cards, relaxed ? &*relaxed : nullptr, listing,
-                                           messages, options, settings.page,
+                                           messages, options, page,
                                            page_totals ? *page_totals : totals);
 }
 

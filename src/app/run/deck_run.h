@@ -20,17 +20,35 @@ struct DeckTotals;
 }
 
 // Where the deck comes from: an open descriptor (not closed here) or bytes in memory, and the
-// deck's name in messages.
+// deck's name in messages and on its page.
 struct DeckInput {
-  static DeckInput descriptor(int fd, std::string name) { return {fd, {}, std::move(name)}; }
+  static DeckInput descriptor(int fd, std::string name) { return {fd, {}, std::move(name), {}}; }
+  // The deck file `path`, open on `fd`: messages show its name quoted where it needs it.
+  static DeckInput file(int fd, const std::string& path);
   static DeckInput in_memory(std::string_view bytes,
                              std::string name = DeckReader::kStandardInput) {
-    return {-1, bytes, std::move(name)};
+    return {-1, bytes, std::move(name), {}};
   }
 
   int fd = -1;             // -1: the deck is `bytes`
   std::string_view bytes;
-  std::string name;
+  std::string name;        // as messages show it
+  std::string title;       // as its page shows it; empty: `name`
+};
+
+// A deck file opened for reading, closed when the object goes. The wait of a FIFO for its
+// writer ends when `stop` is set, with Interrupted; a deck that cannot be opened, or is a
+// directory, throws EnvError naming it as messages show it, so that nothing is written for it.
+class OpenDeck {
+ public:
+  OpenDeck(const std::string& path, const StopFlag* stop);
+  ~OpenDeck();
+  OpenDeck(const OpenDeck&) = delete;
+  OpenDeck& operator=(const OpenDeck&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
 };
 
 // How the deck is translated.

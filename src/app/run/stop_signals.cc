@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fort2pli {
@@ -89,6 +90,14 @@ WakeOnStop::~WakeOnStop() {
 
 void wake_stopped_threads() {
   if (g_stop.load() != 0) wake_others();
+}
+
+int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop, mode_t mode) {
+  for (;;) {
+    stop_if_asked(stop);  // a stop that came before the wait began
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
 }
 
 }  // namespace fort2pli

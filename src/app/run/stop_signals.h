@@ -4,6 +4,9 @@
 // nobody reads).
 #pragma once
 
+#include <string>
+#include <sys/types.h>
+
 #include "driver/stop.h"
 
 namespace fort2pli {
@@ -36,5 +39,11 @@ class WakeOnStop {
 // just before the stop signal came and then began to wait would otherwise wait on. Whoever
 // waits for the translations calls it until they have ended.
 void wake_stopped_threads();
+
+// Opens `path` as open(2) does, close-on-exec. An open that waits (a FIFO for its other end)
+// and is interrupted by a signal waits on, unless `stop` is set: then it throws Interrupted.
+// -1, with errno, when the file cannot be opened.
+int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop,
+                        mode_t mode = 0666);
 
 }  // namespace fort2pli
