@@ -131,7 +131,7 @@ bool Includes::open(const std::string& name, long position) {
   level.fd = found.fd;
   level.file = file_number(found.path);
   level.folder = folder_of(found.path);
-  level.base = position;
+  level.base = level.opened_at = position;
   level.identified = true;
   level.dev = st.st_dev;
   level.ino = st.st_ino;
@@ -147,12 +147,13 @@ bool Includes::open(const std::string& name, long position) {
 bool Includes::close() {
   if (depth_ == 0) return false;
   Level& ended = *levels_[depth_];
-  long lines = ended.reader->line_number() - ended.base;
+  long last = ended.reader->line_number();  // the position of the last line read in it
+  long lines = last - ended.opened_at;      // its own and those of the files it included
   close_file(ended);
   Level& includer = *levels_[--depth_];
   includer.reader->count_lines(lines);
   includer.base += lines;
-  stretches_.push_back({ended.base + lines + 1, includer.base, includer.file});
+  stretches_.push_back({last + 1, includer.base, includer.file});
   return true;
 }
 

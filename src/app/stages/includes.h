@@ -85,7 +85,8 @@ class Includes {
     int fd = -1;              // an included file's, closed when it ends
     std::uint32_t file = 0;   // its name, in names_
     std::string folder;       // where the files it includes are looked for first
-    long base = 0;            // the position of its line 0
+    long base = 0;            // the position of its line 0, less the lines of files it included
+    long opened_at = 0;       // the position of its INCLUDE card
     bool identified = false;  // dev and ino are its file's
     dev_t dev = 0;
     ino_t ino = 0;
