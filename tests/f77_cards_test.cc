@@ -392,7 +392,6 @@ TEST(F77Cards, ReadAsWholeWhereverTheDeckIsCut) {
       lines({stmt("TOTAL = 1"), stmt("INCLUDE 'INC'"), stmt("TOTAL = 2"), stmt("END"), ""}),
       lines({stmt("TOTAL = 1"), "     1+ 2", "$SET PRINT=ON", "     1+ 3", stmt("END"), ""}),
   };
-  constexpr std::size_t kFirstRead = 1 << 16;
   TempDir dir;
   write_file(dir.path() / "INC", lines({stmt("C = 3"), stmt("END")}));
   std::string path = (dir.path() / "deck").string();
@@ -413,11 +412,7 @@ TEST(F77Cards, ReadAsWholeWhereverTheDeckIsCut) {
   };
   for (const std::string& run : runs) {
     for (std::size_t cut = 0; cut <= run.size(); ++cut) {
-      std::string deck;
-      const std::string filler = stmt("F = 1") + "\n";
-      while (deck.size() + filler.size() + 12 <= kFirstRead - cut) deck += filler;
-      deck += stmt("G = " + std::string(kFirstRead - cut - deck.size() - 11, '9')) + "\n";
-      deck += run;
+      std::string deck = cut_by_first_read(run, cut);
       write_file(path, deck);
       DeckFile file(path);
       DeckReader from_file(file.fd(), path), whole(deck, path);
