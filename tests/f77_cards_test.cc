@@ -271,6 +271,21 @@ TEST(F77Includes, AFileThatMayNotBeReadIsToldWithTheReason) {
   EXPECT_EQ(r.messages, "deck.f:1: include file secret.inc: Permission denied; not read\n");
 }
 
+// /proc/self/mem opens, but its first bytes are no memory of the process: the read fails.
+TEST(F77Includes, AFileWhoseReadFailsIsToldAndLeft) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  TempDir dir;
+  make_files(dir.path(), {{"deck.f", lines({stmt("INCLUDE 'a.inc'"), stmt("X = 1")})},
+                          {"a.inc", lines({stmt("A = 1"), stmt("INCLUDE '/proc/self/mem'"),
+                                           stmt("A = 2")})}});
+  Read r = read_deck(dir.path(), "deck.f");
+  EXPECT_EQ(r.cards, lines({"C     INCLUDE 'a.inc'", stmt("A = 1"),
+                            "C     INCLUDE '/proc/self/mem'", stmt("A = 2"), stmt("X = 1")}));
+  EXPECT_EQ(r.places, lines({"deck.f:1", "a.inc:1", "a.inc:2", "a.inc:3", "deck.f:2"}));
+  EXPECT_EQ(r.messages,
+            "a.inc:2: include file /proc/self/mem: Input/output error; the rest of it is not read\n");
+}
+
 // Files that include each other on and on (in folders of their own, so that no file includes
 // itself) stop at the depth limit.
 TEST(F77Includes, NestingStopsAtTheDepthLimit) {

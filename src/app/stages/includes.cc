@@ -124,10 +124,8 @@ bool Includes::open(const std::string& name, long position) {
     note(position, "include file " + name + " includes itself; not read again");
     return false;
   }
-  Place at = locate(position);
   Level& level = next_level();
-  level.includer = at.file;
-  level.included_at = at.line;
+  level.included_from = locate(position);
   level.fd = found.fd;
   level.file = file_number(found.path);
   level.folder = folder_of(found.path);
@@ -160,8 +158,8 @@ bool Includes::close() {
 void Includes::read_failed(const EnvError& fault) {
   const Level& level = *levels_[depth_];
   if (settings_.messages)
-    settings_.messages->write(where({level.includer, level.included_at}) + ": include file " +
-                              fault.what() + "; the rest of it is not read\n");
+    settings_.messages->write(where(level.included_from) + ": include file " + fault.what() +
+                              "; the rest of it is not read\n");
 }
 
 void Includes::unit_end_at(long position) {

@@ -76,6 +76,10 @@ class Includes {
   void stop_on(const StopFlag* stop);
 
  private:
+  struct Place {  // a file, by its number in names_, and a line of it
+    std::uint32_t file;
+    long line;
+  };
   // A file open, the deck or an included one.
   struct Level {
     DeckReader* reader = nullptr;
@@ -85,17 +89,14 @@ class Includes {
     int fd = -1;              // an included file's, closed when it ends
     std::uint32_t file = 0;   // its name, in names_
     std::string folder;       // where the files it includes are looked for first
-    long base = 0;            // the position of its line 0, less the lines of files it included
-    long opened_at = 0;       // the position of its INCLUDE card
-    bool identified = false;  // dev and ino are its file's
+    // Its line n is at position base + n: base is its line 0's at first, moved on by the
+    // lines of every file it includes.
+    long base = 0;
+    long opened_at = 0;          // the position of its INCLUDE card
+    Place included_from{0, 0};   // the place of that card
+    bool identified = false;     // dev and ino are its file's
     dev_t dev = 0;
     ino_t ino = 0;
-    std::uint32_t includer = 0;  // the place of its INCLUDE card: the file and its line
-    long included_at = 0;
-  };
-  struct Place {  // a file, by its number in names_, and a line of it
-    std::uint32_t file;
-    long line;
   };
   // Positions from `from` on are lines of the file `file`, its line n at base + n.
   struct Stretch {

@@ -88,12 +88,13 @@ bool control_in_first_six(const char* p) {
   return (below_blank & kFirstSix) != 0;
 }
 
-// Whether the card rules of --f77 may change a card that would otherwise go on straight from the
-// deck (one in card characters): a job-control card, or an INCLUDE card in column 7.
-bool f77_may_change(std::string_view card) {
-  return is_job_control(card) ||
-         (card.size() > kLabelField && card[kLabelField] == 'I' &&
-          card.substr(kLabelField).starts_with("INCLUDE"));
+// Whether the card rules of --f77 may change a card of more than six columns that would
+// otherwise go on straight from the deck (one in card characters): a job-control card, or an
+// INCLUDE card in column 7. Most cards begin with a blank and have another letter in column 7.
+[[gnu::always_inline]] inline bool f77_may_change(std::string_view card) {
+  char first = card[0];
+  if (first == '$' || first == '/') return is_job_control(card);
+  return card[kLabelField] == 'I' && card.substr(kLabelField).starts_with("INCLUDE");
 }
 
 // The words the statement rules look for at the beginning of a statement.
@@ -376,7 +377,7 @@ bool RelaxedReader::clean_continuations_follow(std::string_view next, int& count
     if (shown != NextLine::kContinuation) return shown == NextLine::kNoContinuation;
     std::size_t size = whole_line_size(next);
     if (size == kNone || !in_card_characters(next.substr(0, size)) ||
-        (F77 && f77_may_change(next.substr(0, size))))
+        (F77 && is_job_control(next.substr(0, size))))  // an INCLUDE card continues nothing
       return false;
     ++count;
     next.remove_prefix(size + 1);
