@@ -303,11 +303,8 @@ RelaxedReader::NextLine RelaxedReader::next_line_shows_closely(std::string_view 
 // continuation cards that the deck shows to follow it, all in card characters; an END card
 // with the empty line after it, its separator. `after` holds the bytes after the line that are
 // in memory. Notes what the next card's kind depends on. Inline in plan_run, since nearly
-// every line of a deck in card form takes this way.
-bool RelaxedReader::passes_as_it_is(std::string_view line, std::string_view after) {
-  return f77_ ? passes_as_it_is_for<true>(line, after) : passes_as_it_is_for<false>(line, after);
-}
-
+// every line of a deck in card form takes this way. With --f77 (F77), no card that its rules
+// change passes, nor an END card.
 template <bool F77>
 inline bool RelaxedReader::passes_as_it_is_for(std::string_view line, std::string_view after) {
   if (clean_continuations_ > 0) {  // seen in the deck as its statement's first card went on
@@ -327,6 +324,10 @@ inline bool RelaxedReader::passes_as_it_is_for(std::string_view line, std::strin
   last_was_statement_card_ = true;
   last_was_end_ = end;
   return true;
+}
+
+bool RelaxedReader::passes_as_it_is(std::string_view line, std::string_view after) {
+  return f77_ ? passes_as_it_is_for<true>(line, after) : passes_as_it_is_for<false>(line, after);
 }
 
 // An empty line passes as the separator after an END card, a comment card in C always.

@@ -29,8 +29,9 @@
 // rules above see the card: a job-control card (// in columns 1-2, $ in column 1) becomes a
 // comment card, and an INCLUDE card becomes a comment card followed by the cards of the file
 // it names, read by the same rules (includes.h). Such cards, and END cards (whose positions
-// tell the includes what messages may still name), then take the way of every card; without
-// --f77 the rules cost the cards that go on straight from the deck one test.
+// tell the includes what messages may still name), then take the way of every card. The look
+// for them is made for --f77 alone: without it, a run of lines that go on straight from the
+// deck costs one test more, not one a line.
 #pragma once
 
 #include <algorithm>
