@@ -118,28 +118,32 @@ bool Includes::open(const std::string& name, long position) {
                        : "include file " + found.path + ": " + reason(found.error) + "; not read");
     return false;
   }
-  struct stat st;
-  if (::fstat(found.fd, &st) != 0 || includes_itself(st.st_dev, st.st_ino)) {
+  if (includes_itself(found.dev, found.ino)) {
     ::close(found.fd);
     note(position, "include file " + name + " includes itself; not read again");
     return false;
   }
+  enter(found, position);
+  return true;
+}
+
+// The file found for the INCLUDE card at `position` is read from its next line on.
+void Includes::enter(const Found& file, long position) {
   Level& level = next_level();
   level.included_from = locate(position);
-  level.fd = found.fd;
-  level.file = file_number(found.path);
-  level.folder = folder_of(found.path);
+  level.fd = file.fd;
+  level.file = file_number(file.path);
+  level.folder = folder_of(file.path);
   level.base = level.opened_at = position;
   level.identified = true;
-  level.dev = st.st_dev;
-  level.ino = st.st_ino;
-  level.own.emplace(found.fd, found.path);  // the old reader's buffer goes only now
+  level.dev = file.dev;
+  level.ino = file.ino;
+  level.own.emplace(file.fd, file.path);  // the old reader's buffer goes only now
   level.reader = &*level.own;
   level.reader->count_lines(position);
   level.reader->stop_on(stop_);
   ++depth_;
   stretches_.push_back({position + 1, position, level.file});
-  return true;
 }
 
 bool Includes::close() {
@@ -200,7 +204,7 @@ Includes::Found Includes::find(const std::string& name, const std::string& folde
       if (fd < 0) return {-1, path, errno};
       struct stat st;
       int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-      if (error == 0) return {fd, path, 0};
+      if (error == 0) return {fd, path, 0, st.st_dev, st.st_ino};
       ::close(fd);
       return {-1, path, error};
     }

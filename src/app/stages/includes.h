@@ -108,9 +108,12 @@ class Includes {
     int fd = -1;       // the file, open; -1 when it is not read
     std::string path;  // as opened, or as it could not be
     int error = 0;     // why it is not read: ENOENT when it is nowhere
+    dev_t dev = 0;     // an open file's
+    ino_t ino = 0;
   };
 
   Found find(const std::string& name, const std::string& folder) const;
+  void enter(const Found& file, long position);
   bool includes_itself(dev_t dev, ino_t ino) const;
   Level& next_level();
   std::uint32_t file_number(const std::string& path);
