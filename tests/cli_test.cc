@@ -27,6 +27,7 @@ struct ParseCase {
   std::vector<std::string> decks;
   unsigned jobs;
   bool relaxed;
+  std::vector<std::string> include_dirs = {};
 };
 
 TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
@@ -47,6 +48,9 @@ TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
       {{"-C", "out", "--relaxed", "-j", "2", "a.f"}, A::kBatch, "out", {"a.f"}, 2, true},
       {{"--print-deck", "--relaxed", "a.f"}, A::kPrintDeck, "", {"a.f"}, 0, true},
       {{"--relaxed", "--print-deck", "-"}, A::kPrintDeck, "", {"-"}, 0, true},
+      {{"-I", "inc", "--f77", "-Iother", "a.f"}, A::kTranslate, "", {"a.f"}, 0, true,
+       {"inc", "other"}},
+      {{"--f77", "--print-deck", "-I", "inc"}, A::kPrintDeck, "", {}, 0, true, {"inc"}},
   };
   for (const ParseCase& c : cases) {
     std::string error;
@@ -58,6 +62,7 @@ TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
     EXPECT_EQ(got->decks, c.decks);
     EXPECT_EQ(got->jobs, c.jobs);
     EXPECT_EQ(got->relaxed, c.relaxed);
+    EXPECT_EQ(got->include_dirs, c.include_dirs);
   }
 }
 
@@ -82,6 +87,9 @@ TEST(CommandLineParsing, MistakesAreExplained) {
       {{"--relaxed", "--print-deck", "-C", "out"}, "-C, -j and --html have no use with it"},
       {{"--relaxed", "--print-deck", "-j", "2", "a.f"}, "-C, -j and --html have no use with it"},
       {{"--relaxed", "--print-deck", "--html"}, "-C, -j and --html have no use with it"},
+      {{"--f77", "-I"}, "option -I needs a directory"},
+      {{"--f77", "-I", ""}, "option -I needs a directory"},
+      {{"--relaxed", "-I", "inc", "a.f"}, "only --f77 reads; give --f77 too"},
   };
   for (const auto& [args, message] : cases) {
     std::string error;
@@ -482,7 +490,7 @@ TEST(CommandLine, AMistakeChangesNoFile) {
   write_file(dir.path() / "a.f", program({"STOP"}));
   for (const char* args : {"--frobnicate", "-C", "-C out -j 0 a.f a.f", "-j x a.f", "a.f -",
                            "-C out -q a.f", "-C out --print-deck a.f",
-                           "--relaxed --print-deck -C out a.f"}) {
+                           "--relaxed --print-deck -C out a.f", "-I out a.f"}) {
     Command c = run_command(dir.str(), args, program({"STOP"}));
     EXPECT_EQ(c.status, 2) << args;
     EXPECT_EQ(lines_of(c.err).size(), 1u) << c.err;
@@ -498,7 +506,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
   Command help = run_command(dir.str(), "--help", "");
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"usage: fort2pli [-C DIR] [--html[=FILE]] [DECK]", "-j N", "LISTING",
-                           "--html", "--version", "--relaxed", "--print-deck"})
+                           "--html", "--version", "--relaxed", "--print-deck", "--f77",
+                           "-I DIR"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -35,6 +35,16 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
+std::string cut_by_first_read(std::string_view run, std::size_t cut) {
+  constexpr std::size_t kFirstRead = 1 << 16;
+  const std::string filler = "      F = 1\n";
+  std::string deck;
+  while (deck.size() + filler.size() + 12 <= kFirstRead - cut) deck += filler;
+  deck += "      G = " + std::string(kFirstRead - cut - deck.size() - 11, '9') + "\n";
+  if (deck.size() != kFirstRead - cut) throw std::logic_error("cut_by_first_read: no such cut");
+  return deck.append(run);
+}
+
 std::size_t occurrences(std::string_view text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; ++at) ++n;

@@ -55,6 +55,10 @@ std::string punlist_of(std::string_view deck);
 // first unit of `deck`: what lies between the procedure header and the declarations, and the
 // closing " END;".
 std::string body_of(std::string_view deck);
+// Statement cards of `cut` bytes fewer than the deck reader's first read from a file (64 KiB),
+// the last of them sized to land it, and `run` after them: read from a file, the deck reader
+// then holds just the first `cut` bytes of the run in memory.
+std::string cut_by_first_read(std::string_view run, std::size_t cut);
 // A deck of one main program made of the given cards, its END card and a separator. A card is
 // a statement put in columns 7 and on, unless it begins with a blank or a digit or is a comment
 // ("C" alone or "C " and text): those are used as the whole card.

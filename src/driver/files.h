@@ -59,6 +59,12 @@ class DeckFile {
   int fd_ = -1;
 };
 
+// A place of the input as messages name it: a file and a line in it.
+struct InputPlace {
+  std::string_view file;
+  long line = 0;
+};
+
 // Where the translator's cards come from: the deck itself, or a stage that rewrites it.
 class LineSource {
  public:
@@ -70,6 +76,10 @@ class LineSource {
   virtual long line_number() const = 0;
   // The deck's name in messages.
   virtual const std::string& name() const = 0;
+  // Where the card of `line` (a line_number() of this source; 0: none) stands, for messages: the
+  // deck and that line, unless the source reads other files besides the deck (the INCLUDE files
+  // of --f77). The file's name lasts as long as the source.
+  virtual InputPlace place_of(long line) const { return {name(), line}; }
   // From now on a read waiting for input that a signal interrupts throws Interrupted when
   // `stop` is set.
   virtual void stop_on(const StopFlag* stop) = 0;
@@ -91,6 +101,9 @@ class DeckReader final : public LineSource {
   void stop_on(const StopFlag* stop) override { stop_ = stop; }
   long line_number() const override { return line_number_; }
   const std::string& name() const override { return name_; }
+  // Numbers the lines on as if `n` more had been read: a stage that puts the lines of other
+  // files among the deck's (the INCLUDE files of --f77) numbers all of them in one sequence.
+  void count_lines(long n) { line_number_ += n; }
 
  private:
   friend class BufferedLines;

@@ -95,7 +95,7 @@ void Translator::report_lost_last_unit() {
   if (pending_end_line == 0) {
     if (unit.first_line > 0)
       warn(unit.first_line, "input ends inside the unit begun at line " +
-                                std::to_string(unit.first_line) +
+                                std::to_string(SYSIN.place_of(unit.first_line).line) +
                                 " (no END card); the unit is not written to PUNLIST");
     return;
   }

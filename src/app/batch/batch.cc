@@ -243,6 +243,7 @@ class Batch {
     DeckSetting setting{.run = {}, .html = request_.html, .decks = &decks_};
     setting.run.relaxed = request_.relaxed;
     setting.run.f77 = request_.f77;
+    setting.run.include_dirs = request_.include_dirs;
     setting.run.stop = request_.stop;
     setting.run.cards_read = &live_cards_[worker].n;
     for (std::size_t i; (i = next_++) < runs_.size();) {
@@ -402,6 +403,7 @@ BatchRequest batch_request(const CommandLine& command) {
   request.jobs = command.jobs;
   request.relaxed = command.relaxed;
   request.f77 = command.f77;
+  request.include_dirs = command.include_dirs;
   if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
   request.progress = ::isatty(2) == 1;
   request.html = command.html;

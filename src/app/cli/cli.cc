@@ -15,7 +15,7 @@ const std::string_view kUsage =
     "       fort2pli [-C DIR] [-j N] [--html] DECK DECK...\n"
     "       fort2pli --relaxed [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
     "       fort2pli --relaxed --print-deck [DECK]\n"
-    "       fort2pli --f77 [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
+    "       fort2pli --f77 [-I DIR]... [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
     "\n"
     "Translates a FORTRAN deck to PL/I. The deck is read from DECK, or from standard input\n"
     "when DECK is missing or '-'. The procedures go to PUNLIST and the work files DECLIST and\n"
@@ -45,6 +45,9 @@ const std::string_view kUsage =
     "With --f77, the decks are FORTRAN 77, read with the card rules of --relaxed, and the PL/I\n"
     "is written for the PL/I (F) compiler's fifth version: block IF, ELSE IF, ELSE and END IF,\n"
     "DO without a statement number, DO WHILE and END DO (the manual page lists every form).\n"
+    "An INCLUDE 'NAME' card becomes a comment card followed by the cards of the file NAME,\n"
+    "looked for beside the including file, then in each -I DIR; a job-control card (// in\n"
+    "columns 1-2, $ in column 1) becomes a comment card.\n"
     "\n"
     "  -C DIR        write the files in DIR instead of the working directory\n"
     "  -j N          translate N decks at a time (default: one per hardware thread)\n"
@@ -52,8 +55,10 @@ const std::string_view kUsage =
     "                card beside the PL/I it became; in a batch also DIR/index.html of all decks\n"
     "  --html=FILE   write the report of a single deck to FILE\n"
     "  --relaxed     read the decks through the relaxed card reader\n"
-    "  --print-deck  with --relaxed: print the rewritten deck, translate nothing\n"
+    "  --print-deck  with --relaxed or --f77: print the rewritten deck, translate nothing\n"
     "  --f77         read FORTRAN 77 (with the card rules of --relaxed)\n"
+    "  -I DIR        with --f77: look for INCLUDE files in DIR too (after the including\n"
+    "                file's folder; in the order given)\n"
     "  --help        print this help and exit\n"
     "  --version     print the version and exit\n";
 
@@ -102,6 +107,10 @@ std::optional<CommandLine> settle_print_deck(CommandLine c, bool dir_given, bool
 // Settles single deck or batch once every argument is known.
 std::optional<CommandLine> settle(CommandLine c, bool dir_given, bool jobs_given,
                                   bool print_deck, std::string& error) {
+  if (!c.include_dirs.empty() && !c.f77) {
+    error = "-I names folders of INCLUDE files, which only --f77 reads; give --f77 too";
+    return std::nullopt;
+  }
   if (print_deck) {
     c.action = CommandLine::Action::kPrintDeck;
     return settle_print_deck(std::move(c), dir_given, jobs_given, error);
@@ -176,6 +185,12 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
         return std::nullopt;
       }
       jobs_given = true;
+    } else if (arg.substr(0, 2) == "-I") {
+      if (!option_value(args, i, value) || value.empty()) {
+        error = "option -I needs a directory";
+        return std::nullopt;
+      }
+      c.include_dirs.emplace_back(value);
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;
@@ -221,8 +236,12 @@ int translate_single(const CommandLine& command) {
     if (!from_stdin) files.deck = command.decks[0];
     if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
     Output listing(1, "standard output");
-    RunSettings settings{
-        .dir = command.dir, .relaxed = command.relaxed, .f77 = command.f77, .page = page, .stop = &stop_flag()};
+    RunSettings settings{.dir = command.dir,
+                         .relaxed = command.relaxed,
+                         .f77 = command.f77,
+                         .include_dirs = command.include_dirs,
+                         .page = page,
+                         .stop = &stop_flag()};
     run = translate_deck(command, settings, listing, messages);
   } catch (const EnvError& e) {
     run.fault = e.what();
@@ -253,9 +272,10 @@ int print_rewritten_deck(const CommandLine& command) {
     bool from_stdin = command.decks.empty() || command.decks[0] == "-";
     std::optional<OpenDeck> file;  // no stop is caught: a signal ends the printing at once
     if (!from_stdin) file.emplace(command.decks[0], nullptr);
-    DeckReader deck(from_stdin ? 0 : file->fd(),
-                    from_stdin ? DeckReader::kStandardInput : shown(command.decks[0]));
-    RelaxedReader relaxed(deck);
+    int fd = from_stdin ? 0 : file->fd();
+    DeckReader deck(fd, from_stdin ? DeckReader::kStandardInput : shown(command.decks[0]));
+    F77Settings f77{command.include_dirs, &messages, fd};
+    RelaxedReader relaxed(deck, command.f77 ? &f77 : nullptr);
     Output out(1, "standard output");
     print_deck(relaxed, out, messages);
     out.flush();

@@ -46,8 +46,10 @@ OpenDeck::~OpenDeck() { ::close(fd_); }
 Translation run_deck(const DeckInput& deck, const RunSettings& settings, Output& listing,
                      Output& messages, report::DeckTotals* page_totals) {
   DeckReader reader = reader_of(deck);
+  std::optional<F77Settings> f77;
+  if (settings.f77) f77.emplace(F77Settings{settings.include_dirs, &messages, deck.fd});
   std::optional<RelaxedReader> relaxed;
-  if (settings.relaxed || settings.f77) relaxed.emplace(reader);
+  if (settings.relaxed || settings.f77) relaxed.emplace(reader, f77 ? &*f77 : nullptr);
   LineSource& cards = relaxed ? static_cast<LineSource&>(*relaxed) : reader;
   Options options = options_of(settings);
   if (settings.page.empty()) return run_translation(cards, listing, messages, options);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/run/translation.h"
 #include "driver/files.h"
@@ -56,6 +57,7 @@ struct RunSettings {
   std::string dir;                          // the folder of DECLIST, PRGLIST and PUNLIST
   bool relaxed = false;                     // the deck read through the relaxed card reader
   bool f77 = false;                         // FORTRAN 77, and the relaxed card reader too
+  std::vector<std::string> include_dirs;    // with f77: -I, where INCLUDE files are looked for
   std::string page;                         // the report page's path; empty: no page
   const StopFlag* stop = nullptr;           // as Options::stop
   std::atomic<long>* cards_read = nullptr;  // as Options::cards_read
