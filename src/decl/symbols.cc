@@ -105,12 +105,12 @@ void Translator::DOUBLE() {
 // a, b(d1, ...), ...: every name into the symbol table, with the given attribute
 void Translator::TYPELIST(std::string_view ATTR) {
   bool external = same(ATTR, " EXTERNAL ");
+  bool f77_entry = f77 && same(ATTR, " ENTRY ");  // EXTERNAL, which keeps a function's type
   for (;;) {
     if (TOKEN.empty() || same(TOKEN, "/")) return;
     FORTIDEN();
     Symbol known;
-    bool typed = f77 && same(ATTR, " ENTRY ") && unit.SYMBOLS.find(TOKEN, known) &&
-                 !known.type.empty();
+    bool typed = f77_entry && unit.SYMBOLS.find(TOKEN, known) && !known.type.empty();
     SymbolTable::Entry s = unit.SYMBOLS.find_or_append(TOKEN);
     if (typed)
       s.add_flags(SymbolTable::kCalled);  // EXTERNAL of a typed function keeps its type

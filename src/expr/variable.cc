@@ -88,9 +88,12 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   bool dble = !subscripted && same(name, "DBLE");
   // The name and its list are cut at 200 characters, as the text they used to be built in.
   PliOut r = out.level();
-  std::string_view function = pli_function_name(name);
-  if (kF77 && same(name, "CONJG")) function = "CONJG";  // PL/I's own name for it
-  r += subscripted ? std::string_view(name) : function;
+  if (subscripted)
+    r += name;
+  else if (kF77 && same(name, "CONJG"))
+    r += "CONJG";  // PL/I's own name for it
+  else
+    r += pli_function_name(name);
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
