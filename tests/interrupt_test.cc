@@ -184,6 +184,32 @@ TEST(Interrupt, OneSignalStopsARunWhosePageReaderTakesNoMore) {
   }
 }
 
+// PUNLIST is a FIFO: without a reader its open waits, with a reader that takes a little and
+// then no more its write waits. One signal stops the run all the same, with its exit status.
+TEST(Interrupt, OneSignalStopsARunWhosePunlistWaits) {
+  for (bool with_reader : {false, true}) {
+    SCOPED_TRACE(with_reader ? "a reader that takes no more" : "no reader");
+    TempDir dir;
+    write_file(dir.path() / "deck.f", subroutines(30000));
+    Fifo punlist(dir.path() / "PUNLIST");
+    Child run(dir.str(), {"deck.f"}, "", (dir.path() / "listing").string(),
+              (dir.path() / "err").string());
+    int reader = -1;
+    if (with_reader) {
+      reader = ::open((dir.path() / "PUNLIST").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      char buffer[1 << 12];
+      ASSERT_GT(::read(reader, buffer, sizeof buffer), 0);
+    }
+    ASSERT_TRUE(wait_until_asleep(run.pid()));
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.wait_for(kStopsWithin), 128 + SIGTERM);
+    if (reader >= 0) ::close(reader);
+    EXPECT_NE(read_file(dir.path() / "err").value_or("").find("fort2pli: interrupted"),
+              std::string::npos);
+  }
+}
+
 // A page is a page also when the run was stopped: it takes the place of the earlier one, whole.
 TEST(Interrupt, AStoppedRunsPageReplacesTheEarlierOne) {
   TempDir dir;

@@ -110,9 +110,11 @@ bool DeckReader::next_line(std::string_view& line, bool& overlong) {
 }
 
 void write_fully(int fd, const char* p, std::size_t left, std::string_view name,
-                 std::uint64_t& written) {
+                 std::uint64_t& written, const StopFlag* stop) {
   while (left > 0) {
-    ssize_t n = retry_on_eintr([&] { return ::write(fd, p, left); });
+    ssize_t n;
+    while ((n = ::write(fd, p, left)) < 0 && (errno == EINTR || errno == EAGAIN))
+      stop_if_asked(stop);  // EAGAIN: a stopped run's descriptor that would wait
     if (n < 0) throw_env(name, errno);
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -136,7 +138,10 @@ Output::~Output() {
 
 void Output::open_now() {
   // A FIFO opens only when it has a reader: the wait may be interrupted.
-  fd_ = retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+  // After a stop a FIFO without a reader is not waited for: the open fails at once (ENXIO).
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (stopped() ? O_NONBLOCK : 0);
+  while ((fd_ = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) stop_if_asked(stop_);
+  if (fd_ < 0 && errno == ENXIO && stopped()) stop_if_asked(stop_);
   if (fd_ < 0) throw_env(name_, errno);
 }
 
@@ -175,7 +180,12 @@ void Output::send(const char* p, std::size_t left) {
     return;
   }
   if (fd_ < 0) open_now();
-  write_fully(fd_, p, left, name_, written_);
+  // After a stop a file of this run's whose reader takes no more is not waited for either.
+  if (owns_fd_ && stopped() && !nonblocking_) {
+    nonblocking_ = true;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  write_fully(fd_, p, left, name_, written_, stop_);
 }
 
 void Output::flush() {

@@ -38,9 +38,11 @@ auto retry_on_eintr(Call call) {
 }
 
 // Writes the `n` bytes at `p` to `fd`, the file `name`, adding to `written` what went out as it
-// goes: a fault throws, with what was written before it counted.
+// goes: a fault throws, with what was written before it counted. A write that a signal
+// interrupts throws Interrupted once `stop` is set (a reader that takes nothing cannot hold the
+// run), else goes on.
 void write_fully(int fd, const char* p, std::size_t n, std::string_view name,
-                 std::uint64_t& written);
+                 std::uint64_t& written, const StopFlag* stop = nullptr);
 
 // The path of the file `name` in the folder `dir` (empty: the working directory).
 std::string path_in(std::string_view dir, std::string_view name);
@@ -192,6 +194,10 @@ class Output {
   }
   void flush();
   void close();  // flushes and closes a descriptor this object opened
+  // Once `stop` is set, an open or write that waits (a FIFO without a reader, a stalled pipe)
+  // ends with Interrupted when a signal comes, instead of waiting on.
+  void stop_on(const StopFlag* stop) { stop_ = stop; }
+  bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed) != 0; }
   const std::string& name() const { return name_; }
   // Bytes handed to this output so far, and of them those written out: a fault of the file
   // loses the rest.
@@ -210,6 +216,8 @@ class Output {
   std::string name_;
   std::string* memory_ = nullptr;
   OutputSink* sink_ = nullptr;
+  const StopFlag* stop_ = nullptr;
+  bool nonblocking_ = false;  // set after a stop, on a descriptor this object opened
   std::uint64_t written_ = 0;  // bytes written out
   std::unique_ptr<char[]> buf_{new char[kBufferSize]};  // one buffer: a write is one copy
   std::size_t used_ = 0;

@@ -23,6 +23,7 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       cards_read(options.cards_read),
       observer(options.observer) {
   SYSIN.stop_on(stop);
+  punlist_out.stop_on(stop);
   if (f77) unit.SYMBOLS.tell_long_names(&f77_unit.long_names);
 }
 
@@ -40,10 +41,15 @@ RunStats Translator::run() {
       stats_.stopped_by = stopped.cause;
       if (observer) map_unit_end(false);
     }
-    SYSPRINT.close();
-    listing_out.flush();
-    PUNLIST.close();
-    punlist_out.close();
+    // After a stop an output whose reader takes no more is left cut short: the run ends now.
+    unless_stopped([&] {
+      SYSPRINT.close();
+      listing_out.flush();
+    });
+    unless_stopped([&] {
+      PUNLIST.close();
+      punlist_out.close();
+    });
     DECLIST.finish();
     PRGLIST.finish();
   } catch (const EnvError&) {
@@ -52,6 +58,15 @@ RunStats Translator::run() {
   }
   report_no_unit();
   return stats();
+}
+
+template <typename Close>
+void Translator::unless_stopped(Close close) {
+  try {
+    close();
+  } catch (const Interrupted& stopped) {
+    if (stats_.stopped_by == 0) stats_.stopped_by = stopped.cause;
+  }
 }
 
 // The work files hold their last items in memory: a fault of another file must not take them

@@ -72,6 +72,8 @@ class Translator {
   void unit_written();                 // the unit's text is complete in PUNLIST's output
   long units_written_out() const;      // units whose text has reached the file
   void save_work_files_after_fault();  // the work files' last items, after another file failed
+  template <typename Close>
+  void unless_stopped(Close close);    // a close that a stop cuts short is given up
   void CARD();                         // reads the next card into `card`, listing the one before
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
   void COMMENT() { write_comment(card.CARD_IMAGE); }  // a comment card as a PL/I comment line

@@ -121,6 +121,7 @@ void translate_deck(const std::string& deck, const std::string& folder, const De
     DirLock lock(folder);  // as the deck's own run in that folder would take it
     check_files(deck, folder, setting);
     Output listing(path_in(folder, "LISTING"));
+    listing.stop_on(setting.run.stop);
     RunSettings settings = setting.run;
     settings.dir = folder;
     if (setting.html) settings.page = path_in(folder, "report.html");

@@ -236,6 +236,7 @@ int translate_single(const CommandLine& command) {
     if (!from_stdin) files.deck = command.decks[0];
     if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
     Output listing(1, "standard output");
+    listing.stop_on(&stop_flag());  // a reader that stalls cannot hold a stopped run
     RunSettings settings{.dir = command.dir,
                          .relaxed = command.relaxed,
                          .f77 = command.f77,
