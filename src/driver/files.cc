@@ -185,7 +185,13 @@ void Output::send(const char* p, std::size_t left) {
     nonblocking_ = true;
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
   }
-  write_fully(fd_, p, left, name_, written_, stop_);
+  if (gave_up_) stop_if_asked(stop_);  // a write a stop gave up is not waited for again
+  try {
+    write_fully(fd_, p, left, name_, written_, stop_);
+  } catch (const Interrupted&) {
+    gave_up_ = true;
+    throw;
+  }
 }
 
 void Output::flush() {

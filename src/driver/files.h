@@ -218,6 +218,7 @@ class Output {
   OutputSink* sink_ = nullptr;
   const StopFlag* stop_ = nullptr;
   bool nonblocking_ = false;  // set after a stop, on a descriptor this object opened
+  bool gave_up_ = false;      // a write waited and a stop gave it up
   std::uint64_t written_ = 0;  // bytes written out
   std::unique_ptr<char[]> buf_{new char[kBufferSize]};  // one buffer: a write is one copy
   std::size_t used_ = 0;
