@@ -114,20 +114,26 @@ void Translator::DO_F77() {
     note_used(variable);
     SCAN(false);  // the "=", not checked
     SCAN(false);
-    Text<200> first, last, step;
-    EXPRESSION(first);
-    SCAN(false);  // the comma, not checked
-    EXPRESSION(last);
-    if (same(TOKEN, ",")) {
-      SCAN(false);
-      EXPRESSION(step);
-    } else {
-      step = "1";
-    }
-    DISK(stmt.LABEL_PREFIX, "DO ", variable, "=", first, " TO ", last, " BY ", step, ";");
+    LoopParameters p = loop_parameters();
+    DISK(stmt.LABEL_PREFIX, "DO ", variable, "=", p.first, " TO ", p.last, " BY ", p.step, ";");
   }
   unit.BLOCKS.open(terminal.empty() ? Kind::kLoop : Kind::kNumberedLoop, terminal);
   SCAN(true);
+}
+
+// e1, e2 [, e3]: expressions, the step 1 when there is none.
+Translator::LoopParameters Translator::loop_parameters() {
+  LoopParameters p;
+  EXPRESSION(p.first);
+  SCAN(false);  // the comma, not checked
+  EXPRESSION(p.last);
+  if (same(TOKEN, ",")) {
+    SCAN(false);
+    EXPRESSION(p.step);
+  } else {
+    p.step = "1";
+  }
+  return p;
 }
 
 // END DO, ENDDO: ends the innermost loop without a number; as the terminal statement of

@@ -26,15 +26,21 @@ std::string path_in(std::string_view dir, std::string_view name) {
 
 // ---- DeckFile ----
 
-DeckFile::DeckFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw_env(path, errno);
-  struct stat st;
-  int err = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err != 0) {
-    ::close(fd_);
-    throw_env(path, err);
+int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop, mode_t mode) {
+  for (;;) {
+    stop_if_asked(stop);  // a stop that came before the wait began
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+DeckFile::DeckFile(const std::string& path, const StopFlag* stop, const std::string& shown) {
+  fd_ = open_unless_stopped(path, O_RDONLY, stop);
+  struct stat st;
+  int err = fd_ < 0 ? errno : ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err == 0) return;
+  if (fd_ >= 0) ::close(fd_);
+  throw_env(shown.empty() ? path : shown, err);
 }
 
 DeckFile::~DeckFile() { ::close(fd_); }
@@ -139,9 +145,14 @@ Output::~Output() {
 void Output::open_now() {
   // A FIFO opens only when it has a reader: the wait may be interrupted.
   // After a stop a FIFO without a reader is not waited for: the open fails at once (ENXIO).
-  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (stopped() ? O_NONBLOCK : 0);
-  while ((fd_ = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) stop_if_asked(stop_);
-  if (fd_ < 0 && errno == ENXIO && stopped()) stop_if_asked(stop_);
+  // A stopped run still writes what it completed: the open is tried, but does not wait.
+  int flags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (stopped()) {
+    fd_ = retry_on_eintr([&] { return ::open(path_.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
+    if (fd_ < 0 && errno == ENXIO) stop_if_asked(stop_);
+  } else {
+    fd_ = open_unless_stopped(path_, flags, stop_);
+  }
   if (fd_ < 0) throw_env(name_, errno);
 }
 

@@ -47,11 +47,19 @@ void write_fully(int fd, const char* p, std::size_t n, std::string_view name,
 // The path of the file `name` in the folder `dir` (empty: the working directory).
 std::string path_in(std::string_view dir, std::string_view name);
 
+// Opens `path` (O_CLOEXEC added) as open(2) does; an open that waits (a FIFO without its other
+// end) and is interrupted by a signal waits on, unless `stop` is set: then it throws Interrupted.
+// -1, with errno, when the file cannot be opened.
+int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop,
+                        mode_t mode = 0666);
+
 // A deck file opened for reading, closed when the object goes. Throws EnvError naming the file
 // when it cannot be opened or is a directory, so that nothing is written for it.
 class DeckFile {
  public:
-  explicit DeckFile(const std::string& path);
+  // `shown`: the file's name in the message of a fault, when not its path.
+  explicit DeckFile(const std::string& path, const StopFlag* stop = nullptr,
+                    const std::string& shown = {});
   ~DeckFile();
   DeckFile(const DeckFile&) = delete;
   DeckFile& operator=(const DeckFile&) = delete;

@@ -222,6 +222,10 @@ class Translator {
   void ELSE();                         // ELSE, ELSE IF (e) THEN
   void END_IF();                       // END IF
   void DO_F77();                       // DO [n[,]] v = e1, e2 [, e3], DO [n[,]] WHILE (e)
+  struct LoopParameters {
+    Text<200> first, last, step;
+  };
+  LoopParameters loop_parameters();    // FORTRAN 77: e1, e2 [, e3] of a DO or an implied DO
   void END_DO();                       // END DO
   void END_F77();                      // END IF, END DO or END FILE u; END after a logical IF
   // Closes the blocks inside the innermost `kind` (reported as improperly nested), then that

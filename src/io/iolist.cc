@@ -67,18 +67,9 @@ void Translator::IMPDO() {
 // FORTRAN 77: the parameters of an implied DO are expressions, as a DO's are.
 void Translator::implied_do_parameters(std::string_view variable) {
   Text<72> name = variable;
-  Text<200> first, last, step;
-  EXPRESSION(first);
-  SCAN(false);  // the comma, not checked
-  EXPRESSION(last);
-  if (same(TOKEN, ",")) {
-    SCAN(false);
-    EXPRESSION(step);
-  } else {
-    step = "1";
-  }
+  LoopParameters p = loop_parameters();
   stmt.WORK_TEXT.pop_back();  // the comma after the last member, or whatever stands there
-  stmt.WORK_TEXT.append(" DO ", name, "=", first, " TO ", last, " BY ", step, ")");
+  stmt.WORK_TEXT.append(" DO ", name, "=", p.first, " TO ", p.last, " BY ", p.step, ")");
   stmt.VAR_TEXT.clear();
 }
 

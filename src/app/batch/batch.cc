@@ -116,7 +116,7 @@ void translate_deck(const std::string& deck, const std::string& folder, const De
                     DeckRun& run) {
   Output messages(run.messages, "standard error");
   try {
-    OpenDeck file(deck, setting.run.stop);
+    DeckFile file(deck, setting.run.stop, shown(deck));
     make_folder(folder);
     DirLock lock(folder);  // as the deck's own run in that folder would take it
     check_files(deck, folder, setting);

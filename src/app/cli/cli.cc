@@ -209,8 +209,8 @@ Translation translate_deck(const CommandLine& command, const RunSettings& settin
   Translation run;
   bool from_stdin = command.decks.empty() || command.decks[0] == "-";
   std::optional<std::string> no_stack = run_on_large_stack([&] {
-    std::optional<OpenDeck> file;
-    if (!from_stdin) file.emplace(command.decks[0], settings.stop);
+    std::optional<DeckFile> file;
+    if (!from_stdin) file.emplace(command.decks[0], settings.stop, shown(command.decks[0]));
     run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
                               : DeckInput::file(file->fd(), command.decks[0]),
                    settings, listing, messages);
@@ -271,8 +271,8 @@ int print_rewritten_deck(const CommandLine& command) {
   Output messages(2, "standard error");
   try {
     bool from_stdin = command.decks.empty() || command.decks[0] == "-";
-    std::optional<OpenDeck> file;  // no stop is caught: a signal ends the printing at once
-    if (!from_stdin) file.emplace(command.decks[0], nullptr);
+    std::optional<DeckFile> file;  // no stop is caught: a signal ends the printing at once
+    if (!from_stdin) file.emplace(command.decks[0], nullptr, shown(command.decks[0]));
     int fd = from_stdin ? 0 : file->fd();
     DeckReader deck(fd, from_stdin ? DeckReader::kStandardInput : shown(command.decks[0]));
     F77Settings f77{command.include_dirs, &messages, fd};

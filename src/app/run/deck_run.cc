@@ -32,17 +32,6 @@ Options options_of(const RunSettings& settings) {
 
 DeckInput DeckInput::file(int fd, const std::string& path) { return {fd, {}, shown(path), path}; }
 
-OpenDeck::OpenDeck(const std::string& path, const StopFlag* stop) {
-  fd_ = open_unless_stopped(path, O_RDONLY, stop);
-  struct stat st;
-  int err = fd_ < 0 ? errno : ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err == 0) return;
-  if (fd_ >= 0) ::close(fd_);
-  throw_env(shown(path), err);
-}
-
-OpenDeck::~OpenDeck() { ::close(fd_); }
-
 Translation run_deck(const DeckInput& deck, const RunSettings& settings, Output& listing,
                      Output& messages, report::DeckTotals* page_totals) {
   DeckReader reader = reader_of(deck);

@@ -37,21 +37,6 @@ struct DeckInput {
   std::string title;       // as its page shows it; empty: `name`
 };
 
-// A deck file opened for reading, closed when the object goes. The wait of a FIFO for its
-// writer ends when `stop` is set, with Interrupted; a deck that cannot be opened, or is a
-// directory, throws EnvError naming it as messages show it, so that nothing is written for it.
-class OpenDeck {
- public:
-  OpenDeck(const std::string& path, const StopFlag* stop);
-  ~OpenDeck();
-  OpenDeck(const OpenDeck&) = delete;
-  OpenDeck& operator=(const OpenDeck&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 // How the deck is translated.
 struct RunSettings {
   std::string dir;                          // the folder of DECLIST, PRGLIST and PUNLIST

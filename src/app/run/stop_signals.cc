@@ -92,12 +92,4 @@ void wake_stopped_threads() {
   if (g_stop.load() != 0) wake_others();
 }
 
-int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop, mode_t mode) {
-  for (;;) {
-    stop_if_asked(stop);  // a stop that came before the wait began
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
-}
-
 }  // namespace fort2pli

@@ -40,10 +40,4 @@ class WakeOnStop {
 // waits for the translations calls it until they have ended.
 void wake_stopped_threads();
 
-// Opens `path` as open(2) does, close-on-exec. An open that waits (a FIFO for its other end)
-// and is interrupted by a signal waits on, unless `stop` is set: then it throws Interrupted.
-// -1, with errno, when the file cannot be opened.
-int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop,
-                        mode_t mode = 0666);
-
 }  // namespace fort2pli
