@@ -96,14 +96,16 @@ printf '%-22s %9s %8s %12s   the start of the process: %s ms\n' "one END card" 1
 # and leaves in `turns_cost` how much more time (in percent) the runs with it took, and in
 # `turns_line` the last one's figures.
 turns_cost= turns_line=
-cost_in_turns() {  # cores, option, deck path, cards, bytes
-  local cores=$1 option=$2 path=$3 cards=$4 bytes=$5 plain_s=0 with_s=0 turn with wall
+cost_in_turns() {  # cores, option, deck path, cards, bytes[, the option measured against]
+  local cores=$1 option=$2 path=$3 cards=$4 bytes=$5 base=${6:-} plain_s=0 with_s=0 turn with
+  local wall
   for turn in 1 2 3; do
-    for with in "" "$option"; do
+    for with in "$base" "$option"; do
+      # shellcheck disable=SC2086 # an option, or none
       turns_line=$(taskset -c "$cores" "$work/tools/bench_run" --runs "$runs" --stdin "$path" \
         ${listing:+--listing "$listing"} --cards "$cards" --bytes "$bytes" -- "$bin" $with)
       wall=$(sed -E 's/.*wall_s=([0-9.]+).*/\1/' <<<"$turns_line")
-      if [[ -z $with ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
+      if [[ $with == "$base" ]]; then plain_s=$(awk "BEGIN { print $plain_s + $wall }")
       else with_s=$(awk "BEGIN { print $with_s + $wall }"); fi
     done
   done
@@ -191,6 +193,20 @@ if "$bin" --relaxed --print-deck </dev/null >/dev/null 2>&1; then
     "--relaxed on 1m" "$relaxed_cost"
 else
   echo "realistic_1m --relaxed  skipped: this fort2pli has no --relaxed"
+fi
+
+# The same read as FORTRAN 77, against --relaxed, whose card rules --f77 applies too: what the
+# FORTRAN 77 statements cost a deck of FORTRAN IV.
+f77_cost=
+if (cd "$(mktemp -d)" && "$bin" --f77 </dev/null >/dev/null 2>&1); then
+  cost_in_turns "$core" --f77 "${path_of[realistic_1m]}" "${cards_of[realistic_1m]}" \
+    "${bytes_of[realistic_1m]}" --relaxed
+  row "realistic_1m --f77" "$turns_line" "${cards_of[realistic_1m]}" "${bytes_of[realistic_1m]}"
+  f77_cost=$turns_cost
+  printf '%-22s %s%% more time than with --relaxed (the medians of three turns each)\n' \
+    "--f77 on 1m" "$f77_cost"
+else
+  echo "realistic_1m --f77  skipped: this fort2pli has no --f77"
 fi
 
 # The batch: 1,000 decks in one command, one translation per deck; one job pinned like the
@@ -298,5 +314,8 @@ if [[ -n $page_ms ]]; then
 fi
 if [[ -n $relaxed_cost ]]; then
   check "--relaxed costs at most 10% over the run without it on realistic_1m" "$relaxed_cost <= 10"
+fi
+if [[ -n $f77_cost ]]; then
+  check "--f77 costs at most 10% over --relaxed on realistic_1m" "$f77_cost <= 10"
 fi
 exit $missed

@@ -12,7 +12,7 @@
 // same bytes also go through the relaxed card reader: no rewritten card is longer than 80
 // columns, the --relaxed run keeps the promises of every run, its page those of every page, and
 // the deck --print-deck prints translates, read as it stands, to the files and listing of the
-// --relaxed run.
+// --relaxed run. Read as FORTRAN 77 (--f77), the run keeps the promises of every run too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -210,5 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_index(deck, totals);
 
   check_relaxed(deck, dir.path());
+
+  fort2pli::RunSettings f77;
+  f77.f77 = true;
+  broken = broken_promise(translate(deck, dir.path(), f77));
+  require(broken.empty(), "with --f77: " + broken);
   return 0;
 }

@@ -320,8 +320,8 @@ TEST(Batch, ADirectoryThatCannotBeMadeStopsTheBatchBeforeAnyDeck) {
   EXPECT_EQ(names_in(dir.path()), "a.f b.f file ");
 }
 
-// Decks that would share a folder (or have no name to give one) are refused before anything is
-// written: exit status 2, and not even the -C directory is made.
+// Decks that would share a folder (or have no name to give one, or one the index page takes)
+// are refused before anything is written: exit status 2, and not even the -C directory is made.
 TEST(Batch, DecksThatWouldShareAFolderAreRefused) {
   TempDir dir;
   fs::create_directories(dir.path() / "x");
@@ -334,6 +334,10 @@ TEST(Batch, DecksThatWouldShareAFolderAreRefused) {
       {"x/a.f y/a.deck", "fort2pli: 'x/a.f' and 'y/a.deck' would both write to 'a'\n"},
       {"-C out b.f x/", "fort2pli: 'x/' gives no folder name for its files\n"},
       {"-C out b.f ..", "fort2pli: '..' gives no folder name for its files\n"},
+      // With --html, DIR/index.html is the index page's.
+      {"-C out --html b.f x/index.html.f",
+       "fort2pli: 'x/index.html.f' would write to 'out/index.html', where the batch's index "
+       "page goes\n"},
   };
   for (const auto& [args, message] : cases) {
     Command c = run_command(dir.str(), args, "");

@@ -10,6 +10,7 @@
 
 #include "app/cli/cli.h"
 #include "app/run/dirlock.h"
+#include "app/run/messages.h"
 #include "support.h"
 
 namespace fort2pli::testing {
@@ -26,6 +27,7 @@ struct ParseCase {
   std::vector<std::string> decks;
   unsigned jobs;
   bool relaxed;
+  std::vector<std::string> include_dirs = {};
 };
 
 TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
@@ -46,6 +48,9 @@ TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
       {{"-C", "out", "--relaxed", "-j", "2", "a.f"}, A::kBatch, "out", {"a.f"}, 2, true},
       {{"--print-deck", "--relaxed", "a.f"}, A::kPrintDeck, "", {"a.f"}, 0, true},
       {{"--relaxed", "--print-deck", "-"}, A::kPrintDeck, "", {"-"}, 0, true},
+      {{"-I", "inc", "--f77", "-Iother", "a.f"}, A::kTranslate, "", {"a.f"}, 0, true,
+       {"inc", "other"}},
+      {{"--f77", "--print-deck", "-I", "inc"}, A::kPrintDeck, "", {}, 0, true, {"inc"}},
   };
   for (const ParseCase& c : cases) {
     std::string error;
@@ -57,6 +62,7 @@ TEST(CommandLineParsing, OptionsDecksAndTheChoiceOfBatch) {
     EXPECT_EQ(got->decks, c.decks);
     EXPECT_EQ(got->jobs, c.jobs);
     EXPECT_EQ(got->relaxed, c.relaxed);
+    EXPECT_EQ(got->include_dirs, c.include_dirs);
   }
 }
 
@@ -81,6 +87,9 @@ TEST(CommandLineParsing, MistakesAreExplained) {
       {{"--relaxed", "--print-deck", "-C", "out"}, "-C, -j and --html have no use with it"},
       {{"--relaxed", "--print-deck", "-j", "2", "a.f"}, "-C, -j and --html have no use with it"},
       {{"--relaxed", "--print-deck", "--html"}, "-C, -j and --html have no use with it"},
+      {{"--f77", "-I"}, "option -I needs a directory"},
+      {{"--f77", "-I", ""}, "option -I needs a directory"},
+      {{"--relaxed", "-I", "inc", "a.f"}, "only --f77 reads; give --f77 too"},
   };
   for (const auto& [args, message] : cases) {
     std::string error;
@@ -189,6 +198,47 @@ TEST(Diagnostics, SilentLossesAreReported) {
       {"      X = 1\n      END\n\n\n", ""},  // a blank card after the last unit loses nothing
   };
   for (const auto& [deck, messages] : cases) EXPECT_EQ(translate(deck).messages, messages) << deck;
+}
+
+// A file's name on standard error is as a shell would take it back: as it is when it needs
+// nothing, else quoted, and with escapes for every byte that could move a terminal's cursor or
+// change its colours. Ordinary names print as they always did.
+TEST(Diagnostics, NamesAreQuotedWhereAShellWouldNeedIt) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"deck.f", "deck.f"},
+      {"lib/a-b_c+d,e:f=g@h%i.f", "lib/a-b_c+d,e:f=g@h%i.f"},
+      {"r\xC3\xA9sum\xC3\xA9.f", "r\xC3\xA9sum\xC3\xA9.f"},  // UTF-8 letters
+      {"my deck.f", "'my deck.f'"},
+      {"it's.f", "'it'\\''s.f'"},
+      {"$HOME.f", "'$HOME.f'"},
+      {"", "''"},
+      {"a\033[31m.f", "$'a\\e[31m.f'"},
+      {"tab\there\n", "$'tab\\there\\n'"},
+      {"it's\x01\\", "$'it\\'s\\001\\\\'"},
+      {"\xFF\xC2\x9B.f", "$'\\377\\302\\233.f'"},  // not UTF-8; a C1 control
+      {std::string_view("\0" "7", 2), "$'\\0007'"},  // three digits, whatever follows
+  };
+  for (const auto& [name, want] : cases) EXPECT_EQ(shown(name), want) << name;
+  EXPECT_EQ(quoted_name("x/a.f"), "'x/a.f'");
+  EXPECT_EQ(quoted_name("a\033.f"), "$'a\\e.f'");
+
+  // In the messages of a single run and of a batch, and in a fault's.
+  TempDir dir;
+  const std::string escape = "a\033[31m.f";
+  write_file(dir.path() / escape, program({"GOTO 10"}));
+  for (const char* options : {"", "--relaxed --print-deck "}) {
+    Command missing = run_command(dir.str(), std::string(options) + "'b\033.f'", "");
+    EXPECT_EQ(missing.err, "fort2pli: $'b\\e.f': No such file or directory\n") << options;
+  }
+  Command single = run_command(dir.str(), "'" + escape + "'", "");
+  EXPECT_EQ(single.err.substr(0, single.err.find('\n')),
+            "$'a\\e[31m.f':1: UNRECOGNIZABLE FORTRAN STATEMENT");
+  write_file(dir.path() / "b.f", program({"STOP"}));
+  Command batch = run_command(dir.str(), "-C out b.f '" + escape + "'", "");
+  EXPECT_NE(batch.err.find("fort2pli: $'a\\e[31m.f': 1 units, 1 diagnostics\n"),
+            std::string::npos)
+      << batch.err;
+  EXPECT_EQ(batch.err.find('\033'), std::string::npos);
 }
 
 // ---- The command ----
@@ -440,7 +490,7 @@ TEST(CommandLine, AMistakeChangesNoFile) {
   write_file(dir.path() / "a.f", program({"STOP"}));
   for (const char* args : {"--frobnicate", "-C", "-C out -j 0 a.f a.f", "-j x a.f", "a.f -",
                            "-C out -q a.f", "-C out --print-deck a.f",
-                           "--relaxed --print-deck -C out a.f"}) {
+                           "--relaxed --print-deck -C out a.f", "-I out a.f"}) {
     Command c = run_command(dir.str(), args, program({"STOP"}));
     EXPECT_EQ(c.status, 2) << args;
     EXPECT_EQ(lines_of(c.err).size(), 1u) << c.err;
@@ -456,7 +506,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
   Command help = run_command(dir.str(), "--help", "");
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"usage: fort2pli [-C DIR] [--html[=FILE]] [DECK]", "-j N", "LISTING",
-                           "--html", "--version", "--relaxed", "--print-deck"})
+                           "--html", "--version", "--relaxed", "--print-deck", "--f77",
+                           "-I DIR"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -20,12 +20,11 @@ namespace {
 // The translation itself, without the command's check of the folder (which refuses work files
 // that are links to each other or devices): the fault it ends with and its listing.
 struct InProcess {
-  std::string fault, listing;
+  std::string fault, listing, messages;
 };
 InProcess run_in(const TempDir& dir, const std::string& deck) {
   InProcess r;
-  std::string messages;
-  Output listing_out(&r.listing, "standard output"), messages_out(&messages, "standard error");
+  Output listing_out(&r.listing, "standard output"), messages_out(&r.messages, "standard error");
   RunSettings settings;
   settings.dir = dir.str();
   r.fault = run_deck(DeckInput::in_memory(deck), settings, listing_out, messages_out).fault;
@@ -70,6 +69,25 @@ TEST(Environment, TheWorkFilesAreWrittenAtTheEndOfTheRunOrWhenAUnitOutgrowsTheMe
   EXPECT_NE(run_in(punlist_full, deck).fault, "");
   for (const char* file : {"DECLIST", "PRGLIST"})
     EXPECT_EQ(read_file(punlist_full.path() / file), read_file(plain.path() / file)) << file;
+}
+
+// A fault met after the first (the work files saved after PUNLIST failed, a report page that
+// failed before PUNLIST did) is told beside it, as every message of the program is.
+TEST(Environment, AFaultAfterTheFirstIsToldBesideIt) {
+  TempDir dir;
+  for (const char* file : {"PUNLIST", "DECLIST"})
+    std::filesystem::create_symlink("/dev/full", dir.path() / file);
+  InProcess r = run_in(dir, "      X = 1\n      END\n\n");
+  EXPECT_EQ(r.fault, dir.str() + "/PUNLIST: No space left on device");
+  EXPECT_EQ(r.messages, "fort2pli: " + dir.str() + "/DECLIST: No space left on device\n");
+
+  TempDir paged;
+  Command c = run_script(paged.str(), "ln -s /dev/full PUNLIST; printf '      END\\n\\n' | "
+                                      "\"$FORT2PLI\" --html=missing/page.html > L");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err,
+            "fort2pli: missing/page.html: No such file or directory\n"
+            "fort2pli: PUNLIST: No space left on device\n");
 }
 
 TEST(Environment, AFileThatCannotBeCreatedIsReportedWithExitStatusOne) {

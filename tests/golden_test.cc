@@ -1,6 +1,7 @@
 // Golden decks: every tests/decks/*/NAME.deck is translated in a fresh directory and each file
 // that has an expected version beside the deck (NAME.punlist, NAME.listing, NAME.declist,
 // NAME.prglist) must match it byte for byte; NAME.no-punlist means no PUNLIST may be created.
+// The decks of tests/decks/f77/ are FORTRAN 77, translated as --f77 translates them.
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -30,7 +31,10 @@ void expect_file(const fs::path& deck, const char* extension,
 
 TEST_P(GoldenDeck, MatchesExpectedFiles) {
   const fs::path& deck = GetParam();
-  Result r = translate(read_file(deck).value());
+  TempDir dir;
+  RunSettings settings;
+  settings.f77 = deck.parent_path().filename() == "f77";
+  Result r = translate(read_file(deck).value(), dir.path(), settings);
   expect_file(deck, ".listing", r.listing);
   expect_file(deck, ".punlist", r.punlist);
   expect_file(deck, ".declist", r.declist);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -81,15 +82,124 @@ TEST(HtmlOption, ThePageGoesBesidePunlistOrWhereItIsNamed) {
   EXPECT_NE(page->find("<title>&lt;stdin&gt;: translation report</title>"), std::string::npos);
 }
 
-TEST(HtmlOption, APageThatCannotBeWrittenIsAFault) {
+// A page that cannot be written is a fault (exit status 1, one message naming it) and nothing
+// more: the translation goes on to its end, and the listing, PUNLIST and the work files are
+// those of a run without the page, whether the page fails when it is opened or at its first
+// write, while the translation is in its first units (the page grows to 1.4 MB), written by a
+// thread of its own or by the translation (on one core).
+TEST(HtmlOption, APageThatCannotBeWrittenIsAFaultAndNothingMore) {
+  const std::string deck = subroutines(3000);
+  TempDir plain;
+  write_file(plain.path() / "deck.f", deck);
+  ASSERT_EQ(run_command(plain.str(), "deck.f", "", (plain.path() / "listing").string()).status, 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"--html=/dev/full", "fort2pli: /dev/full: No space left on device\n"},
+      {"--html=missing/page.html", "fort2pli: missing/page.html: No such file or directory\n"},
+  };
+  std::optional<int> core = core_for_taskset();
+  for (bool one_core : {false, true}) {
+    if (one_core && !core) continue;
+    for (const auto& [option, message] : cases) {
+      SCOPED_TRACE(std::string(option) + (one_core ? ", one core" : ""));
+      TempDir dir;
+      write_file(dir.path() / "deck.f", deck);
+      write_file(dir.path() / "PUNLIST", "OLD");
+      std::string pinned = one_core ? "taskset -c " + std::to_string(*core) + " " : "";
+      Command c = run_script(dir.str(), pinned + "\"$FORT2PLI\" " + option + " deck.f > listing");
+      EXPECT_EQ(c.status, 1);
+      EXPECT_EQ(c.err, message);
+      for (const char* file : {"listing", "PUNLIST", "DECLIST", "PRGLIST"})
+        EXPECT_TRUE(read_file(dir.path() / file) == read_file(plain.path() / file)) << file;
+    }
+  }
   TempDir dir;
-  Command c = run_command(dir.str(), "--html=missing/page.html -", "      END\n\n");
-  EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "fort2pli: missing/page.html: No such file or directory\n");
   fs::create_directory(dir.path() / "report.html");  // where the page should go
-  c = run_command(dir.str(), "--html -", "      END\n\n");
+  Command c = run_command(dir.str(), "--html -", "      END\n\n");
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err, "fort2pli: report.html: Is a directory\n");
+}
+
+// A deck's page that fails in a batch is that deck's fault: its other files are whole, and the
+// other decks and the index are written.
+TEST(HtmlOption, APageThatFailsInABatchIsItsDecksFault) {
+  TempDir plain, dir;
+  for (const TempDir* d : {&plain, &dir}) {
+    write_file(d->path() / "a.f", subroutines(3000));
+    write_file(d->path() / "b.f", subroutines(2));
+  }
+  ASSERT_EQ(run_command(plain.str(), "-C out a.f b.f", "").status, 0);
+  fs::create_directories(dir.path() / "out" / "a");
+  fs::create_symlink("/dev/full", dir.path() / "out" / "a" / "report.html");
+  Command c = run_command(dir.str(), "-C out --html a.f b.f", "");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err.substr(0, c.err.find("fort2pli: 2 decks")),
+            "fort2pli: out/a/report.html: No space left on device\n"
+            "fort2pli: a.f: 3000 units, 0 diagnostics, fault: out/a/report.html: No space left "
+            "on device\n");
+  for (const char* file : {"LISTING", "PUNLIST", "DECLIST", "PRGLIST"})
+    EXPECT_TRUE(read_file(dir.path() / "out" / "a" / file) ==
+                read_file(plain.path() / "out" / "a" / file))
+        << file;
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "b" / "report.html"));
+  EXPECT_NE(read_file(dir.path() / "out" / "index.html").value_or("").find("No space left"),
+            std::string::npos);
+}
+
+// A page of the user's is replaced only by a whole page: a run that fails (PUNLIST on a full
+// disk) or cannot translate at all (no stack for it) leaves the earlier page as it was, and no
+// file of its own.
+TEST(HtmlOption, AnEarlierPageStaysUnlessANewOneIsWhole) {
+  struct Case {
+    const char* name;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"full disk", "ln -s /dev/full PUNLIST; \"$FORT2PLI\" --html deck.f > listing"},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      // (the sanitizers need more address space than the limit leaves)
+      {"no stack", "ulimit -v 50000; ulimit -s 256; \"$FORT2PLI\" --html deck.f > listing"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "deck.f", subroutines(3000));
+    write_file(dir.path() / "report.html", "earlier");
+    std::string before = names_in(dir.path());
+    EXPECT_EQ(run_script(dir.str(), c.script).status, 1);
+    EXPECT_EQ(read_file(dir.path() / "report.html"), "earlier");
+    std::string after = names_in(dir.path());
+    for (const char* made : {"DECLIST ", "PRGLIST ", "PUNLIST ", "listing "})
+      if (std::size_t at = after.find(made); at != std::string::npos) after.erase(at, strlen(made));
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Two runs that write one page at once each leave a whole page: the page of the run that ends
+// last, not the one's bytes inside the other's (or a hole of NUL bytes where one was cut).
+TEST(HtmlOption, TwoRunsWritingOnePageLeaveAWholePage) {
+  const std::string long_deck = subroutines(3000), short_deck = subroutines(2);
+  TempDir dir;
+  for (const char* folder : {"long", "short", "alone"}) fs::create_directory(dir.path() / folder);
+  write_file(dir.path() / "alone" / "deck", long_deck);
+  ASSERT_EQ(run_command((dir.path() / "alone").string(), "--html deck", "").status, 0);
+  std::optional<std::string> whole = read_file(dir.path() / "alone" / "report.html");
+  ASSERT_TRUE(whole.has_value());
+  // The long run has written a good part of its page when the short one begins and ends.
+  Fifo deck(dir.path() / "long" / "deck");
+  Child run((dir.path() / "long").string(), {"--html=../page.html", "deck"}, "", "", "");
+  deck.open();
+  deck.write(long_deck.substr(0, long_deck.size() / 2));
+  ASSERT_TRUE(deck.wait_until_read(run.pid()));
+  write_file(dir.path() / "short" / "deck", short_deck);
+  EXPECT_EQ(run_command((dir.path() / "short").string(), "--html=../page.html deck", "").status, 0);
+  deck.write(long_deck.substr(long_deck.size() / 2));
+  deck.close();
+  EXPECT_EQ(run.wait(), 0);
+  std::optional<std::string> page = read_file(dir.path() / "page.html");
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->find('\0'), std::string::npos);
+  EXPECT_TRUE(page == whole);
 }
 
 // With more than one core the page is written by a thread of its own, on one core by the
@@ -261,16 +371,62 @@ TEST(HtmlPageFile, HoldsWhatWasWrittenAndNoRoomPastIt) {
   device.take(piece);
   device.close();
 
+  // A fault throws nothing: it is kept, and the rest of the page is dropped.
   report::PageFile full("/dev/full");
   full.open();
-  EXPECT_THROW(full.take(piece), EnvError);
+  full.take(piece);
+  EXPECT_TRUE(full.failed());
+  full.take(piece);
+  full.close();
+  EXPECT_EQ(full.fault(), "/dev/full: No space left on device");
   report::PageFile nowhere("/nonexistent-folder/report.html");
-  try {
-    nowhere.open();
-    FAIL() << "no fault";
-  } catch (const EnvError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/report.html"), std::string::npos);
+  nowhere.open();
+  EXPECT_TRUE(nowhere.failed());
+  EXPECT_EQ(nowhere.fault(), "/nonexistent-folder/report.html: No such file or directory");
+}
+
+// An earlier page is replaced only by a whole one: the new page is written beside it and takes
+// its place when closed, through its links and with its permissions; a page abandoned or one
+// that failed leaves the earlier page and no file of its own.
+TEST(HtmlPageFile, ReplacesAnEarlierPageOnlyOnceWhole) {
+  TempDir dir;
+  fs::path earlier = dir.path() / "pages" / "report.html";
+  fs::create_directory(dir.path() / "pages");
+  fs::create_symlink("pages/report.html", dir.path() / "link.html");
+  write_file(earlier, "earlier");
+  ASSERT_EQ(::chmod(earlier.c_str(), 0640), 0);
+  const std::string link = (dir.path() / "link.html").string();
+  {
+    report::PageFile abandoned(link);
+    abandoned.open();
+    abandoned.take("new");
+    EXPECT_EQ(read_file(earlier), "earlier") << "while it is written";
+    abandoned.abandon();
   }
+  EXPECT_EQ(names_in(dir.path() / "pages"), "report.html ");
+  {
+    report::PageFile failed(link);
+    failed.open();
+    failed.take("new");
+    fs::rename(earlier, dir.path() / "kept");
+    fs::create_directory(earlier);  // in the way of the rename
+    failed.close();
+    EXPECT_EQ(failed.fault(), link + ": Is a directory");
+    fs::remove(earlier);
+    fs::rename(dir.path() / "kept", earlier);
+  }
+  EXPECT_EQ(names_in(dir.path() / "pages"), "report.html ");
+  report::PageFile whole(link);
+  whole.open();
+  whole.take("new page");
+  whole.close();
+  EXPECT_EQ(whole.fault(), "");
+  EXPECT_EQ(read_file(earlier), "new page");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(names_in(dir.path() / "pages"), "report.html ");
+  struct stat st;
+  ASSERT_EQ(::stat(earlier.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // SIGINT, SIGTERM and SIGHUP, sent to a real run whose deck comes through a FIFO that the test
 // keeps open: the run stops while it waits for the next card, keeps the units completed, writes
-// the messages it holds and one line more, and exits with 128 + the signal's number.
+// the messages it holds and one line more, and exits with 128 + the signal's number. The same
+// for a run that waits for a file's other end, or for a report page's reader that takes nothing.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,6 +105,126 @@ TEST(Interrupt, ABatchStopsTheDeckInProgressAndBeginsNoOther) {
   }
   EXPECT_EQ(read_file(dir.path() / "out" / "a" / "LISTING"), a.out);
   EXPECT_FALSE(fs::exists(dir.path() / "out" / "c"));
+}
+
+// Long enough for a run under the sanitizers to stop; a run that does not is ended by the test.
+constexpr std::chrono::seconds kStopsWithin{20};
+
+// A run that waits to open its deck (a FIFO without a writer) or its page (a FIFO without a
+// reader) is stopped there, having translated nothing, and an earlier PUNLIST is left as it was;
+// an interrupted batch does not wait for the reader of its index.
+TEST(Interrupt, ARunWaitingToOpenAFileStops) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"waiting.f"}, "fort2pli: interrupted; no unit was completed\n"},
+      {{"--html=waiting.f", "deck.f"}, "fort2pli: interrupted; no unit was completed\n"},
+      {{"-j", "1", "-C", "out", "--html", "waiting.f", "deck.f"},
+       "fort2pli: interrupted; no unit was completed\n"
+       "fort2pli: out/index.html: not written: the run was interrupted before it was opened\n"
+       "fort2pli: waiting.f: 0 units, 0 diagnostics, interrupted\n"
+       "fort2pli: deck.f: not translated (interrupted)\n"
+       "fort2pli: interrupted: 2 decks (1 not translated), 0 units, 0 cards, 0 diagnostics, "},
+  };
+  // A signal that comes before the wait has begun stops the run as well: it is looked for first.
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args.front());
+    TempDir dir;
+    write_file(dir.path() / "deck.f", kCompleted);
+    write_file(dir.path() / "PUNLIST", "earlier");
+    Fifo waiting(dir.path() / "waiting.f");  // never opened by the test
+    fs::create_directory(dir.path() / "out");
+    Fifo index(dir.path() / "out" / "index.html");  // nor this
+    Child run(dir.str(), args, "", "", (dir.path() / "err").string());
+    ASSERT_TRUE(wait_until_asleep(run.pid()));
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.wait_for(kStopsWithin), 128 + SIGTERM);
+    EXPECT_EQ(read_file(dir.path() / "err").value_or("").substr(0, err.size()), err);
+    EXPECT_EQ(read_file(dir.path() / "PUNLIST"), "earlier");
+  }
+}
+
+// The page goes to a FIFO whose reader takes a megabyte and then no more: the page's writer
+// waits, and so does the translation, with the page's thread (many cores) or in its own write
+// (one core). One signal stops the run all the same: the page is cut short, and PUNLIST holds
+// the units completed, whole.
+TEST(Interrupt, OneSignalStopsARunWhosePageReaderTakesNoMore) {
+  std::optional<int> core = core_for_taskset();
+  for (bool one_core : {false, true}) {
+    if (one_core && !core) continue;
+    SCOPED_TRACE(one_core ? "one core" : "many cores");
+    TempDir dir;
+    write_file(dir.path() / "deck.f", subroutines(30000));
+    Fifo page(dir.path() / "page.html");
+    std::vector<std::string> args{"--html=page.html", "deck.f"};
+    if (one_core) args.insert(args.begin(), {"-c", std::to_string(*core), binary()});
+    Child run(dir.str(), args, "", (dir.path() / "listing").string(),
+              (dir.path() / "err").string(), one_core ? "taskset" : "");
+    int reader = ::open((dir.path() / "page.html").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    char buffer[1 << 16];
+    for (std::size_t taken = 0; taken < (1u << 20);) {
+      ssize_t n = ::read(reader, buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      taken += static_cast<std::size_t>(n);
+    }
+    ASSERT_TRUE(wait_until_asleep(run.pid()));
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.wait_for(kStopsWithin), 128 + SIGTERM);
+    ::close(reader);
+    std::string err = read_file(dir.path() / "err").value_or("");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        err, m,
+        std::regex("fort2pli: page.html: cut short: the run was interrupted while the page's "
+                   "reader took no more\n"
+                   "fort2pli: interrupted; PUNLIST holds the ([0-9]+) units completed\n")))
+        << err;
+    TempDir whole;
+    ASSERT_EQ(run_command(whole.str(), "", subroutines(std::stoi(m[1]))).status, 0);
+    EXPECT_TRUE(read_file(dir.path() / "PUNLIST") == read_file(whole.path() / "PUNLIST"));
+  }
+}
+
+// PUNLIST is a FIFO: without a reader its open waits, with a reader that takes a little and
+// then no more its write waits. One signal stops the run all the same, with its exit status.
+TEST(Interrupt, OneSignalStopsARunWhosePunlistWaits) {
+  for (bool with_reader : {false, true}) {
+    SCOPED_TRACE(with_reader ? "a reader that takes no more" : "no reader");
+    TempDir dir;
+    write_file(dir.path() / "deck.f", subroutines(30000));
+    Fifo punlist(dir.path() / "PUNLIST");
+    Child run(dir.str(), {"deck.f"}, "", (dir.path() / "listing").string(),
+              (dir.path() / "err").string());
+    int reader = -1;
+    if (with_reader) {
+      reader = ::open((dir.path() / "PUNLIST").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      char buffer[1 << 12];
+      ASSERT_GT(::read(reader, buffer, sizeof buffer), 0);
+    }
+    ASSERT_TRUE(wait_until_asleep(run.pid()));
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.wait_for(kStopsWithin), 128 + SIGTERM);
+    if (reader >= 0) ::close(reader);
+    EXPECT_NE(read_file(dir.path() / "err").value_or("").find("fort2pli: interrupted"),
+              std::string::npos);
+  }
+}
+
+// A page is a page also when the run was stopped: it takes the place of the earlier one, whole.
+TEST(Interrupt, AStoppedRunsPageReplacesTheEarlierOne) {
+  TempDir dir;
+  write_file(dir.path() / "report.html", "earlier");
+  Fifo deck(dir.path() / "deck");
+  Child run(dir.str(), {"--html", "deck"}, "", "", "");
+  deck.open();
+  deck.write(kCompleted + kBegun);
+  ASSERT_TRUE(deck.wait_until_read(run.pid()));
+  kill(run.pid(), SIGINT);
+  EXPECT_EQ(run.wait_for(kStopsWithin), 128 + SIGINT);
+  std::string page = read_file(dir.path() / "report.html").value_or("");
+  EXPECT_NE(page.find("Unit 2: S"), std::string::npos);
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+  EXPECT_EQ(names_in(dir.path()), "DECLIST PRGLIST PUNLIST deck report.html ");
 }
 
 }  // namespace

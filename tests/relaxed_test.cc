@@ -508,18 +508,11 @@ TEST(Relaxed, CardsReadAheadOrNotWhereverTheDeckIsCut) {
       with_controls.push_back(lines({stmt("X = 1"), next, stmt("Z = 3")}));
     }
   }
-  constexpr std::size_t kFirstRead = 1 << 16;
   fs::path dir = fs::temp_directory_path() / ("fort2pli_cut_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   for (const std::string& run : with_controls) {
     for (std::size_t cut = 0; cut <= run.size(); ++cut) {
-      // Filler cards up to the cut, the last of them sized to land it.
-      std::string deck;
-      const std::string filler = stmt("F = 1") + "\n";
-      while (deck.size() + filler.size() + 12 <= kFirstRead - cut) deck += filler;
-      deck += stmt("G = " + std::string(kFirstRead - cut - deck.size() - 11, '9')) + "\n";
-      ASSERT_EQ(deck.size(), kFirstRead - cut);
-      deck += run;
+      std::string deck = cut_by_first_read(run, cut);
       write_file(dir / "deck", deck);
       DeckFile file((dir / "deck").string());
       DeckReader from_file(file.fd(), "deck");

@@ -602,8 +602,8 @@ TEST(ReportPage, AnInterruptedPageSaysWhereItStopped) {
     options.stop = &stop;
     DeckTotals totals;
     std::string path = (dir.path() / "report.html").string();
-    Translation run =
-        run_translation_with_page(cards, nullptr, listing_out, messages_out, options, path, totals);
+    Translation run = run_translation_with_page(cards, nullptr, listing_out, messages_out,
+                                                options, {path, "deck"}, totals);
     ASSERT_EQ(run.fault, "");
     EXPECT_EQ(run.stats.stopped_by, SIGINT);
     std::string page = testing::read_file(path).value_or("");

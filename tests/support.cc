@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -32,6 +33,16 @@ TempDir::~TempDir() {
   std::error_code ignored;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
+}
+
+std::string cut_by_first_read(std::string_view run, std::size_t cut) {
+  constexpr std::size_t kFirstRead = 1 << 16;
+  const std::string filler = "      F = 1\n";
+  std::string deck;
+  while (deck.size() + filler.size() + 12 <= kFirstRead - cut) deck += filler;
+  deck += "      G = " + std::string(kFirstRead - cut - deck.size() - 11, '9') + "\n";
+  if (deck.size() != kFirstRead - cut) throw std::logic_error("cut_by_first_read: no such cut");
+  return deck.append(run);
 }
 
 std::size_t occurrences(std::string_view text, std::string_view what) {
@@ -157,6 +168,24 @@ std::string program(const std::vector<std::string_view>& cards) {
   return deck;
 }
 
+std::string subroutines(int units) {
+  std::string deck;
+  for (int i = 0; i < units; ++i)
+    deck += "      SUBROUTINE S" + std::to_string(i) + "(A)\n      A = A + " + std::to_string(i) +
+            "\n      X = A * 2\n      END\n\n";
+  return deck;
+}
+
+std::optional<int> core_for_taskset() {
+  cpu_set_t cores;
+  if (shell_status(".", "taskset -pc $$ >/dev/null 2>&1") != 0 ||
+      sched_getaffinity(0, sizeof cores, &cores) != 0)
+    return std::nullopt;
+  int core = 0;
+  while (core < CPU_SETSIZE && !CPU_ISSET(core, &cores)) ++core;
+  return core;
+}
+
 long status_kilobytes(std::string_view field) {
   std::string status = read_file("/proc/self/status").value_or("");
   std::size_t at = status.find(std::string(field) + ":");
@@ -223,8 +252,8 @@ Command run_script(const std::string& dir, const std::string& script) {
 }
 
 Child::Child(const std::string& dir, const std::vector<std::string>& args, const std::string& in,
-             const std::string& out, const std::string& err) {
-  std::string bin = binary();
+             const std::string& out, const std::string& err, const std::string& program) {
+  std::string bin = program.empty() ? binary() : program;
   std::vector<char*> argv{bin.data()};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -239,7 +268,7 @@ Child::Child(const std::string& dir, const std::vector<std::string>& args, const
     if (opened < 0 || dup2(opened, fd) < 0) _exit(126);
     if (opened != fd) ::close(opened);
   }
-  execv(bin.c_str(), argv.data());
+  execvp(bin.c_str(), argv.data());
   _exit(127);
 }
 
@@ -254,6 +283,26 @@ int Child::wait() {
   if (waitpid(pid_, &status, 0) != pid_) return -1000;
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+namespace {
+
+// Whether the child `pid` has ended; it is left to be waited for.
+bool has_ended(pid_t pid) {
+  siginfo_t ended{};
+  return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         ended.si_pid == pid;
+}
+
+}  // namespace
+
+std::optional<int> Child::wait_for(std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    if (has_ended(pid_)) return wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // only paces the looking
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
 }
 
 Fifo::Fifo(fs::path path) : path_(std::move(path)) {
@@ -296,19 +345,28 @@ bool all_asleep(pid_t pid) {
   return any;
 }
 
-}  // namespace
-
-bool Fifo::wait_until_read(pid_t pid) {
+// Waits until `done` holds while the process `pid` lives; false when it ended first.
+template <typename Done>
+bool wait_while_alive(pid_t pid, Done done) {
   for (;;) {
-    int unread = 0;
-    if (ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0 && all_asleep(pid)) return true;
-    siginfo_t ended{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        ended.si_pid == pid)
-      return false;
+    if (done()) return true;
+    if (has_ended(pid)) return false;
     // Only paces the looking: the outcome does not depend on how long this takes.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+}  // namespace
+
+bool Fifo::wait_until_read(pid_t pid) {
+  return wait_while_alive(pid, [&] {
+    int unread = 0;
+    return ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0 && all_asleep(pid);
+  });
+}
+
+bool wait_until_asleep(pid_t pid) {
+  return wait_while_alive(pid, [&] { return all_asleep(pid); });
 }
 
 }  // namespace fort2pli::testing

@@ -3,6 +3,7 @@
 // them too.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -55,10 +56,20 @@ std::string punlist_of(std::string_view deck);
 // first unit of `deck`: what lies between the procedure header and the declarations, and the
 // closing " END;".
 std::string body_of(std::string_view deck);
+// Statement cards of `cut` bytes fewer than the deck reader's first read from a file (64 KiB),
+// the last of them sized to land it, and `run` after them: read from a file, the deck reader
+// then holds just the first `cut` bytes of the run in memory.
+std::string cut_by_first_read(std::string_view run, std::size_t cut);
 // A deck of one main program made of the given cards, its END card and a separator. A card is
 // a statement put in columns 7 and on, unless it begins with a blank or a digit or is a comment
 // ("C" alone or "C " and text): those are used as the whole card.
 std::string program(const std::vector<std::string_view>& cards);
+
+// A deck of `units` subroutines of four cards and a separator card each, without diagnostics:
+// a page of megabytes for a few thousand.
+std::string subroutines(int units);
+// The first core this process may run on, when taskset is there to keep a run on it alone.
+std::optional<int> core_for_taskset();
 
 // How often `what` stands in `text`, counted from every position (so "aa" twice in "aaa").
 std::size_t occurrences(std::string_view text, std::string_view what);
@@ -93,17 +104,20 @@ Command run_command(const std::string& dir, const std::string& args, std::string
 Command run_script(const std::string& dir, const std::string& script);
 
 // The fort2pli command started in `dir` with `args`, its standard input, output and error
-// opened on the given paths (empty: /dev/null). Opening a FIFO, it waits for a writer.
+// opened on the given paths (empty: /dev/null). Opening a FIFO, it waits for a writer. With
+// `program` (found on PATH), that is started with `args` instead, to start fort2pli in its turn.
 class Child {
  public:
   Child(const std::string& dir, const std::vector<std::string>& args, const std::string& in,
-        const std::string& out, const std::string& err);
+        const std::string& out, const std::string& err, const std::string& program = {});
   ~Child();  // ends a child nobody waited for
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   pid_t pid() const { return pid_; }
   // Its exit status, or minus the signal that ended it.
   int wait();
+  // The same, or nothing when it has not ended within `limit` (it is ended with the object).
+  std::optional<int> wait_for(std::chrono::milliseconds limit);
 
  private:
   pid_t pid_ = -1;
@@ -126,6 +140,10 @@ class Fifo {
   std::filesystem::path path_;
   int fd_ = -1;
 };
+
+// Waits until every thread of the process `pid` sleeps, as one blocked in a call does (the open
+// of a FIFO without its other end, a write that nobody reads). False when it ended instead.
+bool wait_until_asleep(pid_t pid);
 
 // A field of /proc/self/status in kilobytes (VmRSS, VmHWM), or -1.
 long status_kilobytes(std::string_view field);

@@ -41,13 +41,13 @@ TEST(SymbolTable, EntriesKeepWhatTheStatementsSaidWithTheirCuts) {
   SymbolTable t;
   SymbolTable::Entry a = t.append("LAB1");
   a.set_dims("(" + std::string(30, '9') + ")");
-  a.set_type(" COMPLEX FLOAT BINARY AND MORE");
+  a.set_type(" COMPLEX FLOAT BINARY (53) AND MORE");
   a.set_attrs(" INITIAL ", "(#10,#20)" + std::string(600, ' '));
   t.append("LAB1").set_attrs(" EXTERNAL ");  // appended anew; the first stays the one found
   t.find_or_append("LAB1").set_dims("(2)");
   Symbol first = t[0];
   EXPECT_EQ(first.dims, "(2)") << "bounds given again replace the first";
-  EXPECT_EQ(first.type, " COMPLEX FLOAT BINARY ");
+  EXPECT_EQ(first.type, " COMPLEX FLOAT BINARY (53) AND M") << "cut to the longest type";
   EXPECT_EQ(first.attrs, " INITIAL (#10,#20)" + std::string(600, ' ')) << "attributes whole";
   EXPECT_EQ(t[1].attrs, " EXTERNAL ");
   EXPECT_EQ(t[1].type, "");

@@ -111,35 +111,51 @@ void Translator::DO_F77() {
   } else {
     FORTIDEN();
     Text<72> variable = TOKEN;
+    note_used(variable);
     SCAN(false);  // the "=", not checked
     SCAN(false);
-    Text<200> first, last, step;
-    EXPRESSION(first);
-    SCAN(false);  // the comma, not checked
-    EXPRESSION(last);
-    if (same(TOKEN, ",")) {
-      SCAN(false);
-      EXPRESSION(step);
-    } else {
-      step = "1";
-    }
-    DISK(stmt.LABEL_PREFIX, "DO ", variable, "=", first, " TO ", last, " BY ", step, ";");
+    LoopParameters p = loop_parameters();
+    DISK(stmt.LABEL_PREFIX, "DO ", variable, "=", p.first, " TO ", p.last, " BY ", p.step, ";");
   }
   unit.BLOCKS.open(terminal.empty() ? Kind::kLoop : Kind::kNumberedLoop, terminal);
   SCAN(true);
+}
+
+// e1, e2 [, e3]: expressions, the step 1 when there is none.
+Translator::LoopParameters Translator::loop_parameters() {
+  LoopParameters p;
+  EXPRESSION(p.first);
+  SCAN(false);  // the comma, not checked
+  EXPRESSION(p.last);
+  if (same(TOKEN, ",")) {
+    SCAN(false);
+    EXPRESSION(p.step);
+  } else {
+    p.step = "1";
+  }
+  return p;
 }
 
 // END DO, ENDDO: ends the innermost loop without a number; as the terminal statement of
 // numbered loops it is their CONTINUE, and its number closes them.
 void Translator::END_DO() {
   if (stmt.END_COUNT > 0)
-    DISK(stmt.LABEL_PREFIX);
+    DISK(stmt.LABEL_PREFIX, ";");
   else if (!close_through(Kind::kLoop, stmt.LABEL_PREFIX))
     ERROR("END DO WITHOUT DO");
   SCAN(true);
 }
 
+// A statement left out, or one that writes no PL/I: a logical IF still gets its unit, and a
+// label its statement, so that no GO TO names a label the PL/I lacks.
+void Translator::keep_label_and_unit() {
+  if (stmt.in_logical_if || !stmt.LABEL_PREFIX.empty()) DISK(stmt.LABEL_PREFIX, ";");
+  stmt.LABEL_PREFIX.clear();
+  stmt.in_logical_if = false;
+}
+
 bool Translator::ends_block_or_file(std::string_view rest) {
+  if (!rest.empty() && rest.front() == '_') return true;  // END_X = 1 is no END
   std::string_view next = peek_token(rest);
   return same(next, "IF") || same(next, "DO") || same(next, "FILE");
 }

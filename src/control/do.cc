@@ -41,7 +41,8 @@ void Translator::DO() {
 // CONTINUE
 void Translator::CONTINUE() {
   // After a logical IF the PL/I IF needs a statement of its own: the null statement.
-  DISK(stmt.LABEL_PREFIX, stmt.in_logical_if ? ";" : "");
+  // With FORTRAN 77 the label is on a null statement of its own: a FORMAT may follow it.
+  DISK(stmt.LABEL_PREFIX, stmt.in_logical_if || f77 ? ";" : "");
   SCAN(true);
 }
 

@@ -53,6 +53,7 @@ void Translator::ASSIGN() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN ASSIGN");
   SCAN(false);
   FORTIDEN();
+  if (f77) unit.SYMBOLS.find_or_append(TOKEN).set_type(" LABEL ");  // a label value's variable
   DISK(stmt.LABEL_PREFIX, TOKEN, "=#", number, ";");
   SCAN(true);
 }

@@ -14,6 +14,7 @@ void Translator::IF() {
     DISK(stmt.LABEL_PREFIX, "IF ", stmt.PLI_TEXT, " THEN ");
     stmt.LABEL_PREFIX.clear();  // the label belongs to the IF line only
     stmt.in_logical_if = true;
+    stmt.lines_before = lines_disked;
     STATEMENT();  // which begins the next statement, fresh
     return;
   }

@@ -8,15 +8,27 @@
 namespace fort2pli {
 
 bool SymbolTable::is_declared(std::string_view name) const {
-  return entries_.find(name) != NameTable<Stored>::kNone;
+  return find_index(name) != NameTable<Stored>::kNone;
+}
+
+const Symbol* SymbolTable::find(std::string_view name, Symbol& into) const {
+  std::size_t found = find_index(name);
+  if (found == NameTable<Stored>::kNone) return nullptr;
+  into = (*this)[found];
+  return &into;
 }
 
 SymbolTable::Entry SymbolTable::append(std::string_view name) {
-  entries_.append(name);
+  if (name.size() > LongNames::kShort && long_names_)
+    entries_.append(long_names_->key(name, true).view());
+  else
+    entries_.append(name);
   return Entry(*this, entries_.size() - 1);
 }
 
 SymbolTable::Entry SymbolTable::find_or_append(std::string_view name) {
+  if (name.size() > LongNames::kShort && long_names_) [[unlikely]]
+    return Entry(*this, entries_.find_or_append(long_names_->key(name, true).view()));
   return Entry(*this, entries_.find_or_append(name));
 }
 
@@ -93,14 +105,22 @@ void Translator::DOUBLE() {
 // a, b(d1, ...), ...: every name into the symbol table, with the given attribute
 void Translator::TYPELIST(std::string_view ATTR) {
   bool external = same(ATTR, " EXTERNAL ");
+  bool f77_entry = f77 && same(ATTR, " ENTRY ");  // EXTERNAL, which keeps a function's type
   for (;;) {
     if (TOKEN.empty() || same(TOKEN, "/")) return;
     FORTIDEN();
+    Symbol known;
+    bool typed = f77_entry && unit.SYMBOLS.find(TOKEN, known) && !known.type.empty();
     SymbolTable::Entry s = unit.SYMBOLS.find_or_append(TOKEN);
-    if (!ATTR.empty() && !external) s.set_type(ATTR);
+    if (typed)
+      s.add_flags(SymbolTable::kCalled);  // EXTERNAL of a typed function keeps its type
+    else if (!ATTR.empty() && !external)
+      s.set_type(ATTR);
     if (external) s.set_attrs(ATTR);
     SCAN(false);
-    if (same(TOKEN, "(")) {
+    if (f77 && same(TOKEN, "(")) {
+      s.set_dims(bounds_f77());
+    } else if (same(TOKEN, "(")) {
       // The bounds as written, without blanks; a list left open is closed at the statement's end.
       stmt.PLI_TEXT = "(";
       for (;;) {

@@ -4,24 +4,65 @@
 
 namespace fort2pli {
 
+// The pieces joined in `line`, sized once and the pieces moved in: the line keeps its memory
+// from one to the next.
+template <std::size_t N>
+static std::string_view joined(std::string& line, const std::string_view (&pieces)[N]) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  line.resize(size);
+  char* at = line.data();
+  for (std::string_view piece : pieces) {
+    move_bytes(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  return line;
+}
+
+// A type that RETURNS can give: not ENTRY, LABEL or FILE.
+static bool names_data_type(std::string_view type) {
+  return !type.empty() && type != " ENTRY " && type != " LABEL " && type != " FILE ";
+}
+
+// The entries that got no DECLARE leave their statements' runs.
+void Translator::map_undeclared_symbols() {
+  Records<SourceRun>& runs = source.symbols;
+  std::size_t kept = 0, entry = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    SourceRun run = runs[r];
+    std::uint32_t lines = 0;
+    for (std::uint32_t i = 0; i < run.lines; ++i, ++entry)
+      if (!(unit.SYMBOLS[entry].flags & SymbolTable::kNoDeclare)) ++lines;
+    if (lines == 0) continue;
+    run.lines = lines;
+    runs[kept++] = run;
+  }
+  runs.truncate(kept);
+}
+
 void Translator::OUTPUT() {
   SYSPRINT.new_page("PL/1 VERSION OF FORTRAN PROGRAM");
   SYSPRINT.skip(3);
   std::string line;
+  bool undeclared = false;
   for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
     Symbol s = unit.SYMBOLS[i];
-    // The line sized once and its pieces moved in: it keeps its memory from one to the next.
-    const std::string_view pieces[] = {"    DECLARE ", s.name, s.dims, s.type, s.attrs, ";"};
-    std::size_t size = 0;
-    for (std::string_view piece : pieces) size += piece.size();
-    line.resize(size);
-    char* at = line.data();
-    for (std::string_view piece : pieces) {
-      move_bytes(at, piece.data(), piece.size());
-      at += piece.size();
+    if (f77 && s.flags != 0) {
+      if (s.flags & SymbolTable::kNoDeclare) {
+        undeclared = true;
+        continue;
+      }
+      if ((s.flags & SymbolTable::kCalled) && s.dims.empty() && names_data_type(s.type)) {
+        const std::string_view pieces[] = {"    DECLARE ", s.name, " ENTRY RETURNS (",
+                                           trimmed(s.type), ")", s.attrs, ";"};
+        DECLIST.write_item(joined(line, pieces));
+        continue;
+      }
     }
-    DECLIST.write_item(line);
+    const std::string_view pieces[] = {"    DECLARE ", s.name, s.dims, s.type, s.attrs, ";"};
+    DECLIST.write_item(joined(line, pieces));
   }
+  if (observer && undeclared) map_undeclared_symbols();
   // The declarations' sources follow the headings': the symbol entries, in their order.
   if (observer)
     for (const SourceRun& run : source.symbols) source.declist.push_back(run);

@@ -34,8 +34,11 @@ void Translator::CARD() {
   card.blank = all_blank(columns);
   if (unit.first_line == 0 && !card.blank) unit.first_line = SYSIN.line_number();
 
-  SYSPRINT.new_line(card.CARD_IMAGE);
-  card.listed_line = card.image_line;
+  if (!card.held) {
+    SYSPRINT.new_line(card.CARD_IMAGE);
+    card.listed_line = card.image_line;
+  }
+  card.held = false;
   card.image_line = SYSIN.line_number();
 
   card.CARD_COL1 = columns[0];
@@ -78,8 +81,8 @@ static std::string_view comment_words(std::string_view text) {
   return text;
 }
 
-void Translator::COMMENT() {
-  stmt.WORK_TEXT.assign(card.CARD_IMAGE.view().substr(1));
+void Translator::write_comment(std::string_view image) {
+  stmt.WORK_TEXT.assign(image.substr(1));
   std::string_view text = comment_words(stmt.WORK_TEXT);
   if (text.empty()) {  // columns 2-72 all blank
     DISK("    ");

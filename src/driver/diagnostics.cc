@@ -15,10 +15,11 @@ void Translator::ERROR(std::string_view MESSAGE) {
 }
 
 void Translator::warn(long line, std::string_view message) {
-  std::string text = SYSIN.name();
+  InputPlace place = SYSIN.place_of(line);
+  std::string text(place.file);
   text += ':';
-  if (line > 0) {
-    text += std::to_string(line);
+  if (place.line > 0) {
+    text += std::to_string(place.line);
     text += ':';
   }
   text += ' ';

@@ -4,6 +4,7 @@
 namespace fort2pli {
 
 void Translator::store_folded(Text<200>& w) {
+  ++lines_disked;
   for (;;) {
     if (w.size() < 72) {
       PRGLIST.write_item(w);

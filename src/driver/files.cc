@@ -26,15 +26,21 @@ std::string path_in(std::string_view dir, std::string_view name) {
 
 // ---- DeckFile ----
 
-DeckFile::DeckFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw_env(path, errno);
-  struct stat st;
-  int err = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err != 0) {
-    ::close(fd_);
-    throw_env(path, err);
+int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop, mode_t mode) {
+  for (;;) {
+    stop_if_asked(stop);  // a stop that came before the wait began
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+DeckFile::DeckFile(const std::string& path, const StopFlag* stop, const std::string& shown) {
+  fd_ = open_unless_stopped(path, O_RDONLY, stop);
+  struct stat st;
+  int err = fd_ < 0 ? errno : ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err == 0) return;
+  if (fd_ >= 0) ::close(fd_);
+  throw_env(shown.empty() ? path : shown, err);
 }
 
 DeckFile::~DeckFile() { ::close(fd_); }
@@ -110,9 +116,11 @@ bool DeckReader::next_line(std::string_view& line, bool& overlong) {
 }
 
 void write_fully(int fd, const char* p, std::size_t left, std::string_view name,
-                 std::uint64_t& written) {
+                 std::uint64_t& written, const StopFlag* stop) {
   while (left > 0) {
-    ssize_t n = retry_on_eintr([&] { return ::write(fd, p, left); });
+    ssize_t n;
+    while ((n = ::write(fd, p, left)) < 0 && (errno == EINTR || errno == EAGAIN))
+      stop_if_asked(stop);  // EAGAIN: a stopped run's descriptor that would wait
     if (n < 0) throw_env(name, errno);
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -136,7 +144,15 @@ Output::~Output() {
 
 void Output::open_now() {
   // A FIFO opens only when it has a reader: the wait may be interrupted.
-  fd_ = retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+  // After a stop a FIFO without a reader is not waited for: the open fails at once (ENXIO).
+  // A stopped run still writes what it completed: the open is tried, but does not wait.
+  int flags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (stopped()) {
+    fd_ = retry_on_eintr([&] { return ::open(path_.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
+    if (fd_ < 0 && errno == ENXIO) stop_if_asked(stop_);
+  } else {
+    fd_ = open_unless_stopped(path_, flags, stop_);
+  }
   if (fd_ < 0) throw_env(name_, errno);
 }
 
@@ -175,7 +191,18 @@ void Output::send(const char* p, std::size_t left) {
     return;
   }
   if (fd_ < 0) open_now();
-  write_fully(fd_, p, left, name_, written_);
+  // After a stop a file of this run's whose reader takes no more is not waited for either.
+  if (owns_fd_ && stopped() && !nonblocking_) {
+    nonblocking_ = true;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  if (gave_up_) stop_if_asked(stop_);  // a write a stop gave up is not waited for again
+  try {
+    write_fully(fd_, p, left, name_, written_, stop_);
+  } catch (const Interrupted&) {
+    gave_up_ = true;
+    throw;
+  }
 }
 
 void Output::flush() {

@@ -38,18 +38,28 @@ auto retry_on_eintr(Call call) {
 }
 
 // Writes the `n` bytes at `p` to `fd`, the file `name`, adding to `written` what went out as it
-// goes: a fault throws, with what was written before it counted.
+// goes: a fault throws, with what was written before it counted. A write that a signal
+// interrupts throws Interrupted once `stop` is set (a reader that takes nothing cannot hold the
+// run), else goes on.
 void write_fully(int fd, const char* p, std::size_t n, std::string_view name,
-                 std::uint64_t& written);
+                 std::uint64_t& written, const StopFlag* stop = nullptr);
 
 // The path of the file `name` in the folder `dir` (empty: the working directory).
 std::string path_in(std::string_view dir, std::string_view name);
+
+// Opens `path` (O_CLOEXEC added) as open(2) does; an open that waits (a FIFO without its other
+// end) and is interrupted by a signal waits on, unless `stop` is set: then it throws Interrupted.
+// -1, with errno, when the file cannot be opened.
+int open_unless_stopped(const std::string& path, int flags, const StopFlag* stop,
+                        mode_t mode = 0666);
 
 // A deck file opened for reading, closed when the object goes. Throws EnvError naming the file
 // when it cannot be opened or is a directory, so that nothing is written for it.
 class DeckFile {
  public:
-  explicit DeckFile(const std::string& path);
+  // `shown`: the file's name in the message of a fault, when not its path.
+  explicit DeckFile(const std::string& path, const StopFlag* stop = nullptr,
+                    const std::string& shown = {});
   ~DeckFile();
   DeckFile(const DeckFile&) = delete;
   DeckFile& operator=(const DeckFile&) = delete;
@@ -57,6 +67,12 @@ class DeckFile {
 
  private:
   int fd_ = -1;
+};
+
+// A place of the input as messages name it: a file and a line in it.
+struct InputPlace {
+  std::string_view file;
+  long line = 0;
 };
 
 // Where the translator's cards come from: the deck itself, or a stage that rewrites it.
@@ -70,6 +86,10 @@ class LineSource {
   virtual long line_number() const = 0;
   // The deck's name in messages.
   virtual const std::string& name() const = 0;
+  // Where the card of `line` (a line_number() of this source; 0: none) stands, for messages: the
+  // deck and that line, unless the source reads other files besides the deck (the INCLUDE files
+  // of --f77). The file's name lasts as long as the source.
+  virtual InputPlace place_of(long line) const { return {name(), line}; }
   // From now on a read waiting for input that a signal interrupts throws Interrupted when
   // `stop` is set.
   virtual void stop_on(const StopFlag* stop) = 0;
@@ -91,6 +111,9 @@ class DeckReader final : public LineSource {
   void stop_on(const StopFlag* stop) override { stop_ = stop; }
   long line_number() const override { return line_number_; }
   const std::string& name() const override { return name_; }
+  // Numbers the lines on as if `n` more had been read: a stage that puts the lines of other
+  // files among the deck's (the INCLUDE files of --f77) numbers all of them in one sequence.
+  void count_lines(long n) { line_number_ += n; }
 
  private:
   friend class BufferedLines;
@@ -179,6 +202,10 @@ class Output {
   }
   void flush();
   void close();  // flushes and closes a descriptor this object opened
+  // Once `stop` is set, an open or write that waits (a FIFO without a reader, a stalled pipe)
+  // ends with Interrupted when a signal comes, instead of waiting on.
+  void stop_on(const StopFlag* stop) { stop_ = stop; }
+  bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed) != 0; }
   const std::string& name() const { return name_; }
   // Bytes handed to this output so far, and of them those written out: a fault of the file
   // loses the rest.
@@ -197,6 +224,9 @@ class Output {
   std::string name_;
   std::string* memory_ = nullptr;
   OutputSink* sink_ = nullptr;
+  const StopFlag* stop_ = nullptr;
+  bool nonblocking_ = false;  // set after a stop, on a descriptor this object opened
+  bool gave_up_ = false;      // a write waited and a stop gave it up
   std::uint64_t written_ = 0;  // bytes written out
   std::unique_ptr<char[]> buf_{new char[kBufferSize]};  // one buffer: a write is one copy
   std::size_t used_ = 0;

@@ -39,6 +39,7 @@ class Records {
   }
   void grow();  // to twice the capacity, and at least 64 records
   void clear() { size_ = 0; }  // the memory is kept
+  void truncate(std::size_t n) { size_ = n < size_ ? n : size_; }
 
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }

@@ -19,9 +19,12 @@ Translator::Translator(LineSource& deck, Output& listing, Output& messages, cons
       PRGLIST(path_in(options.dir, "PRGLIST"), &item_room, ItemRoom::kText),
       stop(options.stop),
       f77(options.f77),
+      name_classes(options.f77 ? kUpper | kDigit | kBreak : kUpper | kDigit),
       cards_read(options.cards_read),
       observer(options.observer) {
   SYSIN.stop_on(stop);
+  punlist_out.stop_on(stop);
+  if (f77) unit.SYMBOLS.tell_long_names(&f77_unit.long_names);
 }
 
 RunStats Translator::run() {
@@ -38,10 +41,15 @@ RunStats Translator::run() {
       stats_.stopped_by = stopped.cause;
       if (observer) map_unit_end(false);
     }
-    SYSPRINT.close();
-    listing_out.flush();
-    PUNLIST.close();
-    punlist_out.close();
+    // After a stop an output whose reader takes no more is left cut short: the run ends now.
+    unless_stopped([&] {
+      SYSPRINT.close();
+      listing_out.flush();
+    });
+    unless_stopped([&] {
+      PUNLIST.close();
+      punlist_out.close();
+    });
     DECLIST.finish();
     PRGLIST.finish();
   } catch (const EnvError&) {
@@ -52,14 +60,24 @@ RunStats Translator::run() {
   return stats();
 }
 
+template <typename Close>
+void Translator::unless_stopped(Close close) {
+  try {
+    close();
+  } catch (const Interrupted& stopped) {
+    if (stats_.stopped_by == 0) stats_.stopped_by = stopped.cause;
+  }
+}
+
 // The work files hold their last items in memory: a fault of another file must not take them
-// along. A fault in saving them is reported beside the first one.
+// along. A fault in saving them is reported beside the first one, as the program's own
+// messages are ("fort2pli: " before it).
 void Translator::save_work_files_after_fault() {
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     try {
       file->finish();
     } catch (const EnvError& e) {
-      messages.write(std::string(e.what()) + "\n");
+      messages.write("fort2pli: " + std::string(e.what()) + "\n");
     }
   }
 }
@@ -92,7 +110,7 @@ void Translator::report_lost_last_unit() {
   if (pending_end_line == 0) {
     if (unit.first_line > 0)
       warn(unit.first_line, "input ends inside the unit begun at line " +
-                                std::to_string(unit.first_line) +
+                                std::to_string(SYSIN.place_of(unit.first_line).line) +
                                 " (no END card); the unit is not written to PUNLIST");
     return;
   }
@@ -121,6 +139,7 @@ void Translator::reset_unit() {
   static_cast<UnitFields&>(unit) = UnitFields{};
   unit.BLOCKS.clear();
   unit.SYMBOLS.clear();
+  if (f77) reset_f77_unit();
   if (observer) source.clear();
 }
 
@@ -129,10 +148,30 @@ void Translator::reset_unit() {
 bool Translator::starts_subprogram() const {
   if (same(TOKEN, "SUBROUTINE") || same(TOKEN, "FUNCTION")) return true;
   const TypeName* type = type_named(TOKEN);
-  if (!type) return false;
+  if (!type) return f77 && f77_starts_typed_function();
   std::string_view rest = STMT_TEXT;
   std::string_view after = peek_token(rest);
   if (!type->second.empty()) after = peek_token(rest);  // the second word, not checked
+  if (f77 && same(after, "*")) after = past_length(rest);
+  return same(after, "FUNCTION");
+}
+
+// REAL*8 FUNCTION: the token after the length of `rest`, which follows its "*".
+std::string_view Translator::past_length(std::string_view& rest) {
+  std::string_view length = peek_token(rest);
+  if (same(length, "("))
+    while (!rest.empty() && !same(peek_token(rest), ")")) {
+    }
+  return peek_token(rest);
+}
+
+// BYTE FUNCTION, DOUBLEPRECISION FUNCTION, DOUBLECOMPLEX FUNCTION.
+bool Translator::f77_starts_typed_function() const {
+  if (!same(TOKEN, "BYTE") && !same(TOKEN, "DOUBLEPRECISION") && !same(TOKEN, "DOUBLECOMPLEX"))
+    return false;
+  std::string_view rest = STMT_TEXT;
+  std::string_view after = peek_token(rest);
+  if (same(after, "*")) after = past_length(rest);
   return same(after, "FUNCTION");
 }
 
@@ -147,8 +186,14 @@ void Translator::PROGRAM() {
     DECLIST.write_item(" FORT: PROCEDURE OPTIONS (MAIN);");
     if (observer) map_heading(source.declist);
   }
-  for (const Keyword* k; !is_unit_end(k = keyword_of(TOKEN), STMT_TEXT);) translate(k);
-  if (f77) close_blocks_at_unit_end();
+  for (const Keyword* k; !is_unit_end(k = statement_keyword(), STMT_TEXT);) translate(k);
+  if (f77) {
+    if (!stmt.LABEL_PREFIX.empty()) DISK(stmt.LABEL_PREFIX, ";");  // GO TO the END returns
+    close_blocks_at_unit_end();
+    // A FUNCTION's END returns its value, as its RETURN does.
+    if (unit.IN_FUNCTION) DISK("RETURN (", unit.UNIT_NAME, "#);");
+    finish_declarations();
+  }
   PRGLIST.write_item(" END;");  // bypasses the statement writer: no indentation, no label
   if (observer) {
     map_heading(source.prglist);

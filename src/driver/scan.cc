@@ -72,7 +72,12 @@ inline void Translator::read_continuation_cards() {
   try {
     for (;;) {
       CARD();
-      if (card.CARD_CONT == '0' || card.CARD_CONT == ' ' || card.CARD_COL1 == 'C') return;
+      if (card.CARD_COL1 == 'C') {
+        if (f77 && hold_comment()) continue;
+        return;
+      }
+      if (card.CARD_CONT == '0' || card.CARD_CONT == ' ') return;
+      if (f77 && f77_unit.comments_held > f77_unit.comments_listed) list_held_comments();
       STMT_TEXT += card.CARD_TEXT;
       if (observer) source.statement.last = card.image_line;
     }
@@ -85,13 +90,16 @@ inline void Translator::read_continuation_cards() {
 }
 
 void Translator::begin_statement() {
+  if (f77 && stmt.lines_before == lines_disked) keep_label_and_unit();
   for (;;) {
     close_ended_loops();
+    if (f77 && f77_unit.comments_held > 0) write_held_comments();
     if (observer) map_statement_ends();
     if (!card.CARD_AHEAD) CARD();
     fresh_statement();
+    stmt.lines_before = lines_disked;
     STMT_TEXT = card.CARD_TEXT;
-    if (observer) map_statement_begins(card.CARD_COL1 == 'C');
+    if (observer) map_statement_begins(card.CARD_COL1 == 'C', card.image_line);
     if (card.CARD_COL1 != 'C') break;
     COMMENT();
     card.CARD_AHEAD = false;
@@ -120,13 +128,58 @@ void Translator::take_string_token() {
 }
 
 // Loops that ended at the previous statement are closed before anything else is written.
-void Translator::close_ended_loops() {
-  if (stmt.END_COUNT == 0) return;
+void Translator::close_loops_ended() {
   if (f77) return close_numbered_loops();
   for (; stmt.END_COUNT > 0; --stmt.END_COUNT) {
     DISK("END;");
     unit.BLOCKS.close_innermost();
   }
+}
+
+// FORTRAN 77 lets comment cards stand among a statement's cards: one is held, and written
+// after the statement, unless the statement is the unit's END (whose next card is discarded)
+// or too many are held already.
+bool Translator::hold_comment() {
+  constexpr std::size_t kHeldMost = 256;
+  std::string_view first = STMT_TEXT.view().substr(0, Text<66>::capacity);
+  if (f77_unit.comments_held == kHeldMost || is_unit_end(keyword_of(peek_token(first)), first))
+    return false;
+  long line = card.image_line;
+  f77_unit.held_comments.append(reinterpret_cast<const char*>(&line), sizeof line);
+  f77_unit.held_comments.append(card.CARD_IMAGE.view());
+  f77_unit.held_comments.append(72 - card.CARD_IMAGE.size(), ' ');
+  ++f77_unit.comments_held;
+  card.held = true;  // listed once it is known where the statement ends
+  return true;
+}
+
+// The comments held but not listed, in the listing where they stand: before the continuation
+// card that follows them, or after the statement's diagnostics when none follows.
+void Translator::list_held_comments() {
+  constexpr std::size_t kEach = sizeof(long) + 72;
+  std::string_view held = f77_unit.held_comments;
+  for (std::size_t i = f77_unit.comments_listed; i < f77_unit.comments_held; ++i) {
+    std::memcpy(&card.listed_line, held.data() + i * kEach, sizeof(long));
+    SYSPRINT.new_line(held.substr(i * kEach + sizeof(long), 72));
+  }
+  f77_unit.comments_listed = f77_unit.comments_held;
+}
+
+void Translator::write_held_comments() {
+  list_held_comments();
+  constexpr std::size_t kEach = sizeof(long) + 72;
+  std::string_view held = f77_unit.held_comments;
+  for (std::size_t at = 0; at + kEach <= held.size(); at += kEach) {
+    long line;
+    std::memcpy(&line, held.data() + at, sizeof line);
+    if (observer) {
+      map_statement_ends();
+      map_statement_begins(true, line);
+    }
+    write_comment(held.substr(at + sizeof line, 72));
+  }
+  f77_unit.held_comments.clear();
+  f77_unit.comments_held = f77_unit.comments_listed = 0;
 }
 
 void Translator::GIVE_BACK() {

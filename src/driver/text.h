@@ -220,9 +220,13 @@ class WordIndex {
   static constexpr std::size_t kLongest = 16;
 
   template <typename Table, typename WordOf>
-  WordIndex(const Table& table, WordOf word_of) {
+  WordIndex(const Table& table, WordOf word_of) : WordIndex(table, std::extent_v<Table>, word_of) {
     static_assert(std::extent_v<Table> <= 64, "one bit a word");
-    for (std::size_t i = 0; i < std::extent_v<Table>; ++i) {
+  }
+  // The first `n` words of `table`, at most 64.
+  template <typename Table, typename WordOf>
+  WordIndex(const Table& table, std::size_t n, WordOf word_of) {
+    for (std::size_t i = 0; i < n && i < 64; ++i) {
       std::string_view word = word_of(table[i]);
       by_length_[word.size()] |= std::uint64_t{1} << i;
       by_first_[static_cast<unsigned char>(word[0])] |= std::uint64_t{1} << i;
@@ -245,13 +249,14 @@ class WordIndex {
 };
 
 // The classes of characters the scanner tells apart, one table lookup a character.
-enum CharClass : unsigned char { kOther = 0, kBlank = 1, kDigit = 2, kUpper = 4 };
+enum CharClass : unsigned char { kOther = 0, kBlank = 1, kDigit = 2, kUpper = 4, kBreak = 8 };
 inline constexpr struct CharClasses {
   unsigned char of[256] = {};
   constexpr CharClasses() {
     of[static_cast<unsigned char>(' ')] = kBlank;
     for (char c = '0'; c <= '9'; ++c) of[static_cast<unsigned char>(c)] = kDigit;
     for (char c = 'A'; c <= 'Z'; ++c) of[static_cast<unsigned char>(c)] = kUpper;
+    of[static_cast<unsigned char>('_')] = kBreak;  // in a name of FORTRAN 77, as in PL/I
   }
 } kCharClasses;
 inline unsigned char char_class(char c) { return kCharClasses.of[static_cast<unsigned char>(c)]; }

@@ -64,15 +64,24 @@ class Translator {
   // ---- Driver ----
   void PROGRAM();                      // one program unit, from its first card to OUTPUT
   bool starts_subprogram() const;      // the current statement begins a SUBROUTINE or FUNCTION
+  bool f77_starts_typed_function() const;  // BYTE FUNCTION and the like
+  static std::string_view past_length(std::string_view& rest);
   void reset_unit();                   // a fresh unit: its state, statement and look-ahead
   void report_lost_last_unit();        // why the unit the input ended in is not written
   void report_no_unit();               // that an earlier run's PUNLIST is left as it was
   void unit_written();                 // the unit's text is complete in PUNLIST's output
   long units_written_out() const;      // units whose text has reached the file
   void save_work_files_after_fault();  // the work files' last items, after another file failed
+  template <typename Close>
+  void unless_stopped(Close close);    // a close that a stop cuts short is given up
   void CARD();                         // reads the next card into `card`, listing the one before
   void discard_look_ahead();           // forgets the card read ahead, warning if it held text
-  void COMMENT();                      // a comment card as a PL/I comment line
+  void COMMENT() { write_comment(card.CARD_IMAGE); }  // a comment card as a PL/I comment line
+  void write_comment(std::string_view image);
+  // FORTRAN 77: a comment card among a statement's cards, kept until the statement is written.
+  bool hold_comment();
+  void list_held_comments();
+  void write_held_comments();
   // The next token, after assembling a statement if asked. In line: most calls only hand out
   // the next token, and beginning a statement is a function of its own, which reads no token.
   void SCAN(bool NEW_STATEMENT) {
@@ -92,18 +101,32 @@ class Translator {
     void (*translate)(Translator&);  // null for END, which ends the unit instead
   };
   static const Keyword kKeywords[];    // the statement keywords, END first
-  static const Keyword kF77Keywords[];  // with Options::f77, looked for first
-  static const Keyword* f77_keyword_of(std::string_view token);
+  static const Keyword kF77Keywords[];  // with Options::f77, in place of those of FORTRAN IV
+  struct F77Keywords;
+  static bool assigns_to_first_name(std::string_view rest);
   static const Keyword* keyword_of(std::string_view token);  // null: no statement keyword
-  static bool ends_unit(const Keyword* keyword) { return keyword == &kKeywords[0]; }  // END
+  // END, the one keyword without a translation of its own.
+  static bool ends_unit(const Keyword* keyword) { return keyword && !keyword->translate; }
+  // The keyword the current statement begins with; null for an assignment.
+  const Keyword* statement_keyword() const {
+    return f77 ? f77_statement_keyword() : keyword_of(TOKEN);
+  }
+  const Keyword* f77_statement_keyword() const;
   // Whether the statement that begins with `first`, `rest` after it, is the unit's END: in
   // FORTRAN 77 not END IF, END DO or END FILE.
   bool is_unit_end(const Keyword* first, std::string_view rest) const {
     return ends_unit(first) && (!f77 || !ends_block_or_file(rest));
   }
   static bool ends_block_or_file(std::string_view rest);
-  void translate(const Keyword* keyword);  // the statement that begins with `keyword`
-  void STATEMENT() { translate(keyword_of(TOKEN)); }  // classifies it by its first token
+  void translate(const Keyword* keyword) {  // the statement that begins with `keyword`
+    if (keyword && keyword->translate)
+      keyword->translate(*this);
+    else if (keyword && f77)
+      END_F77();  // END IF, END DO, END FILE
+    else
+      ASSIGNMENT();  // END too, after a logical IF: not the unit's END there
+  }
+  void STATEMENT() { translate(statement_keyword()); }  // classifies it by its first token
   template <typename... Pieces>
   void DISK(const Pieces&... LINE) {   // writes an executable line, indented and folded
     Text<200> line = join<200>(unit.BLOCKS.indent(), LINE...);  // the pieces cut as their whole would be
@@ -111,13 +134,15 @@ class Translator {
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
+  void map_undeclared_symbols();
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
   // ---- Source map: called only when there is an observer ----
-  void map_statement_begins(bool comment) {  // the card just read begins a statement or comment
-    if (source.unit_first == 0) source.unit_first = card.image_line;
-    source.statement = {card.image_line, card.image_line};
+  // The card just read, on input line `line`, begins a statement or comment.
+  void map_statement_begins(bool comment, long line) {
+    if (source.unit_first == 0) source.unit_first = line;
+    source.statement = {line, line};
     source.comment = comment;
     source.statement_items = 0;
     source.symbols_before = unit.SYMBOLS.size();
@@ -157,19 +182,26 @@ class Translator {
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
   // Completes TOKEN with the letters and digits after it. In line: most names have none.
   void FORTIDEN() {
-    if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & (kUpper | kDigit))) complete_name();
+    if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & name_classes)) complete_name();
   }
   // FORTIDEN when a letter or digit follows TOKEN: in line too, as declarations meet it for
   // almost every name.
   void complete_name() {
     std::string_view rest = STMT_TEXT;
     std::size_t n = 1;
-    while (n < rest.size() && (char_class(rest[n]) & (kUpper | kDigit))) ++n;
+    while (n < rest.size() && (char_class(rest[n]) & name_classes)) ++n;
     TOKEN += rest.substr(0, n);  // characters past the 72nd are dropped
     STMT_TEXT.remove_prefix(n);
   }
   void VARIABLE(bool TARGET);          // a name or reference into VAR_TEXT
-  void REFERENCE(const PliOut& out, bool TARGET);  // a name or reference appended to `out`
+  void REFERENCE(const PliOut& out, bool TARGET) {  // a name or reference appended to `out`
+    if (f77)
+      reference<true>(out, TARGET);
+    else
+      reference<false>(out, TARGET);
+  }
+  template <bool kF77>
+  void reference(const PliOut& out, bool TARGET);
   void statement_function(std::string_view name);  // a statement function definition
   void ASSIGNMENT();                   // v = e, and every statement without a keyword
 
@@ -179,7 +211,10 @@ class Translator {
   void complete_parameter();           // a DO parameter: a number, or a name completed
   void CONTINUE();                     // CONTINUE
   // ---- FORTRAN 77 blocks (with Options::f77) ----
-  void close_ended_loops();            // the loops the statement before ended, before the next
+  void close_ended_loops() {           // the loops the statement before ended, before the next
+    if (stmt.END_COUNT > 0) close_loops_ended();
+  }
+  void close_loops_ended();
   void close_numbered_loops();         // as FORTRAN 77 nests them, inner blocks first
   bool opens_block_if() const;         // after IF (e): THEN, and nothing else
   // IF (e) THEN or ELSE IF (e) THEN, its condition in PLI_TEXT: a group opens.
@@ -187,6 +222,10 @@ class Translator {
   void ELSE();                         // ELSE, ELSE IF (e) THEN
   void END_IF();                       // END IF
   void DO_F77();                       // DO [n[,]] v = e1, e2 [, e3], DO [n[,]] WHILE (e)
+  struct LoopParameters {
+    Text<200> first, last, step;
+  };
+  LoopParameters loop_parameters();    // FORTRAN 77: e1, e2 [, e3] of a DO or an implied DO
   void END_DO();                       // END DO
   void END_F77();                      // END IF, END DO or END FILE u; END after a logical IF
   // Closes the blocks inside the innermost `kind` (reported as improperly nested), then that
@@ -194,6 +233,7 @@ class Translator {
   bool close_through(BlockStack::Kind kind, std::string_view label);
   bool close_through_if_group(std::string_view label);  // the innermost IF or ELSE group
   void close_blocks_at_unit_end();     // every block still open at END, reported
+  void keep_label_and_unit();          // a statement that wrote nothing keeps its label, its IF
   void IF();                           // IF (e) n1, n2, n3 and IF (e) statement
   void GO();                           // GO TO n, GO TO (n1, ...), v and GO TO v
   void ASSIGN();                       // ASSIGN n TO v
@@ -226,10 +266,17 @@ class Translator {
   void LIST();                         // an I/O list into WORK_TEXT
   void ELEMENT();                      // one item of an I/O list
   void IMPDO();                        // an implied DO group (list, v = e1, e2 [, e3])
+  void implied_do_parameters(std::string_view variable);  // FORTRAN 77: e1, e2 [, e3])
   void FORMAT();                       // n FORMAT (descriptors)
   void FMTLIST();                      // the descriptors of a FORMAT into WORK_TEXT
   void REWIND();                       // REWIND u and ENDFILE u
   void BACKSPACE();                    // BACKSPACE u: reported
+  // ---- FORTRAN 77 input/output (with Options::f77) ----
+  void READWRITE_F77(std::string_view verb);  // READ (cilist) list, WRITE (cilist) list
+  Text<12> unit_file(std::string_view verb);  // the unit at TOKEN as a PL/I file
+  void skip_control_item();
+  void CLOSE();                        // CLOSE (u), CLOSE (UNIT=u, ...)
+  void OPEN();                         // OPEN and INQUIRE: reported
 
   // ---- Per run: the files and what the run has done ----
   LineSource& SYSIN;                   // the deck
@@ -244,6 +291,8 @@ class Translator {
   RunStats stats_;                     // read through stats()
   const StopFlag* stop;                // Options::stop
   const bool f77;                      // Options::f77
+  // What a name holds after its first letter: letters and digits, and _ in FORTRAN 77.
+  const unsigned char name_classes;
   std::atomic<long>* cards_read;       // Options::cards_read
   std::vector<std::uint64_t> unit_ends;  // where units end in PUNLIST, beyond what is written
   long units_counted = 0;              // units known to be written out, and no longer in unit_ends
@@ -257,6 +306,7 @@ class Translator {
     Text<66> CARD_TEXT;                // columns 7-72
     Text<8> CARD_SEQ;                  // columns 73-80
     bool CARD_AHEAD = false;           // read ahead, not yet part of a statement
+    bool held = false;                 // a comment held among a statement's cards: listed later
     bool blank = true;                 // blank in all its columns
     long image_line = 0;               // input line of the card in CARD_IMAGE
     long listed_line = 0;              // input line of the card listed last
@@ -267,6 +317,7 @@ class Translator {
   FrontText<500> STMT_TEXT;            // what is left of the statement after TOKEN
   Token TOKEN;                         // the current token, seen in STMT_TEXT where it stood
   long pending_end_line = 0;           // line of an END card whose unit the deck's end lost
+  long lines_disked = 0;               // executable lines written so far
 
   // ---- Per statement: given fresh to each statement as it begins ----
   struct Statement {
@@ -280,6 +331,7 @@ class Translator {
     Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment
     bool in_logical_if = false;        // the statement being classified follows a logical IF
     bool STMT_FUNC_FLAG = false;       // it defines a statement function
+    long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);
   Statement stmt;
@@ -298,6 +350,61 @@ class Translator {
   };
   Unit unit;
 
+  // ---- Per unit, with Options::f77: what FORTRAN 77 declares beyond the symbol table ----
+  struct ParameterValue {
+    std::uint32_t at = 0, length = 0;  // its PL/I text in F77Unit::parameter_texts
+    bool folded = false;               // an integer constant, `number`
+    long long number = 0;
+  };
+  struct UsedName {
+    std::uint8_t how = 0;  // UsedHow
+  };
+  enum UsedHow : std::uint8_t { kUsedAsDummy = 1, kUsedCalled = 2, kUsedAsStatementFunction = 4 };
+  struct F77Fields {                   // given fresh to each unit
+    std::string_view implicit[26] = {};  // the IMPLICIT type of each first letter; empty: none
+    bool save_all = false;             // a SAVE without names
+    bool notes_names = false;          // IMPLICIT or SAVE alone: every name used is noted
+    bool header_waits = false;         // a FUNCTION header, written once its type is known
+    Text<40> header_type;              // the type its header gives, if any
+    bool statement_function_reported = false;
+    std::size_t comments_held = 0;     // comment cards among the statement's, in held_comments
+    std::string_view statement_dummies;  // while a statement function's body is read: its list
+  };
+  struct F77Unit : F77Fields {
+    Text<500> header_arguments;        // of the FUNCTION, as ARGLIST read them
+    NameTable<ParameterValue> parameters;
+    std::string parameter_texts;
+    NameTable<UsedName> used;          // every name the unit's statements use
+    LongNames long_names;              // the names past 8 characters, in every table of the unit
+    std::string held_comments;         // each: its input line, then its 72 columns
+    std::size_t comments_listed = 0;   // of those held, the ones listed already
+  };
+  F77Unit f77_unit;
+  void reset_f77_unit();
+  void TYPE_F77(TypeKind kind);        // a type statement, its lengths, or a typed FUNCTION
+  void BYTE();                         // BYTE list, INTEGER*1
+  std::string_view length_type(const TypeName& type, std::string_view plain);  // after "*"
+  void typed_names(const TypeName& type, std::string_view attribute);  // a, b*8, c(d)*4, ...
+  Text<200> bounds_f77();              // (d1, ...) with PARAMETER values folded
+  void IMPLICIT();                     // IMPLICIT type (letters), ... and IMPLICIT NONE
+  void PARAMETER();                    // PARAMETER (name = e, ...)
+  void SAVE();                         // SAVE [a, /b/, ...]
+  void INTRINSIC();                    // INTRINSIC f, ...: nothing to declare
+  void note_used(std::string_view name, std::uint8_t how = 0);
+  const ParameterValue* parameter(std::string_view name) const {
+    return f77_unit.parameters.size() == 0 ? nullptr : find_parameter(name);
+  }
+  const ParameterValue* find_parameter(std::string_view name) const;
+  std::string_view parameter_text(const ParameterValue& value) const;
+  std::string_view implicit_type(std::string_view name) const;  // differing from the default
+  std::string_view function_type();    // the FUNCTION's type: header, type statement, IMPLICIT
+  void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
+  void function_called(std::string_view name, bool declared);
+  bool two_argument_intrinsic(const PliOut& out, std::string_view name);
+  bool is_dummy(std::string_view name) const;
+  void note_arguments(std::string_view list);
+  void typed_statement_function(std::string_view name);
+  void write_function_header();
   // ---- Source map: kept only when an observer is given, for one unit at a time ----
   TranslationObserver* observer;       // null: no map is kept
   // A heading or closing line's run until the unit's end, when its source is known: the
@@ -334,6 +441,11 @@ class Translator {
   };
   SourceMap source;
 };
+
+// An attribute text without its outer blanks, as RETURNS (...) holds it.
+std::string_view trimmed(std::string_view type);
+// Whether `name` is a FORTRAN intrinsic function that PL/I has a built-in function for.
+bool is_intrinsic(std::string_view name);
 
 // The text of one token of `rest` as the scanner would deliver it, consuming it from `rest`.
 std::string_view peek_token(std::string_view& rest);

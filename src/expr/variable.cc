@@ -43,30 +43,57 @@ std::string_view pli_function_name(std::string_view name) {
 
 }  // namespace
 
+bool is_intrinsic(std::string_view name) {
+  static const WordIndex index(kIntrinsics, [](const Intrinsic& f) { return f.fortran; });
+  for (std::uint64_t set = index.candidates(name); set != 0;)
+    if (same(name, kIntrinsics[WordIndex::take_next(set)].fortran)) return true;
+  return false;
+}
+
 void Translator::VARIABLE(bool TARGET) {
   stmt.VAR_TEXT.clear();
   REFERENCE(stmt.VAR_TEXT, TARGET);
 }
 
-void Translator::REFERENCE(const PliOut& out, bool TARGET) {
+template <bool kF77>
+void Translator::reference(const PliOut& out, bool TARGET) {
   FORTIDEN();
   std::string_view written = TOKEN;  // still there after the scan, which moves no character
+  if constexpr (kF77) {
+    if (f77_unit.notes_names) note_used(written);
+  }
   SCAN(false);
   if (!same(TOKEN, "(")) {
+    if constexpr (kF77) {
+      if (const ParameterValue* value = parameter(written)) written = parameter_text(*value);
+    }
     out += written;
     return;
   }
   Text<72> name = written;  // the list may give tokens back over where it stands
 
-  bool subscripted = unit.SYMBOLS.is_declared(name);
+  // FORTRAN 77 has typed functions: only a name with bounds is an array.
+  bool declared = false;
+  bool subscripted = kF77 ? unit.SYMBOLS.has_dims(name, declared) : unit.SYMBOLS.is_declared(name);
   if (!subscripted && TARGET) {
     statement_function(name);
     return;
   }
+  if constexpr (kF77) {
+    if (!subscripted) {
+      function_called(name, declared);
+      if (!declared && two_argument_intrinsic(out, name)) return;
+    }
+  }
   bool dble = !subscripted && same(name, "DBLE");
   // The name and its list are cut at 200 characters, as the text they used to be built in.
   PliOut r = out.level();
-  r += subscripted ? std::string_view(name) : pli_function_name(name);
+  if (subscripted)
+    r += name;
+  else if (kF77 && same(name, "CONJG"))
+    r += "CONJG";  // PL/I's own name for it
+  else
+    r += pli_function_name(name);
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
@@ -75,21 +102,58 @@ void Translator::REFERENCE(const PliOut& out, bool TARGET) {
   SCAN(false);
   out += dble ? ",53)" : ")";
 }
+template void Translator::reference<true>(const PliOut& out, bool TARGET);
+template void Translator::reference<false>(const PliOut& out, bool TARGET);
+
+// FORTRAN's SIGN(A,B) (ISIGN, DSIGN) is |A| with the sign of B, B = 0 counting as positive, and
+// DIM(X,Y) (IDIM) X - Y when positive, else 0: PL/I's SIGN takes one argument and its DIM is of
+// arrays, so each is written as its value. TOKEN is the "(" of the arguments.
+bool Translator::two_argument_intrinsic(const PliOut& out, std::string_view name) {
+  bool sign = same(name, "SIGN") || same(name, "ISIGN") || same(name, "DSIGN");
+  bool dim = same(name, "DIM") || same(name, "IDIM") || same(name, "DDIM");
+  if (!sign && !dim) return false;
+  Text<200> first, second;
+  SCAN(false);
+  EXPRESSION(first);
+  if (same(TOKEN, ",")) {
+    SCAN(false);
+    EXPRESSION(second);
+  }
+  SCAN(false);  // the closing parenthesis, not checked
+  PliOut r = out.level();
+  if (sign)
+    r.append("ABS(", first, ")*SIGN(SIGN(", second, ")+0.5)");
+  else
+    r.append("MAX(", first, " - (", second, "),0)");
+  return true;
+}
 
 // A name( on the left of an assignment that is not in the symbol table defines a statement
 // function, written at once as a nested procedure. Its label, if any, is not written.
 void Translator::statement_function(std::string_view name) {
   stmt.STMT_FUNC_FLAG = true;
   ARGLIST();
-  DISK(name, ": PROCEDURE (", stmt.PLI_TEXT, ";");
+  if (f77)
+    typed_statement_function(name);
+  else
+    DISK(name, ": PROCEDURE (", stmt.PLI_TEXT, ";");
   unit.BLOCKS.open(BlockStack::Kind::kStatementFunction);
   SCAN(false);  // the "=", not checked
   SCAN(false);
+  Text<500> dummies;  // with FORTRAN 77: names of the body that are no names of the unit
+  if (f77) {
+    dummies = stmt.PLI_TEXT;
+    f77_unit.statement_dummies = dummies;
+  }
   stmt.PLI_TEXT.clear();
   EXPRESSION(stmt.PLI_TEXT);
+  f77_unit.statement_dummies = {};
   DISK("RETURN (", stmt.PLI_TEXT, ");");
   DISK("END;");
-  unit.BLOCKS.close_innermost();
+  if (f77)
+    unit.BLOCKS.close_restoring();
+  else
+    unit.BLOCKS.close_innermost();
 }
 
 }  // namespace fort2pli

@@ -82,6 +82,9 @@ void Translator::FMTLIST() {
         SCAN(false);
       } else if (same(TOKEN, "P")) {
         SCAN(false);  // a scale factor: dropped
+      } else if (f77) {
+        // PL/I (F) reads an iteration factor against its item only in parentheses.
+        stmt.WORK_TEXT.append("(", lead, ")");
       } else {
         stmt.WORK_TEXT += lead;  // a repeat count, in front of what it repeats
       }

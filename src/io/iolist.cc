@@ -46,6 +46,7 @@ void Translator::IMPDO() {
   // The item just translated is the DO variable, its comma still attached.
   Text<6> variable = stmt.VAR_TEXT.view().substr(0, stmt.VAR_TEXT.size() - 1);
   SCAN(false);
+  if (f77) return implied_do_parameters(stmt.VAR_TEXT.view().substr(0, stmt.VAR_TEXT.size() - 1));
   Text<72> start = TOKEN;
   stmt.WORK_TEXT.pop_back();  // the comma after the last member, or whatever stands there
   stmt.WORK_TEXT.append(" DO ", variable, "=", start, " TO ");
@@ -60,6 +61,15 @@ void Translator::IMPDO() {
     SCAN(false);
   }
   stmt.WORK_TEXT.append(" BY ", step, ")");
+  stmt.VAR_TEXT.clear();
+}
+
+// FORTRAN 77: the parameters of an implied DO are expressions, as a DO's are.
+void Translator::implied_do_parameters(std::string_view variable) {
+  Text<72> name = variable;
+  LoopParameters p = loop_parameters();
+  stmt.WORK_TEXT.pop_back();  // the comma after the last member, or whatever stands there
+  stmt.WORK_TEXT.append(" DO ", name, "=", p.first, " TO ", p.last, " BY ", p.step, ")");
   stmt.VAR_TEXT.clear();
 }
 

@@ -20,6 +20,7 @@ void Translator::SUBROUTINE() {
   FORTIDEN();
   unit.UNIT_NAME = TOKEN;
   ARGLIST();
+  if (f77) note_arguments(stmt.PLI_TEXT);
   std::string line = " ";
   line.append(unit.UNIT_NAME).append(":PROCEDURE").append(stmt.PLI_TEXT).append(";");
   DECLIST.write_item(line);
@@ -34,6 +35,15 @@ void Translator::FUNCTION(std::string_view ATTR) {
   unit.UNIT_NAME = TOKEN;
   unit.IN_FUNCTION = true;
   ARGLIST();
+  if (f77) {
+    // The header waits for the unit's END: a later type statement or IMPLICIT may type it.
+    note_arguments(stmt.PLI_TEXT);
+    f77_unit.header_waits = true;
+    f77_unit.header_type = ATTR;
+    f77_unit.header_arguments = stmt.PLI_TEXT;
+    SCAN(true);
+    return;
+  }
   std::string line = " ";
   line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(stmt.PLI_TEXT).append(ATTR).append(";");
   DECLIST.write_item(line);
@@ -47,6 +57,15 @@ void Translator::ENTRY() {
   FORTIDEN();
   Text<6> name = TOKEN;
   ARGLIST();
+  if (f77 && unit.IN_FUNCTION) {
+    note_arguments(stmt.PLI_TEXT);
+    std::string_view type = function_type();
+    if (!type.empty()) {
+      DISK(stmt.LABEL_PREFIX, name, ": ENTRY", stmt.PLI_TEXT, " RETURNS (", trimmed(type), ");");
+      SCAN(true);
+      return;
+    }
+  }
   DISK(stmt.LABEL_PREFIX, name, ": ENTRY", stmt.PLI_TEXT, ";");
   SCAN(true);
 }

@@ -16,6 +16,7 @@
 
 #include "app/batch/message_spool.h"
 #include "app/report/index.h"
+#include "app/report/page_file.h"
 #include "app/run/deck_run.h"
 #include "app/run/dirlock.h"
 #include "app/run/file_identity.h"
@@ -46,8 +47,12 @@ struct DeckSetting {
   const DeckSet* decks;  // every deck of the batch, none of which may be written
 };
 
-// The folders of the decks, in their order. Fails on a deck without a usable name or on two
-// decks with the same name, before anything is written.
+// The name of the batch's index page, which no deck's folder may take.
+constexpr const char* kIndexPage = "index.html";
+
+// The folders of the decks, in their order. Fails on a deck without a usable name, on two
+// decks with the same name, or with the index page on a deck whose folder would be its name,
+// before anything is written.
 bool plan_folders(const BatchRequest& request, std::vector<std::string>& folders,
                   std::string& problem) {
   std::unordered_map<std::string, std::size_t> first_with;
@@ -55,13 +60,18 @@ bool plan_folders(const BatchRequest& request, std::vector<std::string>& folders
     const std::string& deck = request.decks[i];
     std::string name = deck_folder_name(deck);
     if (name.empty()) {
-      problem = "'" + deck + "' gives no folder name for its files";
+      problem = quoted_name(deck) + " gives no folder name for its files";
+      return false;
+    }
+    if (request.html && name == kIndexPage) {
+      problem = quoted_name(deck) + " would write to " + quoted_name(path_in(request.dir, name)) +
+                ", where the batch's index page goes";
       return false;
     }
     auto [at, fresh] = first_with.emplace(name, i);
     if (!fresh) {
-      problem = "'" + request.decks[at->second] + "' and '" + deck + "' would both write to '" +
-                path_in(request.dir, name) + "'";
+      problem = quoted_name(request.decks[at->second]) + " and " + quoted_name(deck) +
+                " would both write to " + quoted_name(path_in(request.dir, name));
       return false;
     }
     folders.push_back(path_in(request.dir, name));
@@ -76,7 +86,7 @@ bool make_top_dir(const std::string& dir, std::string& problem) {
   if (!ec && !std::filesystem::is_directory(dir, ec))
     ec = std::make_error_code(std::errc::not_a_directory);
   if (!ec) return true;
-  problem = dir + ": " + ec.message();
+  problem = shown(dir) + ": " + ec.message();
   return false;
 }
 
@@ -86,7 +96,7 @@ void make_folder(const std::string& folder) {
   int err = errno;
   struct stat st;
   if (err == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-  throw_env(folder, err == EEXIST ? ENOTDIR : err);
+  throw_env(shown(folder), err == EEXIST ? ENOTDIR : err);
 }
 
 // Refuses a deck whose run would write over a deck, or one file twice, as a single run would.
@@ -106,20 +116,23 @@ void translate_deck(const std::string& deck, const std::string& folder, const De
                     DeckRun& run) {
   Output messages(run.messages, "standard error");
   try {
-    DeckFile file(deck);
+    DeckFile file(deck, setting.run.stop, shown(deck));
     make_folder(folder);
     DirLock lock(folder);  // as the deck's own run in that folder would take it
     check_files(deck, folder, setting);
     Output listing(path_in(folder, "LISTING"));
+    listing.stop_on(setting.run.stop);
     RunSettings settings = setting.run;
     settings.dir = folder;
     if (setting.html) settings.page = path_in(folder, "report.html");
     Translation translation =
-        run_deck(DeckInput::descriptor(file.fd(), deck), settings, listing, messages, &run.totals);
+        run_deck(DeckInput::file(file.fd(), deck), settings, listing, messages, &run.totals);
     run.stats = translation.stats;
     run.fault = translation.fault;
   } catch (const EnvError& e) {
     run.fault = e.what();
+  } catch (const Interrupted& stopped) {
+    run.stats.stopped_by = stopped.cause;  // while the deck waited for its writer
   }
   try {
     if (!run.fault.empty()) messages.write(message_line(run.fault));
@@ -127,7 +140,7 @@ void translate_deck(const std::string& deck, const std::string& folder, const De
     if (run.fault.empty() && run.stats.lost_items)
       run.fault = "a work file could not be read back; lines were lost";
     if (run.stats.stopped_by != 0)
-      messages.write(interrupted_line(path_in(folder, "PUNLIST"), run.stats.units));
+      messages.write(interrupted_line(shown(path_in(folder, "PUNLIST")), run.stats.units));
     messages.flush();
   } catch (const EnvError&) {
     // The messages cannot be kept: the fault is in run.fault, which the report prints.
@@ -230,6 +243,8 @@ class Batch {
   void work(std::size_t worker) {
     DeckSetting setting{.run = {}, .html = request_.html, .decks = &decks_};
     setting.run.relaxed = request_.relaxed;
+    setting.run.f77 = request_.f77;
+    setting.run.include_dirs = request_.include_dirs;
     setting.run.stop = request_.stop;
     setting.run.cards_read = &live_cards_[worker].n;
     for (std::size_t i; (i = next_++) < runs_.size();) {
@@ -303,7 +318,7 @@ int write_report(const BatchRequest& request, const std::vector<DeckRun>& runs, 
     if (!r.begun) {
       ++not_begun;
       stopped_by = request.stop->load();
-      err.write(message_line(request.decks[i] + ": not translated (interrupted)"));
+      err.write(message_line(shown(request.decks[i]) + ": not translated (interrupted)"));
       continue;
     }
     if (r.stats.stopped_by != 0) stopped_by = r.stats.stopped_by;
@@ -311,7 +326,7 @@ int write_report(const BatchRequest& request, const std::vector<DeckRun>& runs, 
     cards += r.stats.cards;
     diagnostics += r.stats.diagnostics;
     if (r.stats.diagnostics == 0 && r.fault.empty() && r.stats.stopped_by == 0) continue;
-    std::string line = request.decks[i] + ": " + std::to_string(r.stats.units) + " units, " +
+    std::string line = shown(request.decks[i]) + ": " + std::to_string(r.stats.units) + " units, " +
                        std::to_string(r.stats.diagnostics) + " diagnostics";
     if (!r.fault.empty()) line += ", fault: " + r.fault;
     if (r.stats.stopped_by != 0) line += ", interrupted";
@@ -342,7 +357,7 @@ bool write_index_page(const BatchRequest& request, const std::vector<DeckRun>& r
              runs[i].totals.interrupted_at < 0)  // no page tells of it
       rows[i].fault = "interrupted";
   }
-  std::string path = path_in(request.dir, "index.html");
+  std::string path = path_in(request.dir, kIndexPage);
   RunFiles files;  // the index, too, may be no deck of the batch
   files.outputs = {{path, false}};
   files.input_fd = files.listing_fd = -1;
@@ -352,16 +367,25 @@ bool write_index_page(const BatchRequest& request, const std::vector<DeckRun>& r
     err.flush();
     return false;
   }
+  // As a deck's page: an earlier index is replaced only by a whole one.
+  report::PageFile file(path, request.stop);
   try {
-    Output out(path);
-    report::write_index(out, std::to_string(runs.size()) + " decks translated to PL/I", rows);
-    out.close();
-    return true;
-  } catch (const EnvError& e) {
-    err.write(message_line(e.what()));
+    file.open();
+  } catch (const Interrupted&) {
+    // A FIFO or a device, which may wait for its reader: not opened once the run is stopped.
+    err.write(message_line(shown(path) + ": not written: the run was interrupted before it was "
+                                         "opened"));
     err.flush();
     return false;
   }
+  Output out(file, path);
+  report::write_index(out, std::to_string(runs.size()) + " decks translated to PL/I", rows);
+  out.close();
+  file.close();
+  if (file.fault().empty()) return true;
+  err.write(message_line(file.fault()));
+  err.flush();
+  return false;
 }
 
 }  // namespace
@@ -381,6 +405,8 @@ BatchRequest batch_request(const CommandLine& command) {
   request.decks = command.decks;
   request.jobs = command.jobs;
   request.relaxed = command.relaxed;
+  request.f77 = command.f77;
+  request.include_dirs = command.include_dirs;
   if (request.jobs == 0) request.jobs = std::max(1u, std::thread::hardware_concurrency());
   request.progress = ::isatty(2) == 1;
   request.html = command.html;

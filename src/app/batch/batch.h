@@ -17,6 +17,8 @@ struct BatchRequest {
   std::vector<std::string> decks;  // in command-line order
   unsigned jobs = 1;               // decks translated at a time
   bool relaxed = false;            // each deck read through the relaxed card reader
+  bool f77 = false;                // each deck read as FORTRAN 77
+  std::vector<std::string> include_dirs;  // with f77: -I, where INCLUDE files are looked for
   bool progress = false;           // keep a progress line on `err`, rewritten in place
   bool html = false;               // write NAME/report.html for every deck and DIR/index.html
   const StopFlag* stop = nullptr;  // once set, decks in progress stop and no other deck begins

@@ -3,6 +3,7 @@
 #include "app/run/deck_run.h"
 #include "app/run/dirlock.h"
 #include "app/run/file_identity.h"
+#include "app/run/large_stack_thread.h"
 #include "app/run/messages.h"
 #include "app/run/stop_signals.h"
 #include "app/stages/relaxed.h"
@@ -14,6 +15,7 @@ const std::string_view kUsage =
     "       fort2pli [-C DIR] [-j N] [--html] DECK DECK...\n"
     "       fort2pli --relaxed [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
     "       fort2pli --relaxed --print-deck [DECK]\n"
+    "       fort2pli --f77 [-I DIR]... [-C DIR] [-j N] [--html[=FILE]] [DECK...]\n"
     "\n"
     "Translates a FORTRAN deck to PL/I. The deck is read from DECK, or from standard input\n"
     "when DECK is missing or '-'. The procedures go to PUNLIST and the work files DECLIST and\n"
@@ -40,13 +42,23 @@ const std::string_view kUsage =
     "  9 a blank separator card follows every END card\n"
     "The listing shows the rewritten cards; messages name the lines of the original deck.\n"
     "\n"
+    "With --f77, the decks are FORTRAN 77, read with the card rules of --relaxed, and the PL/I\n"
+    "is written for the PL/I (F) compiler's fifth version: block IF, ELSE IF, ELSE and END IF,\n"
+    "DO without a statement number, DO WHILE and END DO (the manual page lists every form).\n"
+    "An INCLUDE 'NAME' card becomes a comment card followed by the cards of the file NAME,\n"
+    "looked for beside the including file, then in each -I DIR; a job-control card (// in\n"
+    "columns 1-2, $ in column 1) becomes a comment card.\n"
+    "\n"
     "  -C DIR        write the files in DIR instead of the working directory\n"
     "  -j N          translate N decks at a time (default: one per hardware thread)\n"
     "  --html        also write the translation report, report.html beside PUNLIST: every\n"
     "                card beside the PL/I it became; in a batch also DIR/index.html of all decks\n"
     "  --html=FILE   write the report of a single deck to FILE\n"
     "  --relaxed     read the decks through the relaxed card reader\n"
-    "  --print-deck  with --relaxed: print the rewritten deck, translate nothing\n"
+    "  --print-deck  with --relaxed or --f77: print the rewritten deck, translate nothing\n"
+    "  --f77         read FORTRAN 77 (with the card rules of --relaxed)\n"
+    "  -I DIR        with --f77: look for INCLUDE files in DIR too (after the including\n"
+    "                file's folder; in the order given)\n"
     "  --help        print this help and exit\n"
     "  --version     print the version and exit\n";
 
@@ -95,6 +107,10 @@ std::optional<CommandLine> settle_print_deck(CommandLine c, bool dir_given, bool
 // Settles single deck or batch once every argument is known.
 std::optional<CommandLine> settle(CommandLine c, bool dir_given, bool jobs_given,
                                   bool print_deck, std::string& error) {
+  if (!c.include_dirs.empty() && !c.f77) {
+    error = "-I names folders of INCLUDE files, which only --f77 reads; give --f77 too";
+    return std::nullopt;
+  }
   if (print_deck) {
     c.action = CommandLine::Action::kPrintDeck;
     return settle_print_deck(std::move(c), dir_given, jobs_given, error);
@@ -152,6 +168,8 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
       c.html_file = arg.substr(7);
     } else if (arg == "--relaxed") {
       c.relaxed = true;
+    } else if (arg == "--f77") {
+      c.f77 = c.relaxed = true;
     } else if (arg == "--print-deck") {
       print_deck = true;
     } else if (arg.substr(0, 2) == "-C") {
@@ -167,6 +185,12 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
         return std::nullopt;
       }
       jobs_given = true;
+    } else if (arg.substr(0, 2) == "-I") {
+      if (!option_value(args, i, value) || value.empty()) {
+        error = "option -I needs a directory";
+        return std::nullopt;
+      }
+      c.include_dirs.emplace_back(value);
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;
@@ -174,6 +198,28 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string_view
   }
   return settle(std::move(c), dir_given, jobs_given, print_deck, error);
 }
+
+namespace {
+
+// The deck of a single run, opened and translated on the translation's large stack: its thread
+// is woken by a stop signal wherever it waits (for the deck's writer, for input, for the page's
+// reader), and a stack that cannot be had stops the run before any file is opened.
+Translation translate_deck(const CommandLine& command, const RunSettings& settings,
+                           Output& listing, Output& messages) {
+  Translation run;
+  bool from_stdin = command.decks.empty() || command.decks[0] == "-";
+  std::optional<std::string> no_stack = run_on_large_stack([&] {
+    std::optional<DeckFile> file;
+    if (!from_stdin) file.emplace(command.decks[0], settings.stop, shown(command.decks[0]));
+    run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
+                              : DeckInput::file(file->fd(), command.decks[0]),
+                   settings, listing, messages);
+  });
+  if (no_stack) run.fault = *no_stack;
+  return run;
+}
+
+}  // namespace
 
 int translate_single(const CommandLine& command) {
   Output messages(2, "standard error");
@@ -189,16 +235,19 @@ int translate_single(const CommandLine& command) {
     if (!page.empty()) files.outputs.push_back({page, false});
     if (!from_stdin) files.deck = command.decks[0];
     if (std::string clash = find_clash(files); !clash.empty()) throw EnvError(clash);
-    std::optional<DeckFile> file;
-    if (!from_stdin) file.emplace(command.decks[0]);
     Output listing(1, "standard output");
-    RunSettings settings{
-        .dir = command.dir, .relaxed = command.relaxed, .page = page, .stop = &stop_flag()};
-    run = run_deck(from_stdin ? DeckInput::descriptor(0, DeckReader::kStandardInput)
-                              : DeckInput::descriptor(file->fd(), command.decks[0]),
-                   settings, listing, messages);
+    listing.stop_on(&stop_flag());  // a reader that stalls cannot hold a stopped run
+    RunSettings settings{.dir = command.dir,
+                         .relaxed = command.relaxed,
+                         .f77 = command.f77,
+                         .include_dirs = command.include_dirs,
+                         .page = page,
+                         .stop = &stop_flag()};
+    run = translate_deck(command, settings, listing, messages);
   } catch (const EnvError& e) {
     run.fault = e.what();
+  } catch (const Interrupted& stopped) {
+    run.stats.stopped_by = stopped.cause;  // while the deck waited for its writer
   }
   if (!run.fault.empty()) write_all(2, message_line(run.fault));  // nowhere left if this fails
   if (run.stats.stopped_by != 0) {
@@ -222,11 +271,12 @@ int print_rewritten_deck(const CommandLine& command) {
   Output messages(2, "standard error");
   try {
     bool from_stdin = command.decks.empty() || command.decks[0] == "-";
-    std::optional<DeckFile> file;
-    if (!from_stdin) file.emplace(command.decks[0]);
-    DeckReader deck(from_stdin ? 0 : file->fd(),
-                    from_stdin ? DeckReader::kStandardInput : command.decks[0]);
-    RelaxedReader relaxed(deck);
+    std::optional<DeckFile> file;  // no stop is caught: a signal ends the printing at once
+    if (!from_stdin) file.emplace(command.decks[0], nullptr, shown(command.decks[0]));
+    int fd = from_stdin ? 0 : file->fd();
+    DeckReader deck(fd, from_stdin ? DeckReader::kStandardInput : shown(command.decks[0]));
+    F77Settings f77{command.include_dirs, &messages, fd};
+    RelaxedReader relaxed(deck, command.f77 ? &f77 : nullptr);
     Output out(1, "standard output");
     print_deck(relaxed, out, messages);
     out.flush();

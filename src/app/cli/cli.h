@@ -17,6 +17,8 @@ struct CommandLine {
   bool html = false;               // --html: write the translation report
   std::string html_file;           // --html=FILE: its file; empty: report.html beside PUNLIST
   bool relaxed = false;            // --relaxed: decks read through the relaxed card reader
+  bool f77 = false;                // --f77: FORTRAN 77 (the relaxed card reader too)
+  std::vector<std::string> include_dirs;  // -I DIR, in order: where INCLUDE files are looked for
 };
 
 extern const std::string_view kUsage;

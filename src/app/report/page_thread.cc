@@ -1,6 +1,9 @@
 #include "app/report/page_thread.h"
 
+#include <chrono>
 #include <utility>
+
+#include "app/run/stop_signals.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -8,7 +11,8 @@
 
 namespace fort2pli::report {
 
-PageThread::PageThread(PageWriter& page) : page_(page), writer_([this] { write_batches(); }) {}
+PageThread::PageThread(PageWriter& page, const StopFlag* stop)
+    : page_(page), stop_(stop), writer_([this] { write_batches(); }) {}
 
 PageThread::~PageThread() { stop_writer(); }
 
@@ -22,7 +26,9 @@ void PageThread::take(Unit& unit) {
 
 void PageThread::hand_over() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return handed_.size() < kBatchesWaiting || fault_; });
+  // A stop signal cannot notify: the flag is looked at again every tenth of a second.
+  while (handed_.size() >= kBatchesWaiting && !fault_ && !stopping())
+    changed_.wait_for(lock, std::chrono::milliseconds(100));
   if (fault_) std::rethrow_exception(fault_);
   bool writer_waits = handed_.empty();
   handed_.push_back(std::move(filling_));
@@ -60,6 +66,7 @@ bool PageThread::may_use_a_second_core() {
 }
 
 void PageThread::write_batches() {
+  WakeOnStop wake;  // a write that waits for the page's reader sees a stop at once
   Batch writing;
   bool keep = false;  // whether the batch written last is kept for its memory
   for (;;) {
@@ -68,7 +75,7 @@ void PageThread::write_batches() {
       if (keep) spare_.push_back(std::move(writing));
       changed_.wait(lock, [this] { return !handed_.empty() || closing_; });
       if (handed_.empty()) return;  // closing, and everything handed over is written
-      bool translation_waits = handed_.size() == kBatchesWaiting;
+      bool translation_waits = handed_.size() >= kBatchesWaiting;
       writing = std::move(handed_.front());
       handed_.pop_front();
       if (translation_waits) changed_.notify_all();

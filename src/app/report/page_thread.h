@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/report/page_writer.h"
+#include "driver/stop.h"
 
 namespace fort2pli::report {
 
@@ -20,9 +21,13 @@ namespace fort2pli::report {
 // not stop the translation; a unit larger than a batch is a batch alone. A written batch keeps
 // its units' memory for the next only while that stays small: memory is flat, whatever units
 // came before.
+//
+// Once a stop is asked for (`stop` set), the translation no longer waits for the writer: it
+// ends at its next card, so that what it hands over beyond the limit is the little it finishes
+// before. The writer is woken by stop signals (WakeOnStop) like the translation's own thread.
 class PageThread final : public UnitSink {
  public:
-  explicit PageThread(PageWriter& page);
+  explicit PageThread(PageWriter& page, const StopFlag* stop = nullptr);
   PageThread(const PageThread&) = delete;
   PageThread& operator=(const PageThread&) = delete;
   ~PageThread() override;  // a page not finished is abandoned: its writer is stopped and joined
@@ -46,11 +51,13 @@ class PageThread final : public UnitSink {
   static constexpr std::size_t kBatchBytes = 64 << 10;
 
   void hand_over();  // the batch being filled to the writer, once fewer than 8 wait for it
+  bool stopping() const { return stop_ && stop_->load() != 0; }
   void stop_writer();
   void write_batches();  // the writer thread's loop
   void write(Batch& batch);
 
   PageWriter& page_;
+  const StopFlag* stop_;
   Batch filling_;  // the translation's own
 
   static constexpr std::size_t kBatchesWaiting = 8;

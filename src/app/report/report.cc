@@ -8,6 +8,7 @@
 #include "app/report/page_thread.h"
 #include "app/report/page_writer.h"
 #include "app/report/recorder.h"
+#include "app/run/messages.h"
 
 namespace fort2pli::report {
 
@@ -29,31 +30,82 @@ class RewritesTold {
   RewritingStage* stage_;
 };
 
+// Hands the finished units on to the page while its file takes them. Once the file has failed
+// the page is lost: the units are dropped, and the translation goes on without the work of it.
+class WhileThePageLasts final : public UnitSink {
+ public:
+  WhileThePageLasts(UnitSink& page, const PageFile& file) : page_(page), file_(file) {}
+  void take(Unit& unit) override {
+    if (file_.failed())
+      unit.clear();
+    else
+      page_.take(unit);
+  }
+  bool done_on_taking() const override { return page_.done_on_taking(); }
+
+ private:
+  UnitSink& page_;
+  const PageFile& file_;
+};
+
+// The translation with the page written as it goes, into `file`, which is open.
+Translation translate_with_page(LineSource& deck, RewritingStage* stage, Output& listing,
+                                Output& messages, const Options& options, PageFile& file,
+                                const std::string& title, DeckTotals& totals) {
+  Output page_out(file, file.path());
+  PageWriter page(page_out, title);
+  std::optional<PageThread> writer;
+  if (PageThread::may_use_a_second_core()) writer.emplace(page, options.stop);
+  WhileThePageLasts lasting(writer ? static_cast<UnitSink&>(*writer) : page, file);
+  PageRecorder recorder(lasting);
+  Options recorded = options;
+  recorded.observer = &recorder;
+  RewritesTold told(stage, recorder);
+  Translation result = run_translation(deck, listing, messages, recorded);
+  if (!result.fault.empty()) {
+    writer.reset();  // its thread is stopped before the file goes
+    file.abandon();  // the page of a run that failed does not replace an earlier one
+    return result;
+  }
+  totals = writer ? writer->finish() : page.finish();
+  page_out.close();
+  file.close();
+  return result;
+}
+
+// The page's fault is the run's when the run has none; else it is told beside the run's own.
+void add_page_fault(const PageFile& file, Output& messages, Translation& result) {
+  if (file.fault().empty()) return;
+  if (result.fault.empty()) {
+    result.fault = file.fault();
+    return;
+  }
+  try {
+    messages.write(message_line(file.fault()));
+    messages.flush();
+  } catch (const EnvError&) {
+    // Standard error itself failed: the run's own fault tells of that.
+  }
+}
+
 }  // namespace
 
 Translation run_translation_with_page(LineSource& deck, RewritingStage* stage, Output& listing,
                                       Output& messages, const Options& options,
-                                      const std::string& page_path, DeckTotals& totals) {
+                                      const PageSetting& page, DeckTotals& totals) {
+  PageFile file(page.path, options.stop);
   Translation result;
   try {
-    PageFile file(page_path);
-    file.open();  // a page that cannot be written stops the run here
-    Output page_out(file, page_path);
-    PageWriter page(page_out, deck.name());
-    std::optional<PageThread> writer;
-    if (PageThread::may_use_a_second_core()) writer.emplace(page);
-    PageRecorder recorder(writer ? static_cast<UnitSink&>(*writer) : page);
-    Options recorded = options;
-    recorded.observer = &recorder;
-    RewritesTold told(stage, recorder);
-    result = run_translation(deck, listing, messages, recorded);
-    if (!result.fault.empty()) return result;
-    totals = writer ? writer->finish() : page.finish();
-    page_out.close();
-    file.close();
-  } catch (const EnvError& e) {
-    result.fault = e.what();
+    file.open();
+  } catch (const Interrupted& stopped) {
+    result.stats.stopped_by = stopped.cause;  // while the page waited for its reader
+    return result;
   }
+  if (file.failed())
+    result = run_translation(deck, listing, messages, options);
+  else
+    result = translate_with_page(deck, stage, listing, messages, options, file, page.title, totals);
+  add_page_fault(file, messages, result);
   return result;
 }
 

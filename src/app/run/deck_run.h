@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/run/translation.h"
 #include "driver/files.h"
@@ -20,17 +21,20 @@ struct DeckTotals;
 }
 
 // Where the deck comes from: an open descriptor (not closed here) or bytes in memory, and the
-// deck's name in messages.
+// deck's name in messages and on its page.
 struct DeckInput {
-  static DeckInput descriptor(int fd, std::string name) { return {fd, {}, std::move(name)}; }
+  static DeckInput descriptor(int fd, std::string name) { return {fd, {}, std::move(name), {}}; }
+  // The deck file `path`, open on `fd`: messages show its name quoted where it needs it.
+  static DeckInput file(int fd, const std::string& path);
   static DeckInput in_memory(std::string_view bytes,
                              std::string name = DeckReader::kStandardInput) {
-    return {-1, bytes, std::move(name)};
+    return {-1, bytes, std::move(name), {}};
   }
 
   int fd = -1;             // -1: the deck is `bytes`
   std::string_view bytes;
-  std::string name;
+  std::string name;        // as messages show it
+  std::string title;       // as its page shows it; empty: `name`
 };
 
 // How the deck is translated.
@@ -38,6 +42,7 @@ struct RunSettings {
   std::string dir;                          // the folder of DECLIST, PRGLIST and PUNLIST
   bool relaxed = false;                     // the deck read through the relaxed card reader
   bool f77 = false;                         // FORTRAN 77, and the relaxed card reader too
+  std::vector<std::string> include_dirs;    // with f77: -I, where INCLUDE files are looked for
   std::string page;                         // the report page's path; empty: no page
   const StopFlag* stop = nullptr;           // as Options::stop
   std::atomic<long>* cards_read = nullptr;  // as Options::cards_read

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "app/run/messages.h"
 #include "driver/files.h"
 
 namespace fort2pli {
@@ -71,51 +72,35 @@ const char* kind_of(mode_t mode) {
   return "not a regular file";
 }
 
-// Follows `path` through its symbolic links to the file that opening it for writing (with
-// O_CREAT) replaces or creates. On a fault that the open would meet as well, returns false
-// with the message in `problem`.
+// Identifies the file that opening `path` for writing (with O_CREAT) replaces or creates. On a
+// fault that the open would meet as well, returns false with the message in `problem`.
 bool identify_output(const std::string& path, Identity& id, std::string& problem) {
-  constexpr int kMaxLinks = 40;  // as many as the kernel follows
-  std::string at = path;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat st;
-    if (::stat(at.c_str(), &st) == 0) {
-      id = Identity::existing(st);
-      return true;
-    }
-    if (errno != ENOENT) {
-      problem = path + ": " + reason(errno);
-      return false;
-    }
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      struct stat folder;
-      if (::stat(folder_of(at).c_str(), &folder) != 0) return true;  // cannot be created
-      id.kind = Identity::kToCreate;
-      id.dev = folder.st_dev;
-      id.ino = folder.st_ino;
-      id.name = base_of(at);
-      return true;
-    }
-    // A dangling symbolic link: writing creates the file it points to.
-    char target[PATH_MAX];
-    ssize_t n = ::readlink(at.c_str(), target, sizeof target);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) {
-      problem = path + ": " + reason(n < 0 ? errno : ENAMETOOLONG);
-      return false;
-    }
-    std::string next(target, static_cast<std::size_t>(n));
-    at = next[0] == '/' ? next : folder_of(at) + "/" + next;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    id = Identity::existing(st);
+    return true;
   }
-  problem = path + ": " + reason(ELOOP);
-  return false;
+  std::optional<std::string> at;
+  if (errno == ENOENT) at = file_written(path);
+  if (!at) {
+    problem = shown(path) + ": " + reason(errno);
+    return false;
+  }
+  struct stat folder;
+  if (::stat(folder_of(*at).c_str(), &folder) != 0) return true;  // cannot be created
+  id.kind = Identity::kToCreate;
+  id.dev = folder.st_dev;
+  id.ino = folder.st_ino;
+  id.name = base_of(*at);
+  return true;
 }
 
 // Problems of an output on its own: one that cannot be written as the run writes it.
 std::string unusable(const OutputFile& out, const Identity& id) {
   if (id.kind != Identity::kExisting) return {};
-  if (S_ISDIR(id.mode)) return out.path + ": " + reason(EISDIR);
+  if (S_ISDIR(id.mode)) return shown(out.path) + ": " + reason(EISDIR);
   if (out.read_back && !S_ISREG(id.mode))
-    return out.path + " is " + kind_of(id.mode) +
+    return shown(out.path) + " is " + kind_of(id.mode) +
            ", not a regular file; a work file is read back, so it must be a regular file or be "
            "absent";
   return {};
@@ -140,7 +125,7 @@ class Comparison {
  public:
   Comparison(const RunFiles& files, std::vector<Identity> outputs)
       : files_(files), outputs_(std::move(outputs)), input_(identify_deck(files)),
-        deck_(files.deck ? "the deck " + *files.deck : "standard input") {}
+        deck_(files.deck ? "the deck " + shown(*files.deck) : "standard input") {}
 
   // The deck, as read, is one of the outputs, or the file a stream goes to.
   std::string deck_written(const std::optional<Identity>& stream, const char* stream_name,
@@ -162,7 +147,7 @@ class Comparison {
       const Identity& out = outputs_[i];
       if (out.kind != Identity::kExisting || out.sink) continue;
       if (const std::string* other = files_.batch_decks->find(out.dev, out.ino))
-        return "the deck " + *other + " of the batch" + written_by_run(i) +
+        return "the deck " + shown(*other) + " of the batch" + written_by_run(i) +
                "writing it would destroy that deck";
     }
     return {};
@@ -175,7 +160,7 @@ class Comparison {
     for (std::size_t i = 0; i < outputs_.size(); ++i)
       if (stream->same_as(outputs_[i]))
         return stream_name + written_by_run(i) + writer + " and " +
-               base_of(files_.outputs[i].path) + " would overwrite each other";
+               shown(base_of(files_.outputs[i].path)) + " would overwrite each other";
     return {};
   }
 
@@ -184,14 +169,14 @@ class Comparison {
     for (std::size_t i = 0; i < outputs_.size(); ++i)
       for (std::size_t j = i + 1; j < outputs_.size(); ++j)
         if (outputs_[i].same_as(outputs_[j]))
-          return files_.outputs[i].path + " and " + files_.outputs[j].path +
+          return shown(files_.outputs[i].path) + " and " + shown(files_.outputs[j].path) +
                  " are one file: the run would write both into it, each overwriting the other";
     return {};
   }
 
  private:
   std::string written_by_run(std::size_t i) const {
-    return " is the file " + files_.outputs[i].path + " that the run writes; ";
+    return " is the file " + shown(files_.outputs[i].path) + " that the run writes; ";
   }
 
   const RunFiles& files_;
@@ -201,6 +186,25 @@ class Comparison {
 };
 
 }  // namespace
+
+std::optional<std::string> file_written(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as many as the kernel follows
+  std::string at = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(at.c_str(), target, sizeof target);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) {
+      if (n >= 0) errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    std::string next(target, static_cast<std::size_t>(n));
+    at = next[0] == '/' ? next : folder_of(at) + "/" + next;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
 
 DeckSet::DeckSet(const std::vector<std::string>& decks) {
   for (const std::string& deck : decks) {

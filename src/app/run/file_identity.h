@@ -47,6 +47,11 @@ struct RunFiles {
   const DeckSet* batch_decks = nullptr;  // in a batch: every deck, none of which may be written
 };
 
+// The file that opening `path` for writing (with O_CREAT) writes: `path` itself, or the file its
+// symbolic links lead to, which does not exist yet when a link dangles. Nothing, with errno,
+// when a link cannot be read or they loop.
+std::optional<std::string> file_written(const std::string& path);
+
 // DECLIST, PRGLIST and PUNLIST in `dir` (empty: the working directory).
 std::vector<OutputFile> translation_outputs(const std::string& dir);
 

@@ -1,5 +1,6 @@
 #include "app/run/large_stack_thread.h"
 
+#include <exception>
 #include <system_error>
 
 #include "app/run/stop_signals.h"
@@ -53,5 +54,29 @@ std::string no_large_stack(int err) {
 }
 
 bool LargeStackThread::current_is_large() { return on_large_stack; }
+
+std::optional<std::string> run_on_large_stack(const std::function<void()>& body) {
+  if (LargeStackThread::current_is_large()) {
+    body();
+    return std::nullopt;
+  }
+  std::exception_ptr failure;
+  try {
+    LargeStackThread thread([&] {
+      try {
+        body();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    // A stop signal that came just before the thread began to wait (for input, for a FIFO's
+    // other end) did not wake it.
+    while (!thread.join_for(std::chrono::milliseconds(100))) wake_stopped_threads();
+  } catch (const std::system_error& e) {
+    return no_large_stack(e.code().value());
+  }
+  if (failure) std::rethrow_exception(failure);
+  return std::nullopt;
+}
 
 }  // namespace fort2pli

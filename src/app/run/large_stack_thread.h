@@ -3,9 +3,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <string>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <pthread.h>
 
 namespace fort2pli {
@@ -42,5 +43,11 @@ class LargeStackThread {
 
 // The message for a translation that cannot have its stack: `err` is pthread_create's reason.
 std::string no_large_stack(int err);
+
+// Runs `body` on a stack of kTranslationStack bytes: at once when the calling thread has one (a
+// batch's worker), else on a LargeStackThread, which is woken while a stop is asked for until
+// it ends. What `body` throws is thrown here. Returns nothing when `body` ran; when no stack
+// could be had, the message of no_large_stack, and `body` did not run.
+std::optional<std::string> run_on_large_stack(const std::function<void()>& body);
 
 }  // namespace fort2pli

@@ -4,6 +4,9 @@
 // nobody reads).
 #pragma once
 
+#include <string>
+#include <sys/types.h>
+
 #include "driver/stop.h"
 
 namespace fort2pli {

@@ -88,6 +88,15 @@ bool control_in_first_six(const char* p) {
   return (below_blank & kFirstSix) != 0;
 }
 
+// Whether the card rules of --f77 may change a card of more than six columns that would
+// otherwise go on straight from the deck (one in card characters): a job-control card, or an
+// INCLUDE card in column 7. Most cards begin with a blank and have another letter in column 7.
+[[gnu::always_inline]] inline bool f77_may_change(std::string_view card) {
+  char first = card[0];
+  if (first == '$' || first == '/') return is_job_control(card);
+  return card[kLabelField] == 'I' && card.substr(kLabelField).starts_with("INCLUDE");
+}
+
 // The words the statement rules look for at the beginning of a statement.
 constexpr std::string_view kRuleWords[] = {"PROGRAM", "PRINT", "PUNCH",  "IF",
                                            "GOTO",    "READ",  "WRITE", "TYPE", "ACCEPT"};
@@ -219,6 +228,11 @@ class Builder {
 
 // ---- Reading ----
 
+RelaxedReader::RelaxedReader(DeckReader& raw, const F77Settings* f77)
+    : deck_(raw), raw_(&raw), f77_(f77 != nullptr) {
+  if (f77) includes_ = std::make_unique<Includes>(raw, *f77);
+}
+
 bool RelaxedReader::changed() const {
   if (streamed_) return false;
   const Card& c = card();
@@ -236,14 +250,22 @@ const RelaxedReader::Card RelaxedReader::kBeforeFirst{};
 // one by one, neither looked at nor looked for again. Stops at the first line that is not
 // whole in memory or does not pass, which then takes the way of every card.
 void RelaxedReader::plan_run() {
-  std::string_view rest = lines_.ahead();
+  if (f77_)
+    plan_run_for<true>();
+  else
+    plan_run_for<false>();
+}
+
+template <bool F77>
+void RelaxedReader::plan_run_for() {
+  std::string_view rest = lines().ahead();
   run_size_ = run_at_ = 0;
   while (run_size_ < kRunLines) {
     std::size_t size = whole_line_size(rest);
     // A carriage return before the line end is the deck reader's to take off.
     if (size == kNone || (size > 0 && rest[size - 1] == '\r')) return;
     std::string_view line(rest.data(), size), after(rest.data() + size + 1, rest.size() - size - 1);
-    if (!passes_as_it_is(line, after)) return;
+    if (!passes_as_it_is_for<F77>(line, after)) return;
     run_sizes_[run_size_++] = static_cast<std::uint8_t>(size);
     rest = after;
   }
@@ -281,22 +303,31 @@ RelaxedReader::NextLine RelaxedReader::next_line_shows_closely(std::string_view 
 // continuation cards that the deck shows to follow it, all in card characters; an END card
 // with the empty line after it, its separator. `after` holds the bytes after the line that are
 // in memory. Notes what the next card's kind depends on. Inline in plan_run, since nearly
-// every line of a deck in card form takes this way.
-inline bool RelaxedReader::passes_as_it_is(std::string_view line, std::string_view after) {
+// every line of a deck in card form takes this way. With --f77 (F77), no card that its rules
+// change passes, nor an END card.
+template <bool F77>
+inline bool RelaxedReader::passes_as_it_is_for(std::string_view line, std::string_view after) {
   if (clean_continuations_ > 0) {  // seen in the deck as its statement's first card went on
     --clean_continuations_;
     return true;
   }
   if (line.size() <= kLabelField || line[0] == 'C') return short_or_comment_passes(line);
   if (line[kLabelField] == ' ' || kOtherCommentMarkers[static_cast<unsigned char>(line[0])] ||
-      (last_was_statement_card_ && line[5] != ' ' && line[5] != '0') || !in_card_characters(line))
+      (last_was_statement_card_ && line[5] != ' ' && line[5] != '0') || !in_card_characters(line) ||
+      (F77 && f77_may_change(line)))
     return false;
   std::size_t field_end = std::min(line.size(), kFieldEnd);
   bool end = line[kLabelField] == 'E' && holds_end_alone(line.data(), kLabelField, field_end);
-  if (end ? !separator_follows(after) : !statement_passes(line, field_end, after)) return false;
+  // With --f77 an END card takes the way of every card, for fill() to see it.
+  if (end ? F77 || !separator_follows(after) : !statement_passes<F77>(line, field_end, after))
+    return false;
   last_was_statement_card_ = true;
   last_was_end_ = end;
   return true;
+}
+
+bool RelaxedReader::passes_as_it_is(std::string_view line, std::string_view after) {
+  return f77_ ? passes_as_it_is_for<true>(line, after) : passes_as_it_is_for<false>(line, after);
 }
 
 // An empty line passes as the separator after an END card, a comment card in C always.
@@ -313,6 +344,7 @@ bool RelaxedReader::separator_follows(std::string_view after) {
 // Whether the statement of the first card `line` (not END) passes: with no continuation card
 // after it, or with continuation cards in card characters, seen whole in memory, and no rule
 // that may rewrite it. Notes how many continuation cards pass with it.
+template <bool F77>
 [[gnu::always_inline]] inline bool RelaxedReader::statement_passes(std::string_view line,
                                                                     std::size_t field_end,
                                                                     std::string_view after) {
@@ -324,7 +356,7 @@ bool RelaxedReader::separator_follows(std::string_view after) {
   bool plain = rest.size() >= kLongestRuleWord && !begins_as_rule_word(rest);
   if (shown == NextLine::kNoContinuation) return plain || rules_leave_alone(line);
   int continuations = 0;
-  if (shown == NextLine::kUnknown || !clean_continuations_follow(after, continuations)) return false;
+  if (shown == NextLine::kUnknown || !clean_continuations_follow<F77>(after, continuations)) return false;
   if (!plain && may_begin_with_rule_word(rest, true) &&
       !continued_if_left_alone(line, after, continuations))
     return false;
@@ -333,18 +365,21 @@ bool RelaxedReader::separator_follows(std::string_view after) {
 }
 
 bool RelaxedReader::no_continuation_follows() const {
-  return next_line_shows(lines_.ahead()) == NextLine::kNoContinuation;
+  return next_line_shows(lines().ahead()) == NextLine::kNoContinuation;
 }
 
 // Whether the deck shows in memory every continuation card that follows the line read last,
 // each of them whole and in card characters (the first of them is known to be one); `count`
 // is how many there are.
+template <bool F77>
 bool RelaxedReader::clean_continuations_follow(std::string_view next, int& count) {
   count = 0;
   for (NextLine shown = NextLine::kContinuation;; shown = next_line_shows(next)) {
     if (shown != NextLine::kContinuation) return shown == NextLine::kNoContinuation;
     std::size_t size = whole_line_size(next);
-    if (size == kNone || !in_card_characters(next.substr(0, size))) return false;
+    if (size == kNone || !in_card_characters(next.substr(0, size)) ||
+        (F77 && is_job_control(next.substr(0, size))))  // an INCLUDE card continues nothing
+      return false;
     ++count;
     next.remove_prefix(size + 1);
   }
@@ -400,7 +435,7 @@ bool RelaxedReader::continued_if_left_alone(std::string_view line, std::string_v
 bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   // The lines of a run go on first: while it lasts nothing waits and nothing is read ahead.
   if (run_at_ < run_size_) {
-    line = streamed_line_ = lines_.take_line(run_sizes_[run_at_++]);
+    line = streamed_line_ = lines().take_line(run_sizes_[run_at_++]);
     overlong = false;
     streamed_ = true;
     return true;
@@ -418,9 +453,9 @@ bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
       plan_run();
       if (run_at_ < run_size_) return next_line(line, overlong);
       // The next line is not whole in memory, or does not pass as it is.
-      if (!raw_.next_line(line, overlong)) {
+      if (!read_line(line, overlong)) {
         at_end_ = true;
-      } else if (passes_as_it_is(line, lines_.ahead())) {
+      } else if (passes_as_it_is(line, lines().ahead())) {
         streamed_ = true;
         streamed_line_ = line;
         return true;
@@ -435,6 +470,7 @@ bool RelaxedReader::next_line(std::string_view& line, bool& overlong) {
   streamed_ = false;
   line = std::string_view(c.text(), c.size);
   overlong = c.overlong;
+  if (includes_) includes_->delivered(c.line);
   if (rewrites_ && changed()) rewrites_->card_rewritten(c.line, original());
   return true;
 }
@@ -468,6 +504,7 @@ bool RelaxedReader::fill() {
     have_ahead_ = false;
   }
   if (count_ == 1 && cards_[0].end) {
+    if (includes_) includes_->unit_end_at(cards_[0].line);
     if (!have_ahead_ || ahead_[0].kind != Kind::kSeparator) insert_separator();
   } else {
     apply_statement_rules();
@@ -479,12 +516,32 @@ bool RelaxedReader::fill() {
 bool RelaxedReader::read_card() {
   std::string_view line;
   bool overlong = false;
-  if (at_end_ || !raw_.next_line(line, overlong)) {
+  if (at_end_ || !read_line(line, overlong)) {
     at_end_ = true;
     return false;
   }
   take_line(line, overlong);
   return true;
+}
+
+// The next line of the deck, the lines of its INCLUDE files in their places.
+bool RelaxedReader::read_line(std::string_view& line, bool& overlong) {
+  if (!includes_) return raw_->next_line(line, overlong);
+  return read_included_line(line, overlong);
+}
+
+// An included file that ends, or cannot be read on, gives way to the file that included it.
+bool RelaxedReader::read_included_line(std::string_view& line, bool& overlong) {
+  for (;;) {
+    try {
+      if (raw_->next_line(line, overlong)) return true;
+    } catch (const EnvError& fault) {
+      if (raw_ == &deck_) throw;  // the deck's own fault ends the run
+      includes_->read_failed(fault);
+    }
+    if (!includes_->close()) return false;
+    raw_ = &includes_->reader();
+  }
 }
 
 // The line of the deck read last becomes the card read ahead, the card rules applied.
@@ -499,7 +556,7 @@ void RelaxedReader::take_line(std::string_view line, bool overlong) {
   c.overlong = overlong;
   c.inserted = false;
   c.end = false;
-  c.line = raw_.line_number();
+  c.line = raw_->line_number();
   if (!take_unchanged(c)) rewrite_card(c);
   last_was_statement_card_ = c.kind == Kind::kFirst || c.kind == Kind::kContinuation;
   last_was_end_ = c.end;
@@ -519,7 +576,8 @@ bool RelaxedReader::take_unchanged(Card& c) {
     return true;
   }
   if (c.size <= kLabelField || c.original[kLabelField] == ' ' || is_comment_marker(c.original[0]) ||
-      !in_card_characters(std::string_view(c.original, c.size)))
+      !in_card_characters(std::string_view(c.original, c.size)) ||
+      (f77_ && f77_may_change(std::string_view(c.original, c.size))))
     return false;
   if (last_was_statement_card_ && c.original[5] != ' ' && c.original[5] != '0') {
     c.kind = Kind::kContinuation;
@@ -538,7 +596,8 @@ bool RelaxedReader::take_unchanged(Card& c) {
 void RelaxedReader::rewrite_card(Card& c) {
   c.size = c.original_size;
   c.is_rewritten = false;
-  if (c.size > 0 && is_comment_marker(c.original[0])) {
+  if (c.size > 0 && (is_comment_marker(c.original[0]) ||
+                     (f77_ && is_job_control(std::string_view(c.original, c.size))))) {
     if (c.original[0] != 'C') c.edit()[0] = 'C';
     c.kind = Kind::kComment;
     return;
@@ -560,6 +619,7 @@ void RelaxedReader::rewrite_card(Card& c) {
     c.kind = Kind::kSeparator;  // the separator of the END card before it
     return;
   }
+  if (f77_ && take_include(c)) return;
   const char* text = c.text();
   bool continues = last_was_statement_card_ && c.size > 5 && text[5] != ' ' && text[5] != '0';
   c.kind = continues ? Kind::kContinuation : Kind::kFirst;
@@ -626,6 +686,19 @@ void RelaxedReader::track(Card& c) {
   for (std::size_t i = kLabelField; i < end; ++i)
     if (!tracker_.literal(text[i])) text[i] = to_upper(text[i]);
   tracker_.blanks(kFieldEnd - std::max(end, kLabelField));
+}
+
+// An INCLUDE card becomes a comment card as it stood, with a C in column 1, and the cards of
+// the file it names come after it.
+bool RelaxedReader::take_include(Card& c) {
+  std::optional<std::string> name = include_name(std::string_view(c.text(), c.size));
+  if (!name) return false;
+  c.is_rewritten = false;
+  c.size = c.original_size;
+  c.edit()[0] = 'C';
+  c.kind = Kind::kComment;
+  if (includes_->open(*name, c.line)) raw_ = &includes_->reader();
+  return true;
 }
 
 bool RelaxedReader::holds_end_alone(const char* text, std::size_t word, std::size_t end) {
@@ -922,9 +995,11 @@ void print_deck(RelaxedReader& deck, Output& out, Output& messages) {
   std::string_view card;
   bool overlong = false;
   while (deck.next_line(card, overlong)) {
-    if (overlong)
-      messages.write(deck.name() + ":" + std::to_string(deck.line_number()) +
+    if (overlong) {
+      InputPlace place = deck.place_of(deck.line_number());
+      messages.write(std::string(place.file) + ":" + std::to_string(place.line) +
                      ": line longer than 80 columns; columns 81 on ignored\n");
+    }
     out.write(card);
     out.write(!card.empty() && card.back() == '\r' ? "\r\n" : "\n");
   }

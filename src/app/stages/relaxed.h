@@ -24,14 +24,24 @@
 // the deck reader, neither copied nor waiting for a card read ahead. The lines after it that lie
 // whole in memory are looked at in one go, up to the first that does not pass so, and then
 // handed on in turn. Every other card takes the way above.
+//
+// Constructed for --f77, the reader also takes two card rules of FORTRAN 77 decks, before the
+// rules above see the card: a job-control card (// in columns 1-2, $ in column 1) becomes a
+// comment card, and an INCLUDE card becomes a comment card followed by the cards of the file
+// it names, read by the same rules (includes.h). Such cards, and END cards (whose positions
+// tell the includes what messages may still name), then take the way of every card. The look
+// for them is made for --f77 alone: without it, a run of lines that go on straight from the
+// deck costs one test more, not one a line.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/stages/includes.h"
 #include "app/stages/rewrites.h"
 #include "driver/files.h"
 #include "driver/literals.h"
@@ -40,7 +50,8 @@ namespace fort2pli {
 
 class RelaxedReader final : public LineSource, public RewritingStage {
  public:
-  explicit RelaxedReader(DeckReader& raw) : raw_(raw), lines_(raw) {}
+  // With `f77`, the card rules of FORTRAN 77 decks too.
+  explicit RelaxedReader(DeckReader& raw, const F77Settings* f77 = nullptr);
   RelaxedReader(const RelaxedReader&) = delete;
   RelaxedReader& operator=(const RelaxedReader&) = delete;
 
@@ -49,10 +60,17 @@ class RelaxedReader final : public LineSource, public RewritingStage {
   bool next_line(std::string_view& line, bool& overlong) override;
   // The line of the original deck that holds the card delivered last; for an inserted card
   // (a separator, or a continuation card that a longer rewritten statement needs) the line of
-  // the card before it.
-  long line_number() const override { return streamed_ ? raw_.line_number() : card().line; }
-  const std::string& name() const override { return raw_.name(); }
-  void stop_on(const StopFlag* stop) override { raw_.stop_on(stop); }
+  // the card before it. Once a file is included, its position (includes.h), which place_of
+  // turns into the file and its line.
+  long line_number() const override { return streamed_ ? raw_->line_number() : card().line; }
+  const std::string& name() const override { return deck_.name(); }
+  InputPlace place_of(long line) const override {
+    return includes_ ? includes_->place_of(line) : InputPlace{deck_.name(), line};
+  }
+  void stop_on(const StopFlag* stop) override {
+    if (includes_) includes_->stop_on(stop);
+    else deck_.stop_on(stop);
+  }
   // Only a card that takes the way of the rules may have changed: a card handed on straight
   // from the deck is never told.
   void tell_rewrites_to(RewriteObserver* observer) override { rewrites_ = observer; }
@@ -108,15 +126,23 @@ class RelaxedReader final : public LineSource, public RewritingStage {
 
   // Cards handed on straight from the deck
   bool next_card(std::string_view& line, bool& overlong);
+  // F77: made for --f77 (f77_), whose card rules cards must also pass. Each is made for
+  // both, so that the lines of a run are not asked which.
   void plan_run();
+  template <bool F77>
+  void plan_run_for();
   bool passes_as_it_is(std::string_view line, std::string_view after);
+  template <bool F77>
+  bool passes_as_it_is_for(std::string_view line, std::string_view after);
   bool short_or_comment_passes(std::string_view line);
   static bool separator_follows(std::string_view after);
+  template <bool F77>
   bool statement_passes(std::string_view line, std::size_t field_end, std::string_view after);
   enum class NextLine : std::uint8_t { kNoContinuation, kContinuation, kUnknown };
   static NextLine next_line_shows(std::string_view next);
   static NextLine next_line_shows_closely(std::string_view next);
   bool no_continuation_follows() const;
+  template <bool F77>
   static bool clean_continuations_follow(std::string_view next, int& count);
   static std::size_t whole_line_size(std::string_view bytes);
   bool rules_leave_alone(std::string_view line);
@@ -125,6 +151,9 @@ class RelaxedReader final : public LineSource, public RewritingStage {
   // Card rules
   bool fill();
   bool read_card();
+  bool read_line(std::string_view& line, bool& overlong);
+  bool read_included_line(std::string_view& line, bool& overlong);
+  bool take_include(Card& c);
   void take_line(std::string_view line, bool overlong);
   bool take_unchanged(Card& c);
   void rewrite_card(Card& c);
@@ -160,9 +189,14 @@ class RelaxedReader final : public LineSource, public RewritingStage {
   std::string_view joined(std::size_t from, std::size_t to) const;
   std::string_view list_from(std::size_t from) const;
 
-  DeckReader& raw_;
+  // The lines to come of the file read now, as far as they are in memory.
+  BufferedLines lines() const { return BufferedLines(*raw_); }
+
+  DeckReader& deck_;
+  DeckReader* raw_;  // the deck, or the INCLUDE file read now, which numbers lines by position
+  std::unique_ptr<Includes> includes_;  // with --f77
+  bool f77_ = false;
   RewriteObserver* rewrites_ = nullptr;
-  BufferedLines lines_;  // the deck reader's lines to come, as far as they are in memory
   // The cards ready to be delivered (a statement, or one card), and the card read ahead in
   // ahead_[0]. The two buffers change places when the card read ahead begins the next cards.
   Card buffers_[2][kMaxStatementCards + 1];
