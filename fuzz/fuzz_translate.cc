@@ -85,7 +85,7 @@ std::string page_by_hand(std::string_view bytes, bool relaxed, bool threaded,
   std::optional<report::PageThread> thread;
   if (threaded) thread.emplace(writer);
   report::SpillPlace spill{dir.string(), threaded ? 300 : report::SpillPlace::kHeldAtMost};
-  report::PageRecorder recorder(thread ? static_cast<report::UnitSink&>(*thread) : writer, spill);
+  report::PageRecorder recorder(thread ? static_cast<report::UnitSink&>(*thread) : writer, &spill);
   Witness witness(recorder);
   DeckReader raw(bytes);
   std::optional<RelaxedReader> stage;

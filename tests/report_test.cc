@@ -432,7 +432,7 @@ void fill_unit(Unit& unit, long& line, int i) {
 
 // Hands `count` such units to `sink`, each of them left empty for the next, and going to the
 // files of `place` past its bound (null: held in memory).
-void take_units(UnitSink& sink, int count, const SpillPlace* place = nullptr) {
+void take_units(UnitSink& sink, int count, SpillPlace* place = nullptr) {
   Unit unit;
   long line = 1;
   for (int i = 0; i < count; ++i) {
@@ -662,25 +662,44 @@ TEST(ReportTape, ReadsBackWhatWentToItsFile) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the files have no names";
 }
 
-TEST(ReportTape, ATapeThatCannotGoToAFileIsAFault) {
+// A tape whose file cannot be made drops what it held, reads as empty, and tells its place,
+// which keeps the first fault: that loses the page (report.cc drops it), not the translation,
+// which goes on to its end as it would without a page.
+TEST(ReportTape, AFileThatCannotBeMadeLosesThePageNotTheRun) {
+  testing::TempDir dir;
   std::optional<std::string> tmpdir;
   if (const char* t = std::getenv("TMPDIR")) tmpdir = t;
   ::setenv("TMPDIR", "/nonexistent-folder", 1);
-  SpillPlace place{"/nonexistent-folder", 64};
+  SpillPlace place("/nonexistent-folder", 64);
   Tape tape;
   tape.spill_to(&place);
-  std::string record(40, 'x'), fault;
-  try {
-    for (int i = 0; i < 3; ++i) tape.append(record.data(), record.size());
-  } catch (const EnvError& e) {
-    fault = e.what();
-  }
+  std::string record(40, 'x');
+  for (int i = 0; i < 3; ++i) tape.append(record.data(), record.size());
+  EXPECT_EQ(TapeReader(tape).need(1), nullptr);
+
+  std::string deck;
+  for (int i = 0; i < 500; ++i) deck += "      X = " + std::to_string(i) + "\n";
+  deck += "      END\n\n";
+  std::string html, listing, messages;
+  Output out(&html, "report.html"), listing_out(&listing, "listing"),
+      messages_out(&messages, "messages");
+  PageWriter writer(out, "deck");
+  PageRecorder recorder(writer, &place);
+  Options options;
+  options.dir = dir.str();
+  options.observer = &recorder;
+  DeckReader cards(deck);
+  Translation run = run_translation(cards, listing_out, messages_out, options);
   if (tmpdir)
     ::setenv("TMPDIR", tmpdir->c_str(), 1);
   else
     ::unsetenv("TMPDIR");
-  EXPECT_EQ(fault, "temporary file of the report page in /nonexistent-folder: No such file or "
-                   "directory");
+  EXPECT_EQ(run.fault, "");
+  EXPECT_EQ(run.stats.units, 1);
+  EXPECT_EQ(testing::read_file(dir.path() / "PUNLIST"), testing::punlist_of(deck));
+  EXPECT_TRUE(place.failed());
+  EXPECT_EQ(place.fault(),
+            "temporary file of the report page in /nonexistent-folder: No such file or directory");
 }
 
 // A long unit with every kind of row: changed and inserted cards, diagnostics and marks (some

@@ -67,7 +67,7 @@ void PageRecorder::unit_end(const UnitDone& done) {
 // The page takes the unit and leaves an emptied one, which goes on where this one spilled.
 void PageRecorder::hand_over() {
   page_.take(unit_);
-  unit_.spill_to(&spill_);
+  unit_.spill_to(spill_);
   unit_has_text_ = false;
 }
 

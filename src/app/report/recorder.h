@@ -17,10 +17,10 @@ namespace fort2pli::report {
 // and the observer of the rewrites of a reader stage before it.
 class PageRecorder final : public TranslationObserver, public RewriteObserver {
  public:
-  // A unit's texts past memory's bound go to unnamed files in `spill.dir` (or $TMPDIR).
-  explicit PageRecorder(UnitSink& page, SpillPlace spill = {})
-      : page_(page), keeps_views_(page.done_on_taking()), spill_(std::move(spill)) {
-    unit_.spill_to(&spill_);
+  // A unit's texts past memory's bound go to the files of `spill` (null: they are held).
+  explicit PageRecorder(UnitSink& page, SpillPlace* spill = nullptr)
+      : page_(page), keeps_views_(page.done_on_taking()), spill_(spill) {
+    unit_.spill_to(spill_);
   }
 
   void card(long line, std::string_view text) override {
@@ -52,7 +52,7 @@ class PageRecorder final : public TranslationObserver, public RewriteObserver {
 
   UnitSink& page_;
   bool keeps_views_;  // the page takes each unit whole before the translation goes on
-  SpillPlace spill_;
+  SpillPlace* spill_;
   Unit unit_;
   bool unit_has_text_ = false;  // a card of the unit is not blank
   std::vector<std::pair<long, std::string>> originals_;  // of cards still to come

@@ -2,6 +2,7 @@
 // recorder, set up around the translation.
 #include "app/report/report.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "app/report/page_file.h"
@@ -30,13 +31,15 @@ class RewritesTold {
   RewritingStage* stage_;
 };
 
-// Hands the finished units on to the page while its file takes them. Once the file has failed
-// the page is lost: the units are dropped, and the translation goes on without the work of it.
+// Hands the finished units on to the page while its file, and the files its units' texts go to,
+// take them. Once one has failed the page is lost: the units are dropped, and the translation
+// goes on without the work of it.
 class WhileThePageLasts final : public UnitSink {
  public:
-  WhileThePageLasts(UnitSink& page, const PageFile& file) : page_(page), file_(file) {}
+  WhileThePageLasts(UnitSink& page, const PageFile& file, const SpillPlace& spill)
+      : page_(page), file_(file), spill_(spill) {}
   void take(Unit& unit) override {
-    if (file_.failed())
+    if (file_.failed() || spill_.failed())
       unit.clear();
     else
       page_.take(unit);
@@ -46,7 +49,23 @@ class WhileThePageLasts final : public UnitSink {
  private:
   UnitSink& page_;
   const PageFile& file_;
+  const SpillPlace& spill_;
 };
+
+// The page's fault is the run's when the run has none; else it is told beside the run's own.
+void add_page_fault(const std::string& fault, Output& messages, Translation& result) {
+  if (fault.empty()) return;
+  if (result.fault.empty()) {
+    result.fault = fault;
+    return;
+  }
+  try {
+    messages.write(message_line(fault));
+    messages.flush();
+  } catch (const EnvError&) {
+    // Standard error itself failed: the run's own fault tells of that.
+  }
+}
 
 // The translation with the page written as it goes, into `file`, which is open.
 Translation translate_with_page(LineSource& deck, RewritingStage* stage, Output& listing,
@@ -56,8 +75,9 @@ Translation translate_with_page(LineSource& deck, RewritingStage* stage, Output&
   PageWriter page(page_out, title);
   std::optional<PageThread> writer;
   if (PageThread::may_use_a_second_core()) writer.emplace(page, options.stop);
-  WhileThePageLasts lasting(writer ? static_cast<UnitSink&>(*writer) : page, file);
-  PageRecorder recorder(lasting);
+  SpillPlace spill(std::filesystem::path(file.path()).parent_path().string());
+  WhileThePageLasts lasting(writer ? static_cast<UnitSink&>(*writer) : page, file, spill);
+  PageRecorder recorder(lasting, &spill);
   Options recorded = options;
   recorded.observer = &recorder;
   RewritesTold told(stage, recorder);
@@ -69,23 +89,13 @@ Translation translate_with_page(LineSource& deck, RewritingStage* stage, Output&
   }
   totals = writer ? writer->finish() : page.finish();
   page_out.close();
+  if (spill.failed()) {
+    file.abandon();  // a page that lost texts of its units is no page
+    add_page_fault(spill.fault(), messages, result);
+    return result;
+  }
   file.close();
   return result;
-}
-
-// The page's fault is the run's when the run has none; else it is told beside the run's own.
-void add_page_fault(const PageFile& file, Output& messages, Translation& result) {
-  if (file.fault().empty()) return;
-  if (result.fault.empty()) {
-    result.fault = file.fault();
-    return;
-  }
-  try {
-    messages.write(message_line(file.fault()));
-    messages.flush();
-  } catch (const EnvError&) {
-    // Standard error itself failed: the run's own fault tells of that.
-  }
 }
 
 }  // namespace
@@ -105,7 +115,7 @@ Translation run_translation_with_page(LineSource& deck, RewritingStage* stage, O
     result = run_translation(deck, listing, messages, options);
   else
     result = translate_with_page(deck, stage, listing, messages, options, file, page.title, totals);
-  add_page_fault(file, messages, result);
+  add_page_fault(file.fault(), messages, result);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -16,9 +17,22 @@ constexpr char kFileName[] = "temporary file of the report page";
 
 }  // namespace
 
+void SpillPlace::fail(const std::string& fault) {
+  std::lock_guard lock(mutex_);
+  if (!fault_.empty()) return;
+  fault_ = fault;
+  failed_.store(true, std::memory_order_release);
+}
+
+std::string SpillPlace::fault() const {
+  std::lock_guard lock(mutex_);
+  return fault_;
+}
+
 void Tape::clear() {
   size_ = 0;
   in_file_ = 0;
+  lost_ = false;
   close_file();
 }
 
@@ -29,12 +43,12 @@ void Tape::close_file() {
 // Past its bound a tape goes to its file: what it holds is written out whole, and its memory
 // takes what comes next.
 void Tape::make_room(std::size_t n) {
-  if (place_ && size_ > 0 && size_ + n > place_->held_at_most) {
+  if (place_ && size_ > 0 && size_ + n > place_->held_at_most()) {
     spill();
     if (capacity_ >= n) return;
   }
   std::size_t capacity = std::max<std::size_t>({4096, 2 * capacity_, size_ + n});
-  if (place_) capacity = std::max(std::min(capacity, place_->held_at_most), size_ + n);
+  if (place_) capacity = std::max(std::min(capacity, place_->held_at_most()), size_ + n);
   auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
   bytes_ = std::move(bigger);
@@ -42,14 +56,26 @@ void Tape::make_room(std::size_t n) {
 }
 
 void Tape::spill() {
-  if (fd_ < 0) fd_ = open_unnamed_file(place_->dir, kFileName);
-  std::uint64_t written = 0;
-  write_fully(fd_, bytes_.get(), size_, kFileName, written);
-  in_file_ += size_;
+  if (!lost_) {
+    try {
+      if (fd_ < 0) fd_ = open_unnamed_file(place_->dir(), kFileName);
+      std::uint64_t written = 0;
+      write_fully(fd_, bytes_.get(), size_, kFileName, written);
+      in_file_ += size_;
+    } catch (const EnvError& e) {
+      place_->fail(e.what());
+      lost_ = true;
+      close_file();
+    }
+  }
   size_ = 0;
 }
 
 TapeReader::TapeReader(const Tape& tape) : tape_(tape), in_memory_part_(tape.in_file_ == 0) {
+  if (tape.lost_) {
+    in_memory_part_ = true;
+    return;
+  }
   if (in_memory_part_ && tape.size_ > 0) {
     at_ = tape.bytes_.get();
     end_ = at_ + tape.size_;
@@ -60,9 +86,9 @@ TapeReader::TapeReader(const Tape& tape) : tape_(tape), in_memory_part_(tape.in_
 // there where one part ends was not written so, and the tape cannot be read back.
 const char* TapeReader::refill(std::size_t n) {
   if (!in_memory_part_) {
-    read_file(n);
+    if (!read_file(n)) return nullptr;
     if (static_cast<std::size_t>(end_ - at_) >= n) return at_;
-    if (at_ != end_) throw EnvError(std::string(kFileName) + ": cannot be read back whole");
+    if (at_ != end_) return lost(std::string(kFileName) + ": cannot be read back whole");
     in_memory_part_ = true;
     at_ = end_ = nullptr;
     if (tape_.size_ > 0) {
@@ -72,12 +98,20 @@ const char* TapeReader::refill(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) >= n) return at_;
   }
   if (at_ == end_) return nullptr;
-  throw EnvError(std::string(kFileName) + ": cannot be read back whole");
+  return lost(std::string(kFileName) + ": cannot be read back whole");
+}
+
+// The tape ends here: what is left of it cannot be read.
+const char* TapeReader::lost(const std::string& fault) {
+  if (tape_.place_) tape_.place_->fail(fault);
+  in_memory_part_ = true;
+  at_ = end_ = nullptr;
+  return nullptr;
 }
 
 // What is left of the piece read last moves to the front, and the rest of the buffer is filled
-// from the file.
-void TapeReader::read_file(std::size_t n) {
+// from the file. False when the file cannot be read.
+bool TapeReader::read_file(std::size_t n) {
   std::size_t left = static_cast<std::size_t>(end_ - at_);
   std::size_t size = std::max(kPiece, n);
   if (buffer_size_ < size) {
@@ -96,12 +130,17 @@ void TapeReader::read_file(std::size_t n) {
                                 tape_.in_file_ - file_at_));
     ssize_t got = retry_on_eintr(
         [&] { return ::pread(tape_.fd_, filled, count, static_cast<off_t>(file_at_)); });
-    if (got <= 0) throw_env(kFileName, got < 0 ? errno : EIO);
+    if (got <= 0) {
+      lost(std::string(kFileName) + ": " +
+           std::generic_category().message(got < 0 ? errno : EIO));
+      return false;
+    }
     filled += got;
     file_at_ += static_cast<std::uint64_t>(got);
   }
   at_ = buffer_.get();
   end_ = filled;
+  return true;
 }
 
 }  // namespace fort2pli::report

@@ -4,21 +4,42 @@
 // goes on there, so that a unit of any length takes the same memory.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
 namespace fort2pli::report {
 
 // Where the tapes of a unit go once they outgrow memory: an unnamed file in `dir`, or in
-// $TMPDIR (else /tmp) where none can be made there.
-struct SpillPlace {
+// $TMPDIR (else /tmp) where none can be made there. A file that cannot be made, written or read
+// back throws nothing: the first such fault is kept here, and drops the page, not the run, as a
+// fault of the page's own file does; the tapes go on without their files.
+class SpillPlace {
+ public:
   static constexpr std::size_t kHeldAtMost = std::size_t{128} << 10;
-  std::string dir;                         // empty: the working directory
-  std::size_t held_at_most = kHeldAtMost;  // the bytes a tape holds in memory
+  // `dir` empty: the working directory. `held_at_most`: the bytes a tape holds in memory.
+  explicit SpillPlace(std::string dir = {}, std::size_t held_at_most = kHeldAtMost)
+      : dir_(std::move(dir)), held_at_most_(held_at_most) {}
+  SpillPlace(const SpillPlace&) = delete;
+  SpillPlace& operator=(const SpillPlace&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::size_t held_at_most() const { return held_at_most_; }
+  void fail(const std::string& fault);  // from any thread: the first fault is kept
+  bool failed() const { return failed_.load(std::memory_order_acquire); }
+  std::string fault() const;  // naming the file; empty: none
+
+ private:
+  std::string dir_;
+  std::size_t held_at_most_;
+  std::atomic<bool> failed_{false};
+  mutable std::mutex mutex_;  // guards fault_
+  std::string fault_;
 };
 
 class Tape {
@@ -38,12 +59,13 @@ class Tape {
     std::swap(capacity_, other.capacity_);
     std::swap(fd_, other.fd_);
     std::swap(in_file_, other.in_file_);
+    std::swap(lost_, other.lost_);
   }
   ~Tape() { close_file(); }
 
   // From now on the tape goes to a file of `place` once it outgrows its bound (null: it is
   // held in memory whatever its size).
-  void spill_to(const SpillPlace* place) { place_ = place; }
+  void spill_to(SpillPlace* place) { place_ = place; }
 
   // Room for `n` bytes at the end of the tape, written by the caller and kept by wrote(n). A
   // record is written whole into one room: a tape is read back in whole records.
@@ -68,11 +90,12 @@ class Tape {
   void spill();
   void close_file();
 
-  const SpillPlace* place_ = nullptr;
+  SpillPlace* place_ = nullptr;
   std::unique_ptr<char[]> bytes_;  // the bytes after those in the file
   std::size_t size_ = 0, capacity_ = 0;
   int fd_ = -1;
   std::uint64_t in_file_ = 0;  // bytes written to the file, from its start
+  bool lost_ = false;          // its file failed: what it held is dropped, and it reads as empty
 };
 
 // Reads a tape from its start, in whole records: the file part in pieces of 256 KiB (or one
@@ -84,7 +107,8 @@ class TapeReader {
   TapeReader& operator=(const TapeReader&) = delete;
 
   // The next `n` bytes, to be taken by skip(); null at the end of the tape. A pointer is good
-  // until the next call of need(). A file that cannot be read back throws EnvError.
+  // until the next call of need(). A file that cannot be read back ends the tape there, its
+  // fault told to the tape's place.
   const char* need(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) >= n) return at_;
     return refill(n);
@@ -93,7 +117,8 @@ class TapeReader {
 
  private:
   const char* refill(std::size_t n);
-  void read_file(std::size_t n);
+  bool read_file(std::size_t n);
+  const char* lost(const std::string& fault);
 
   static constexpr std::size_t kPiece = std::size_t{256} << 10;
   const Tape& tape_;

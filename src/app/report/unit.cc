@@ -15,7 +15,7 @@ char* put(char* at, std::string_view text) {
 
 }  // namespace
 
-void Unit::spill_to(const SpillPlace* place) {
+void Unit::spill_to(SpillPlace* place) {
   for (Tape* tape : {&cards_, &diagnostics_, &marks_, &pli_, &early_runs_}) tape->spill_to(place);
 }
 
@@ -138,10 +138,11 @@ void Unit::take_map(Records<SourceRun>* declist, std::size_t declist_lines,
 
 bool Unit::CardReader::next_noted(Card& card, const CardHead& head) {
   CardNote note;
-  std::memcpy(&note, tape_.need(sizeof head + head.size + sizeof note) + sizeof head + head.size,
-              sizeof note);
+  const char* p = tape_.need(sizeof head + head.size + sizeof note);
+  if (!p) return false;
+  std::memcpy(&note, p + sizeof head + head.size, sizeof note);
   std::size_t size = sizeof head + head.size + sizeof note + note.original_size;
-  const char* p = tape_.need(size);
+  if (!(p = tape_.need(size))) return false;
   card.line = static_cast<long>(head.line);
   card.inserted = note.inserted;
   card.alone = note.flags & kAlone;
@@ -155,7 +156,9 @@ bool Unit::CardReader::next_noted(Card& card, const CardHead& head) {
 
 std::string_view Unit::PliReader::next_view(const PliHead& head) {
   const char* text;
-  std::memcpy(&text, tape_.need(sizeof head + sizeof text) + sizeof head, sizeof text);
+  const char* p = tape_.need(sizeof head + sizeof text);
+  if (!p) return {};
+  std::memcpy(&text, p + sizeof head, sizeof text);
   tape_.skip(sizeof head + sizeof text);
   return {text, head.size};
 }

@@ -60,7 +60,7 @@ class Unit {
   // (0: none). -1: it did not stop here.
   long interrupted_at = -1;
 
-  void spill_to(const SpillPlace* place);  // where the tapes go past their bound (null: nowhere)
+  void spill_to(SpillPlace* place);  // where the tapes go past their bound (null: nowhere)
   void clear();
   std::uint64_t size_in_bytes() const;    // about: the texts and records, in memory or in files
   std::size_t capacity_in_bytes() const;  // the memory kept, with the room for more
@@ -149,6 +149,7 @@ class Unit {
       std::memcpy(&head, p, sizeof head);
       if (head.noted) return next_noted(card, head);
       p = tape_.need(sizeof head + head.size);
+      if (!p) return false;  // the rest of the tape was lost
       card = {head.line, 0, false, false, std::string_view(p + sizeof head, head.size), {}};
       tape_.skip(sizeof head + head.size);
       return true;
@@ -162,11 +163,14 @@ class Unit {
   class PliReader {
    public:
     explicit PliReader(const Unit& unit) : tape_(unit.pli_) {}
-    std::string_view next() {  // the next line: there must be one
+    std::string_view next() {  // the next line; empty where the tape was lost
       PliHead head;
-      std::memcpy(&head, tape_.need(sizeof head), sizeof head);
+      const char* p = tape_.need(sizeof head);
+      if (!p) return {};
+      std::memcpy(&head, p, sizeof head);
       if (head.view) return next_view(head);
-      const char* p = tape_.need(sizeof head + head.size);
+      p = tape_.need(sizeof head + head.size);
+      if (!p) return {};
       tape_.skip(sizeof head + head.size);
       return {p + sizeof head, head.size};
     }
@@ -258,6 +262,7 @@ inline bool Unit::Diagnostics::read() {
   std::memcpy(&head, p, sizeof head);
   record_size_ = sizeof head + static_cast<std::size_t>(head.size);
   p = tape_.need(record_size_);
+  if (!p) return false;
   from_tape_ = {static_cast<long>(head.line),
                 std::string_view(p + sizeof head, static_cast<std::size_t>(head.size))};
   return true;
