@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # usage: bench/huge_unit.sh [CARDS] [BIN]
 # A check by hand, not part of the tests or the benchmark (it writes some 10 GB and takes a few
-# minutes): one unit of CARDS 80-column cards (default 30 000 000: more than 4 GiB of card and
+# minutes): one unit of CARDS 80-column cards (default 40 000 000: more than 4 GiB of card and
 # PL/I text), translated with --html by BIN (default build/fort2pli) in a scratch folder under
 # ${TMPDIR:-/tmp}. Prints the peak resident memory, then compares every 3001st card row of the
 # page with its card, and every PL/I row of those cards with the PL/I the card becomes; exits 1
 # when a row differs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cards=${1:-30000000}
+cards=${1:-40000000}
 bin=$(realpath "${2:-$root/build/fort2pli}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/fort2pli-huge.XXXXXX")
 trap 'rm -rf "$work"' EXIT
