@@ -143,19 +143,6 @@ class MarkupScanner {
 
 // ---- What a card's bytes are shown as ----
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The length of the valid UTF-8 character at the front of `s` of two to four bytes, or 0, by
 // the table of RFC 3629.
 std::size_t utf8_length(std::string_view s) {
@@ -186,12 +173,14 @@ std::size_t substituted(std::string_view s) {
   return n > 0 ? 0 : 1;
 }
 
-char32_t picture(std::string_view bytes) {
+// The character the page shows for the substituted `bytes`, in UTF-8: a control picture
+// (U+2400 on), ¬ for 0xAA, U+FFFD for the rest.
+std::string picture(std::string_view bytes) {
   auto lead = static_cast<unsigned char>(bytes[0]);
-  if (bytes.size() == 1 && lead < 0x20) return 0x2400 + lead;
-  if (bytes.size() == 1 && lead == 0x7F) return 0x2421;
-  if (bytes.size() == 1 && lead == 0xAA) return 0xAC;
-  return 0xFFFD;
+  if (bytes.size() == 1 && lead < 0x20) return {'\xE2', '\x90', static_cast<char>(0x80 + lead)};
+  if (bytes.size() == 1 && lead == 0x7F) return "\xE2\x90\xA1";
+  if (bytes.size() == 1 && lead == 0xAA) return "\xC2\xAC";
+  return "\xEF\xBF\xBD";
 }
 
 // `bytes` as a person sees them on the page: a substitute for a control or a byte that is no
@@ -213,12 +202,10 @@ std::string shown(std::string_view bytes) {
            bytes.substr(i + times * n, n) == one)
       ++times;
     if (times <= 3) {
-      for (std::size_t t = 0; t < times; ++t) append_utf8(out, picture(one));
+      for (std::size_t t = 0; t < times; ++t) out += picture(one);
     } else {
       std::string count = std::to_string(times);
-      append_utf8(out, picture(one));
-      append_utf8(out, 0xD7);  // ×
-      out += count + std::string(times - 2 - count.size(), ' ');
+      out += picture(one) + "\xC3\x97" + count + std::string(times - 2 - count.size(), ' ');
     }
     i += times * n;
   }
