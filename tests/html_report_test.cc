@@ -292,9 +292,11 @@ TEST(HtmlOption, MemoryStaysFlatInTheLengthOfAUnit) {
   // What the first runs touch stays with the allocator for the later ones: measured after.
   for (const std::string* deck : {&short_unit, &long_unit, &blanks, &more_blanks})
     growth_with_page(*deck);
-  EXPECT_LT(growth_with_page(long_unit) - growth_with_page(short_unit), 2048)
+  // The bound leaves room for the batches that wait for a page thread slowed by a loaded
+  // machine (8 of about 64 KiB) and their allocator's slack; a unit held whole takes 25 MB.
+  EXPECT_LT(growth_with_page(long_unit) - growth_with_page(short_unit), 6144)
       << "a unit of 200000 statements";
-  EXPECT_LT(growth_with_page(more_blanks) - growth_with_page(blanks), 2048)
+  EXPECT_LT(growth_with_page(more_blanks) - growth_with_page(blanks), 6144)
       << "200000 blank cards";
 }
 
