@@ -273,7 +273,8 @@ class Translator {
   void BACKSPACE();                    // BACKSPACE u: reported
   // ---- FORTRAN 77 input/output (with Options::f77) ----
   void READWRITE_F77(std::string_view verb);  // READ (cilist) list, WRITE (cilist) list
-  Text<12> unit_file(std::string_view verb);  // the unit at TOKEN as a PL/I file
+  using FileName = Text<40>;           // FILE and a unit's name: whole, as it is declared
+  FileName unit_file(std::string_view verb);  // the unit at TOKEN as a PL/I file
   void skip_control_item();
   void CLOSE();                        // CLOSE (u), CLOSE (UNIT=u, ...)
   void OPEN();                         // OPEN and INQUIRE: reported

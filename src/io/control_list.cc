@@ -6,14 +6,14 @@ namespace fort2pli {
 
 // The file of a unit: SYSIN or SYSPRINT for 5 and 6 (and for * as the statement's verb has
 // it), else FILEu, declared as a FILE.
-Text<12> Translator::unit_file(std::string_view verb) {
+Translator::FileName Translator::unit_file(std::string_view verb) {
   if (same(TOKEN, "*")) return same(verb, "GET") ? "SYSIN" : "SYSPRINT";
   if (same(TOKEN, "6")) return "SYSPRINT";
   if (same(TOKEN, "5")) return "SYSIN";
   FORTIDEN();
   TOKEN = join<72>("FILE", TOKEN);
   TYPEARGS(" FILE ");
-  return Text<12>(TOKEN);
+  return FileName(TOKEN);
 }
 
 // Skips the rest of a control item: to the comma or closing parenthesis that ends it.
@@ -30,9 +30,9 @@ void Translator::skip_control_item() {
 void Translator::READWRITE_F77(std::string_view verb) {
   SCAN(false);
   if (!same(TOKEN, "(")) ERROR("MISSING LEFT PAREN IN READ");
-  Text<12> file = same(verb, "GET") ? "SYSIN" : "SYSPRINT";
+  FileName file = same(verb, "GET") ? "SYSIN" : "SYSPRINT";
   Text<12> mode = "LIST";
-  Text<12> format;
+  Text<80> format;
   Text<6> at_end, on_error;
   bool reported = false;
   for (int position = 0; !TOKEN.empty() && !same(TOKEN, ")"); ++position) {
@@ -55,7 +55,7 @@ void Translator::READWRITE_F77(std::string_view verb) {
       SCAN(false);
     } else if (same(keyword, "FMT") && !TOKEN.empty() && is_digit(TOKEN[0])) {
       mode = "EDIT";
-      format = join<12>("(R(#", TOKEN, "))");
+      format = join<80>("(R(#", TOKEN, "))");
       SCAN(false);
     } else if ((same(keyword, "END") || same(keyword, "ERR")) && !TOKEN.empty() &&
                is_digit(TOKEN[0])) {
@@ -101,7 +101,7 @@ void Translator::CLOSE() {
     SCAN(false);
     SCAN(false);
   }
-  Text<12> file = unit_file("CLOSE");
+  FileName file = unit_file("CLOSE");
   SCAN(false);
   if (same(TOKEN, ",")) ERROR("I/O CONTROL ITEM NOT TRANSLATED");  // STATUS=, IOSTAT=, ERR=
   DISK(stmt.LABEL_PREFIX, "CLOSE FILE (", file, ");");
