@@ -84,7 +84,10 @@ void Translator::READWRITE_F77(std::string_view verb) {
     DISK(label, "ON TRANSMIT (", file, ") GO TO #", on_error, ";");
     label = {};
   }
-  DISK(label, verb, " FILE (", file, ")", mode, stmt.WORK_TEXT, format, ";");
+  if (stmt.WORK_TEXT.empty())  // no list: one record read past, or written (PL/I needs a list)
+    DISK(label, verb, " FILE (", file, ") SKIP;");
+  else
+    DISK(label, verb, " FILE (", file, ")", mode, stmt.WORK_TEXT, format, ";");
   if (group) {
     DISK("END;");
     unit.BLOCKS.close_restoring();
