@@ -269,6 +269,13 @@ class Translator {
   void implied_do_parameters(std::string_view variable);  // FORTRAN 77: e1, e2 [, e3])
   void FORMAT();                       // n FORMAT (descriptors)
   void FMTLIST();                      // the descriptors of a FORMAT into WORK_TEXT
+  struct FormatScale {                 // FORTRAN 77: a FORMAT's scale factor, as it goes
+    int k = 0;
+    bool reported = false;             // an item left out has been reported
+  };
+  void format_item_f77(FormatScale& scale);
+  Text<10> format_number();
+  void drop_separator_after_nothing();
   void REWIND();                       // REWIND u and ENDFILE u
   void BACKSPACE();                    // BACKSPACE u: reported
   // ---- FORTRAN 77 input/output (with Options::f77) ----

@@ -43,6 +43,7 @@ static const Descriptor& descriptor(const Token& code) {
 void Translator::FMTLIST() {
   bool hollerith_seen = false;
   Text<10> lead;  // a count or a descriptor: cut to 10 characters in every use
+  FormatScale scale;  // FORTRAN 77: the scale factor kP in force
   SCAN(false);
   for (;;) {
     if (TOKEN.empty()) {
@@ -80,6 +81,15 @@ void Translator::FMTLIST() {
       } else if (same(TOKEN, "X")) {
         stmt.WORK_TEXT.append("X(", lead, ")");
         SCAN(false);
+      } else if (f77 && TOKEN[0] == 'P') {
+        // kP: the items after it are scaled. kPE16.8: the item follows in the same token.
+        scale.k = static_cast<int>(std::min<std::size_t>(count_value(lead), 99));
+        if (TOKEN.size() > 1) {
+          TOKEN = std::string_view(Text<72>(TOKEN).view().substr(1));
+        } else {
+          SCAN(false);
+          drop_separator_after_nothing();  // kP alone writes no item
+        }
       } else if (same(TOKEN, "P")) {
         SCAN(false);  // a scale factor: dropped
       } else if (f77) {
@@ -88,6 +98,10 @@ void Translator::FMTLIST() {
       } else {
         stmt.WORK_TEXT += lead;  // a repeat count, in front of what it repeats
       }
+      continue;
+    }
+    if (f77) {
+      format_item_f77(scale);
       continue;
     }
     const Descriptor& d = descriptor(TOKEN);
@@ -104,6 +118,73 @@ void Translator::FMTLIST() {
     }
     SCAN(false);
   }
+}
+
+// An item that writes nothing takes a comma with it: the one after it, or before a ")".
+void Translator::drop_separator_after_nothing() {
+  if (same(TOKEN, ","))
+    SCAN(false);
+  else if (same(TOKEN, ")") && !stmt.WORK_TEXT.empty() && stmt.WORK_TEXT.back() == ',')
+    stmt.WORK_TEXT.pop_back();
+}
+
+// A number of a format item at TOKEN, consumed; empty when there is none.
+Text<10> Translator::format_number() {
+  if (TOKEN.empty() || !is_digit(TOKEN[0])) return {};
+  Text<10> n = TOKEN;
+  SCAN(false);
+  return n;
+}
+
+// FORTRAN 77's edit descriptors, TOKEN the letters of one, as PL/I (F) has them: Tn as
+// COLUMN(n), TRn as X(n), A without a width, Iw.m as F(w), Ew.dEe as E(w,d), and a scale factor
+// kP folded into the items after it: F(w,d,k), and E(w,d-k+1,d+1), the digits FORTRAN prints
+// before and after the point. One that PL/I cannot say is reported and left out.
+void Translator::format_item_f77(FormatScale& scale) {
+  Text<10> code = TOKEN;
+  SCAN(false);
+  Text<10> width = format_number(), digits;
+  if (same(TOKEN, ".")) {
+    SCAN(false);
+    digits = format_number();
+  }
+  auto drop_exponent_digits = [&] {
+    if (!TOKEN.empty() && TOKEN[0] == 'E' && TOKEN.size() == 1) {
+      SCAN(false);
+      format_number();
+    }
+  };
+  Text<40> item;
+  if (same(code, "T") && !width.empty()) {
+    item = join<40>("COLUMN(", width, ")");
+  } else if (same(code, "TR") && !width.empty()) {
+    item = join<40>("X(", width, ")");
+  } else if (same(code, "X")) {
+    item = "X(1)";
+  } else if (same(code, "A") || same(code, "L") || same(code, "I")) {
+    std::string_view letter = same(code, "A") ? "A" : same(code, "L") ? "B" : "F";
+    item = width.empty() ? Text<40>(letter) : join<40>(letter, "(", width, ")");
+    if (same(code, "I") && width.empty()) item.clear();
+  } else if ((same(code, "F") || same(code, "E") || same(code, "D") || same(code, "G")) &&
+             !width.empty() && !digits.empty()) {
+    drop_exponent_digits();
+    int d = static_cast<int>(count_value(digits));
+    if (same(code, "F"))
+      item = scale.k == 0 ? join<40>("F(", width, ",", digits, ")")
+                          : join<40>("F(", width, ",", digits, ",", std::to_string(scale.k), ")");
+    else if (scale.k == 0 || scale.k > d + 1)
+      item = join<40>("E(", width, ",", digits, ")");
+    else
+      item = join<40>("E(", width, ",", std::to_string(d - scale.k + 1), ",",
+                      std::to_string(d + 1), ")");
+  }
+  if (item.empty()) {
+    if (!scale.reported) ERROR("FORMAT ITEM NOT TRANSLATED");
+    scale.reported = true;
+    drop_separator_after_nothing();
+    return;
+  }
+  stmt.WORK_TEXT += item;
 }
 
 }  // namespace fort2pli
