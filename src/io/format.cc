@@ -9,7 +9,12 @@ namespace fort2pli {
 void Translator::FORMAT() {
   stmt.WORK_TEXT = "FORMAT ";
   FMTLIST();
-  DISK(stmt.LABEL_PREFIX, stmt.WORK_TEXT, ";");
+  if (f77 && stmt.LABEL_PREFIX.empty()) {
+    // No READ or WRITE can name it, and PL/I (F) takes no FORMAT without a label.
+    ERROR("FORMAT WITHOUT A STATEMENT NUMBER LEFT OUT");
+  } else {
+    DISK(stmt.LABEL_PREFIX, stmt.WORK_TEXT, ";");
+  }
   SCAN(true);
 }
 
