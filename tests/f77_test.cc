@@ -18,22 +18,7 @@ Result translate_f77(std::string_view deck) {
   return translate(deck, dir.path(), settings);
 }
 
-// The executable lines of the first unit's PL/I: what lies between the declarations and " END;".
-std::string body(const Result& r) {
-  std::string out;
-  std::string punlist = r.punlist.value_or("");  // the lines are views of it
-  int header_lines = 3;  // the empty first line, the comment, the procedure header
-  for (std::string_view line : lines_of(punlist)) {
-    if (header_lines > 0) {
-      --header_lines;
-      continue;
-    }
-    if (line.starts_with("    DECLARE ") && out.empty()) continue;
-    if (line == " END;") break;
-    out.append(line).append("\n");
-  }
-  return out;
-}
+std::string body(const Result& r) { return body_of_punlist(r.punlist.value_or("")); }
 
 struct Case {
   const char* what;

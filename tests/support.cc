@@ -139,8 +139,10 @@ std::string punlist_of(std::string_view deck) {
   return r.punlist ? *r.punlist : "<no PUNLIST>";
 }
 
-std::string body_of(std::string_view deck) {
-  std::string punlist = punlist_of(deck), body;
+std::string body_of(std::string_view deck) { return body_of_punlist(punlist_of(deck)); }
+
+std::string body_of_punlist(std::string_view punlist) {
+  std::string body;
   int header_lines = 3;  // the empty first line, the comment, the procedure header
   for (std::string_view line : lines_of(punlist)) {
     if (header_lines > 0) {

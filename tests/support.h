@@ -56,6 +56,8 @@ std::string punlist_of(std::string_view deck);
 // first unit of `deck`: what lies between the procedure header and the declarations, and the
 // closing " END;".
 std::string body_of(std::string_view deck);
+// The same of a PUNLIST.
+std::string body_of_punlist(std::string_view punlist);
 // Statement cards of `cut` bytes fewer than the deck reader's first read from a file (64 KiB),
 // the last of them sized to land it, and `run` after them: read from a file, the deck reader
 // then holds just the first `cut` bytes of the run in memory.

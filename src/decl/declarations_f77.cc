@@ -1,6 +1,7 @@
 // FORTRAN 77 declarations: type statements with lengths, IMPLICIT, PARAMETER, SAVE and
 // INTRINSIC, and what the unit's END settles from them: the FUNCTION header with its RETURNS,
 // the types IMPLICIT gives the names the unit used, and the STATIC of SAVE.
+#include <algorithm>
 #include <cstdlib>
 
 #include "driver/translator.h"
@@ -101,15 +102,20 @@ bool fold_integer(std::string_view text, long long& value) {
   return IntegerFolder(text).fold(value);
 }
 
-// Whether `name` is one of the names of a parameter list as ARGLIST wrote it, "A,B)".
-bool is_listed(std::string_view list, std::string_view name) {
+// Calls `each` with every name of a parameter list as ARGLIST wrote it, "(A,B)" or "A,B)", until
+// it returns true; whether one did.
+template <typename Each>
+bool any_listed(std::string_view list, Each each) {
   for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find_first_of("(),", at);
-    if (end == std::string_view::npos) end = list.size();
-    if (list.substr(at, end - at) == name) return true;
+    std::size_t end = std::min(list.find_first_of("(),", at), list.size());
+    if (end > at && each(list.substr(at, end - at))) return true;
     at = end + 1;
   }
   return false;
+}
+
+bool is_listed(std::string_view list, std::string_view name) {
+  return any_listed(list, [&](std::string_view listed) { return listed == name; });
 }
 
 // Whether every bound of "(b1,b2,...)" is [lower:]upper of unsigned integer constants, as PL/I
@@ -152,12 +158,10 @@ std::string_view trimmed(std::string_view type) {
 
 // The names of a parameter list as ARGLIST wrote it, "(A,B)", are the unit's dummies.
 void Translator::note_arguments(std::string_view list) {
-  for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find_first_of("(),", at);
-    if (end == std::string_view::npos) end = list.size();
-    note_used(list.substr(at, end - at), kUsedAsDummy);
-    at = end + 1;
-  }
+  any_listed(list, [&](std::string_view name) {
+    note_used(name, kUsedAsDummy);
+    return false;
+  });
 }
 
 void Translator::reset_f77_unit() {
@@ -269,17 +273,17 @@ void Translator::typed_names(const TypeName& type, std::string_view attribute) {
     Text<72> name = TOKEN;
     note_used(name);
     SCAN(false);
+    // Its own length stands before its bounds or after them: B*8(3) or B(3)*8.
     std::string_view own = attribute;
-    if (same(TOKEN, "*")) {
+    auto own_length = [&] {
+      if (!same(TOKEN, "*")) return;
       SCAN(false);
       own = length_type(type, attribute);
-    }
+    };
+    own_length();
     Text<200> dims;
     if (same(TOKEN, "(")) dims = bounds_f77();
-    if (same(TOKEN, "*")) {
-      SCAN(false);
-      own = length_type(type, attribute);
-    }
+    own_length();
     SymbolTable::Entry s = unit.SYMBOLS.find_or_append(name);
     s.set_type(own);
     if (!dims.empty()) s.set_dims(dims);
@@ -441,15 +445,10 @@ void Translator::typed_statement_function(std::string_view name) {
     DISK(name, ": PROCEDURE (", stmt.PLI_TEXT, ";");
   else
     DISK(name, ": PROCEDURE (", stmt.PLI_TEXT, " RETURNS (", trimmed(type), ");");
-  std::string_view dummies = stmt.PLI_TEXT;
-  for (std::size_t at = 0; at < dummies.size();) {
-    std::size_t end = dummies.find_first_of(",)", at);
-    if (end == std::string_view::npos) end = dummies.size();
-    if (!f77_unit.statement_function_reported && !implicit_type(dummies.substr(at, end - at)).empty()) {
-      ERROR("IMPLICIT TYPE NOT APPLIED TO STATEMENT FUNCTION");
-      f77_unit.statement_function_reported = true;
-    }
-    at = end + 1;
+  if (!f77_unit.statement_function_reported &&
+      any_listed(stmt.PLI_TEXT, [&](std::string_view d) { return !implicit_type(d).empty(); })) {
+    ERROR("IMPLICIT TYPE NOT APPLIED TO STATEMENT FUNCTION");
+    f77_unit.statement_function_reported = true;
   }
 }
 

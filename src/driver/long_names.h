@@ -61,7 +61,6 @@ class LongNames {
     ids_.clear();
     names_.clear();
   }
-  bool empty() const { return names_.empty(); }
 
  private:
   std::unordered_map<std::string, std::uint32_t> ids_;

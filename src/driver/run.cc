@@ -147,32 +147,23 @@ void Translator::reset_unit() {
 // statement text without consuming anything.
 bool Translator::starts_subprogram() const {
   if (same(TOKEN, "SUBROUTINE") || same(TOKEN, "FUNCTION")) return true;
-  const TypeName* type = type_named(TOKEN);
-  if (!type) return f77 && f77_starts_typed_function();
   std::string_view rest = STMT_TEXT;
-  std::string_view after = peek_token(rest);
-  if (!type->second.empty()) after = peek_token(rest);  // the second word, not checked
-  if (f77 && same(after, "*")) after = past_length(rest);
-  return same(after, "FUNCTION");
-}
-
-// REAL*8 FUNCTION: the token after the length of `rest`, which follows its "*".
-std::string_view Translator::past_length(std::string_view& rest) {
-  std::string_view length = peek_token(rest);
-  if (same(length, "("))
-    while (!rest.empty() && !same(peek_token(rest), ")")) {
-    }
-  return peek_token(rest);
-}
-
-// BYTE FUNCTION, DOUBLEPRECISION FUNCTION, DOUBLECOMPLEX FUNCTION.
-bool Translator::f77_starts_typed_function() const {
-  if (!same(TOKEN, "BYTE") && !same(TOKEN, "DOUBLEPRECISION") && !same(TOKEN, "DOUBLECOMPLEX"))
+  if (const TypeName* type = type_named(TOKEN)) {
+    if (!type->second.empty()) peek_token(rest);  // the second word, not checked
+  } else if (!f77 || !(same(TOKEN, "BYTE") || same(TOKEN, "DOUBLEPRECISION") ||
+                       same(TOKEN, "DOUBLECOMPLEX"))) {
     return false;
-  std::string_view rest = STMT_TEXT;
+  }
   std::string_view after = peek_token(rest);
-  if (same(after, "*")) after = past_length(rest);
+  if (f77 && same(after, "*")) after = past_length(rest);  // REAL*8 FUNCTION
   return same(after, "FUNCTION");
+}
+
+// The token after the length of `rest`, which follows its "*": a number, or (expression).
+std::string_view Translator::past_length(std::string_view& rest) {
+  if (same(peek_token(rest), "("))
+    for (std::string_view t = peek_token(rest); !t.empty() && !same(t, ")");) t = peek_token(rest);
+  return peek_token(rest);
 }
 
 void Translator::PROGRAM() {

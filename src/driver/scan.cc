@@ -67,7 +67,6 @@ void Translator::next_token() {
 // Appends the text of the continuation cards, reading one card past them. The deck may end
 // there: when the statement is an END, its unit is then lost for want of that card.
 inline void Translator::read_continuation_cards() {
-  std::size_t first_card = STMT_TEXT.size();
   long first_line = card.image_line;
   try {
     for (;;) {
@@ -77,14 +76,12 @@ inline void Translator::read_continuation_cards() {
         return;
       }
       if (card.CARD_CONT == '0' || card.CARD_CONT == ' ') return;
-      if (f77 && f77_unit.comments_held > f77_unit.comments_listed) list_held_comments();
+      if (f77 && f77_unit.held_comments.size() > f77_unit.comments_listed) list_held_comments();
       STMT_TEXT += card.CARD_TEXT;
       if (observer) source.statement.last = card.image_line;
     }
   } catch (const EndOfInput&) {
-    std::string_view first = STMT_TEXT.view().substr(0, first_card);
-    const Keyword* keyword = keyword_of(peek_token(first));
-    if (is_unit_end(keyword, first)) pending_end_line = first_line;
+    if (first_card_ends_unit()) pending_end_line = first_line;
     throw;
   }
 }
@@ -93,7 +90,7 @@ void Translator::begin_statement() {
   if (f77 && stmt.lines_before == lines_disked) keep_label_and_unit();
   for (;;) {
     close_ended_loops();
-    if (f77 && f77_unit.comments_held > 0) write_held_comments();
+    if (f77 && !f77_unit.held_comments.empty()) write_held_comments();
     if (observer) map_statement_ends();
     if (!card.CARD_AHEAD) CARD();
     fresh_statement();
@@ -141,14 +138,8 @@ void Translator::close_loops_ended() {
 // or too many are held already.
 bool Translator::hold_comment() {
   constexpr std::size_t kHeldMost = 256;
-  std::string_view first = STMT_TEXT.view().substr(0, Text<66>::capacity);
-  if (f77_unit.comments_held == kHeldMost || is_unit_end(keyword_of(peek_token(first)), first))
-    return false;
-  long line = card.image_line;
-  f77_unit.held_comments.append(reinterpret_cast<const char*>(&line), sizeof line);
-  f77_unit.held_comments.append(card.CARD_IMAGE.view());
-  f77_unit.held_comments.append(72 - card.CARD_IMAGE.size(), ' ');
-  ++f77_unit.comments_held;
+  if (f77_unit.held_comments.size() == kHeldMost || first_card_ends_unit()) return false;
+  f77_unit.held_comments.push_back({card.image_line, card.CARD_IMAGE});
   card.held = true;  // listed once it is known where the statement ends
   return true;
 }
@@ -156,30 +147,32 @@ bool Translator::hold_comment() {
 // The comments held but not listed, in the listing where they stand: before the continuation
 // card that follows them, or after the statement's diagnostics when none follows.
 void Translator::list_held_comments() {
-  constexpr std::size_t kEach = sizeof(long) + 72;
-  std::string_view held = f77_unit.held_comments;
-  for (std::size_t i = f77_unit.comments_listed; i < f77_unit.comments_held; ++i) {
-    std::memcpy(&card.listed_line, held.data() + i * kEach, sizeof(long));
-    SYSPRINT.new_line(held.substr(i * kEach + sizeof(long), 72));
+  const auto& held = f77_unit.held_comments;
+  for (std::size_t i = f77_unit.comments_listed; i < held.size(); ++i) {
+    card.listed_line = held[i].line;
+    SYSPRINT.new_line(held[i].image);
   }
-  f77_unit.comments_listed = f77_unit.comments_held;
+  f77_unit.comments_listed = held.size();
 }
 
 void Translator::write_held_comments() {
   list_held_comments();
-  constexpr std::size_t kEach = sizeof(long) + 72;
-  std::string_view held = f77_unit.held_comments;
-  for (std::size_t at = 0; at + kEach <= held.size(); at += kEach) {
-    long line;
-    std::memcpy(&line, held.data() + at, sizeof line);
+  for (const F77Unit::HeldComment& comment : f77_unit.held_comments) {
     if (observer) {
       map_statement_ends();
-      map_statement_begins(true, line);
+      map_statement_begins(true, comment.line);
     }
-    write_comment(held.substr(at + sizeof line, 72));
+    write_comment(comment.image);
   }
   f77_unit.held_comments.clear();
-  f77_unit.comments_held = f77_unit.comments_listed = 0;
+  f77_unit.comments_listed = 0;
+}
+
+// Looked at only when a card is read past the statement's: its first card is the first 66
+// columns of the statement text.
+bool Translator::first_card_ends_unit() const {
+  std::string_view first = STMT_TEXT.view().substr(0, Text<66>::capacity);
+  return is_unit_end(keyword_of(peek_token(first)), first);
 }
 
 void Translator::GIVE_BACK() {

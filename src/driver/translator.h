@@ -64,7 +64,6 @@ class Translator {
   // ---- Driver ----
   void PROGRAM();                      // one program unit, from its first card to OUTPUT
   bool starts_subprogram() const;      // the current statement begins a SUBROUTINE or FUNCTION
-  bool f77_starts_typed_function() const;  // BYTE FUNCTION and the like
   static std::string_view past_length(std::string_view& rest);
   void reset_unit();                   // a fresh unit: its state, statement and look-ahead
   void report_lost_last_unit();        // why the unit the input ended in is not written
@@ -80,6 +79,7 @@ class Translator {
   void write_comment(std::string_view image);
   // FORTRAN 77: a comment card among a statement's cards, kept until the statement is written.
   bool hold_comment();
+  bool first_card_ends_unit() const;   // the statement's first card is the unit's END
   void list_held_comments();
   void write_held_comments();
   // The next token, after assembling a statement if asked. In line: most calls only hand out
@@ -375,7 +375,6 @@ class Translator {
     bool header_waits = false;         // a FUNCTION header, written once its type is known
     Text<40> header_type;              // the type its header gives, if any
     bool statement_function_reported = false;
-    std::size_t comments_held = 0;     // comment cards among the statement's, in held_comments
     std::string_view statement_dummies;  // while a statement function's body is read: its list
   };
   struct F77Unit : F77Fields {
@@ -384,7 +383,11 @@ class Translator {
     std::string parameter_texts;
     NameTable<UsedName> used;          // every name the unit's statements use
     LongNames long_names;              // the names past 8 characters, in every table of the unit
-    std::string held_comments;         // each: its input line, then its 72 columns
+    struct HeldComment {
+      long line;
+      Text<72> image;
+    };
+    std::vector<HeldComment> held_comments;  // comment cards among the statement's
     std::size_t comments_listed = 0;   // of those held, the ones listed already
   };
   F77Unit f77_unit;

@@ -153,12 +153,6 @@ void Translator::format_item_f77(FormatScale& scale) {
     SCAN(false);
     digits = format_number();
   }
-  auto drop_exponent_digits = [&] {
-    if (!TOKEN.empty() && TOKEN[0] == 'E' && TOKEN.size() == 1) {
-      SCAN(false);
-      format_number();
-    }
-  };
   Text<40> item;
   if (same(code, "T") && !width.empty()) {
     item = join<40>("COLUMN(", width, ")");
@@ -172,7 +166,10 @@ void Translator::format_item_f77(FormatScale& scale) {
     if (same(code, "I") && width.empty()) item.clear();
   } else if ((same(code, "F") || same(code, "E") || same(code, "D") || same(code, "G")) &&
              !width.empty() && !digits.empty()) {
-    drop_exponent_digits();
+    if (same(TOKEN, "E")) {  // Ew.dEe: PL/I chooses the exponent's digits
+      SCAN(false);
+      format_number();
+    }
     int d = static_cast<int>(count_value(digits));
     if (same(code, "F"))
       item = scale.k == 0 ? join<40>("F(", width, ",", digits, ")")
