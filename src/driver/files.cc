@@ -144,8 +144,8 @@ Output::~Output() {
 
 void Output::open_now() {
   // A FIFO opens only when it has a reader: the wait may be interrupted.
-  // After a stop a FIFO without a reader is not waited for: the open fails at once (ENXIO).
-  // A stopped run still writes what it completed: the open is tried, but does not wait.
+  // A stopped run still writes what it completed: the open is tried, but a FIFO without a
+  // reader is not waited for (ENXIO).
   int flags = O_WRONLY | O_CREAT | O_TRUNC;
   if (stopped()) {
     fd_ = retry_on_eintr([&] { return ::open(path_.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
