@@ -143,6 +143,13 @@ bool names_variable(std::string_view type) {
   return type != " ENTRY " && type != " LABEL " && type != " FILE ";
 }
 
+// Whether `attribute` is the text of `type` with one of its lengths.
+bool any_sized(const TypeName& type, std::string_view attribute) {
+  for (const SizedType* s = type.sized; s->length != 0; ++s)
+    if (s->attribute == attribute) return true;
+  return false;
+}
+
 }  // namespace
 
 bool Translator::is_dummy(std::string_view name) const {
@@ -252,6 +259,23 @@ void Translator::TYPE_F77(TypeKind kind) {
   }
   typed_names(sized, attribute);
   SCAN(true);
+}
+
+// A length after a FUNCTION's name (REAL FUNCTION F*8): the type, of the header's type word, or
+// of FORTRAN's own type for the name, with the length; the parameter list is read on as if the
+// length were not there.
+std::string Translator::function_name_length(std::string_view header_type) {
+  const TypeName* type = nullptr;
+  for (const TypeName& t : kTypeNames)
+    if (header_type.empty() ? t.attribute == default_type(unit.UNIT_NAME)
+                            : t.attribute == header_type || any_sized(t, header_type))
+      type = type ? type : &t;
+  if (!type) type = &type_name(TypeKind::kReal);
+  SCAN(false);  // the "*"
+  SCAN(false);
+  std::string typed(length_type(*type, header_type.empty() ? type->attribute : header_type));
+  GIVE_BACK();  // the "(" of the parameters, for ARGLIST
+  return typed;
 }
 
 // BYTE list: INTEGER*1.

@@ -394,6 +394,7 @@ class Translator {
   void reset_f77_unit();
   void TYPE_F77(TypeKind kind);        // a type statement, its lengths, or a typed FUNCTION
   void BYTE();                         // BYTE list, INTEGER*1
+  std::string function_name_length(std::string_view header_type);  // FUNCTION F*8
   std::string_view length_type(const TypeName& type, std::string_view plain);  // after "*"
   void typed_names(const TypeName& type, std::string_view attribute);  // a, b*8, c(d)*4, ...
   Text<200> bounds_f77();              // (d1, ...) with PARAMETER values folded

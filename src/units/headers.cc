@@ -34,6 +34,12 @@ void Translator::FUNCTION(std::string_view ATTR) {
   FORTIDEN();
   unit.UNIT_NAME = TOKEN;
   unit.IN_FUNCTION = true;
+  std::string_view rest = STMT_TEXT;
+  std::string length_typed;  // FORTRAN 77: REAL FUNCTION F*8 (X)
+  if (f77 && same(peek_token(rest), "*")) {
+    length_typed = function_name_length(ATTR);
+    ATTR = length_typed;
+  }
   ARGLIST();
   if (f77) {
     // The header waits for the unit's END: a later type statement or IMPLICIT may type it.
