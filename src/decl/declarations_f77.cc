@@ -98,9 +98,6 @@ class IntegerFolder {
   std::size_t at_ = 0;
 };
 
-bool fold_integer(std::string_view text, long long& value) {
-  return IntegerFolder(text).fold(value);
-}
 
 // Calls `each` with every name of a parameter list as ARGLIST wrote it, "(A,B)" or "A,B)", until
 // it returns true; whether one did.
@@ -152,6 +149,10 @@ bool any_sized(const TypeName& type, std::string_view attribute) {
 
 }  // namespace
 
+bool fold_integer(std::string_view text, long long& value) {
+  return IntegerFolder(text).fold(value);
+}
+
 bool Translator::is_dummy(std::string_view name) const {
   std::size_t found = f77_unit.used.find(f77_unit.long_names.key(name).view());
   return found != NameTable<UsedName>::kNone && (f77_unit.used[found].how & kUsedAsDummy);
@@ -180,6 +181,7 @@ void Translator::reset_f77_unit() {
   f77_unit.long_names.clear();
   f77_unit.held_comments.clear();
   f77_unit.comments_listed = 0;
+  f77_unit.character_types.clear();
 }
 
 void Translator::note_used(std::string_view name, std::uint8_t how) {
@@ -218,6 +220,7 @@ std::string_view Translator::implicit_type(std::string_view name) const {
 // The length after a "*": a number, or a parenthesised integer expression. A length the type
 // does not have is reported, and the type written without one.
 std::string_view Translator::length_type(const TypeName& type, std::string_view plain) {
+  if (&type == &kCharacterType) return character_length();
   long long length = 0;
   bool known = false;
   if (same(TOKEN, "(")) {
@@ -265,7 +268,7 @@ void Translator::TYPE_F77(TypeKind kind) {
 // of FORTRAN's own type for the name, with the length; the parameter list is read on as if the
 // length were not there.
 std::string Translator::function_name_length(std::string_view header_type) {
-  const TypeName* type = nullptr;
+  const TypeName* type = is_character_type(header_type) ? &kCharacterType : nullptr;
   for (const TypeName& t : kTypeNames)
     if (header_type.empty() ? t.attribute == default_type(unit.UNIT_NAME)
                             : t.attribute == header_type || any_sized(t, header_type))
@@ -276,6 +279,71 @@ std::string Translator::function_name_length(std::string_view header_type) {
   std::string typed(length_type(*type, header_type.empty() ? type->attribute : header_type));
   GIVE_BACK();  // the "(" of the parameters, for ARGLIST
   return typed;
+}
+
+// The length after CHARACTER's "*": a number, a parenthesised integer expression, or (*), the
+// length of the argument a dummy is given.
+std::string_view Translator::character_length() {
+  long long length = 0;
+  bool known = false;
+  if (same(TOKEN, "(")) {
+    Text<200> bounds = bounds_f77();
+    std::string_view inside = std::string_view(bounds).substr(1, bounds.size() - 2);
+    if (inside == "*") return character_type("*");
+    known = fold_integer(inside, length);
+  } else {
+    known = !TOKEN.empty() && fold_integer(TOKEN, length);
+    SCAN(false);
+  }
+  constexpr long long kLongest = 32767;  // PL/I (F)'s longest string
+  if (!known || length < 1 || length > kLongest) {
+    ERROR("UNKNOWN TYPE LENGTH");
+    return kCharacterType.attribute;
+  }
+  return character_type(std::to_string(length));
+}
+
+std::string_view Translator::character_type(std::string_view length) {
+  Text<24> type = join<24>(" CHARACTER (", length, ") ");
+  for (const Text<24>& known : f77_unit.character_types)
+    if (known.view() == type.view()) return known;
+  return f77_unit.character_types.emplace_back(type);
+}
+
+// CHARACTER[*len[,]] a, b*8, c(d)*4, ...; or CHARACTER[*len] FUNCTION.
+void Translator::CHARACTER() {
+  SCAN(false);
+  std::string_view attribute = kCharacterType.attribute;
+  if (same(TOKEN, "*")) {
+    SCAN(false);
+    attribute = character_length();
+    if (same(TOKEN, ",")) SCAN(false);
+  }
+  if (same(TOKEN, "FUNCTION")) {
+    if (attribute == " CHARACTER (*) ") {
+      ERROR("ASSUMED-LENGTH CHARACTER FUNCTION NOT TRANSLATABLE");
+      attribute = {};
+    }
+    FUNCTION(attribute);
+    return;
+  }
+  typed_names(kCharacterType, attribute);
+  SCAN(true);
+}
+
+// A length of (*) is the length of the argument: a name that is no dummy has none.
+void Translator::report_assumed_lengths() {
+  std::string_view assumed;
+  for (const Text<24>& known : f77_unit.character_types)
+    if (known.view() == " CHARACTER (*) ") assumed = known;
+  if (assumed.empty()) return;
+  for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
+    Symbol s = unit.SYMBOLS[i];
+    if (s.type != assumed || (s.flags & SymbolTable::kNoDeclare) || is_dummy(s.name) ||
+        parameter(s.name) || same(s.name, unit.UNIT_NAME))
+      continue;
+    ERROR("CHARACTER*(*) ONLY FOR A DUMMY ARGUMENT");
+  }
 }
 
 // BYTE list: INTEGER*1.
@@ -371,7 +439,7 @@ void Translator::IMPLICIT() {
     return;
   }
   while (!TOKEN.empty()) {
-    const TypeName* type = type_named(TOKEN);
+    const TypeName* type = same(TOKEN, "CHARACTER") ? &kCharacterType : type_named(TOKEN);
     bool byte = same(TOKEN, "BYTE");
     if (!type && !byte) {
       ERROR("UNRECOGNIZABLE FORTRAN STATEMENT");
@@ -490,6 +558,10 @@ std::string_view Translator::function_type() {
 
 void Translator::write_function_header() {
   std::string_view type = function_type();
+  if (type == " CHARACTER (*) ") {  // RETURNS needs a length that the caller does not give
+    ERROR("ASSUMED-LENGTH CHARACTER FUNCTION NOT TRANSLATABLE");
+    type = {};
+  }
   std::string line = " ";
   line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(f77_unit.header_arguments);
   if (!type.empty()) line.append(" RETURNS (").append(trimmed(type)).append(")");
@@ -507,6 +579,7 @@ void Translator::write_function_header() {
 // types; functions called; PARAMETER names, which are not declared; the STATIC of SAVE.
 void Translator::finish_declarations() {
   if (f77_unit.header_waits) write_function_header();
+  report_assumed_lengths();
   const NameTable<UsedName>& used = f77_unit.used;
   // Without IMPLICIT or SAVE alone, what the names used tell is known already.
   for (std::size_t i = 0; f77_unit.notes_names && i < used.size(); ++i) {
@@ -514,7 +587,7 @@ void Translator::finish_declarations() {
     std::uint8_t how = used[i].how;
     if (parameter(name) || same(name, unit.UNIT_NAME) || (how & kUsedAsStatementFunction)) continue;
     bool called = how & kUsedCalled;
-    if (called && is_intrinsic(name)) continue;
+    if (called && (is_intrinsic(name) || is_character_intrinsic(name))) continue;
     Symbol s;
     const Symbol* known = unit.SYMBOLS.find(name, s);
     if (known && (known->flags & SymbolTable::kNoDeclare)) continue;

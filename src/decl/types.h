@@ -43,6 +43,10 @@ inline constexpr TypeName kTypeNames[] = {
     {"LOGICAL", {}, " BIT (1) ", detail::kSizedLogical},
 };
 
+// FORTRAN 77's CHARACTER, of any length: no TypeKind of FORTRAN IV, its attribute text built
+// from the length, " CHARACTER (8) ".
+inline constexpr TypeName kCharacterType = {"CHARACTER", {}, " CHARACTER (1) ", detail::kUnsized};
+
 constexpr const TypeName& type_name(TypeKind kind) {
   return kTypeNames[static_cast<std::size_t>(kind)];
 }

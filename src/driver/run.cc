@@ -151,7 +151,7 @@ bool Translator::starts_subprogram() const {
   if (const TypeName* type = type_named(TOKEN)) {
     if (!type->second.empty()) peek_token(rest);  // the second word, not checked
   } else if (!f77 || !(same(TOKEN, "BYTE") || same(TOKEN, "DOUBLEPRECISION") ||
-                       same(TOKEN, "DOUBLECOMPLEX"))) {
+                       same(TOKEN, "DOUBLECOMPLEX") || same(TOKEN, "CHARACTER"))) {
     return false;
   }
   std::string_view after = peek_token(rest);

@@ -89,6 +89,7 @@ const Translator::Keyword Translator::kF77Keywords[] = {
     {"COMPLEX", [](Translator& t) { t.TYPE_F77(TypeKind::kComplex); }},
     {"LOGICAL", [](Translator& t) { t.TYPE_F77(TypeKind::kLogical); }},
     {"BYTE", [](Translator& t) { t.BYTE(); }},
+    {"CHARACTER", [](Translator& t) { t.CHARACTER(); }},
     {"IMPLICIT", [](Translator& t) { t.IMPLICIT(); }},
     {"PARAMETER", [](Translator& t) { t.PARAMETER(); }},
     {"SAVE", [](Translator& t) { t.SAVE(); }},

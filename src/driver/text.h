@@ -182,6 +182,10 @@ class PliOut {
     ((*this += std::string_view(pieces)), ...);
     return *this;
   }
+  // What this level has written so far.
+  std::string_view written() const { return std::string_view(buf_ + start_, *len_ - start_); }
+  // Forgets what this level has written.
+  void erase() const { *len_ = start_; }
   // Puts `s` in front of what this level wrote; what then lies past the limit is lost.
   void prepend(std::string_view s) const {
     std::size_t n = std::min(s.size(), limit_ - start_);

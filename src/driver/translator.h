@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <type_traits>
 #include <string_view>
@@ -203,6 +204,25 @@ class Translator {
   template <bool kF77>
   void reference(const PliOut& out, bool TARGET);
   void statement_function(std::string_view name);  // a statement function definition
+  // ---- FORTRAN 77 character data in expressions (with Options::f77) ----
+  // Whether TOKEN may begin a string constant: an apostrophe, a quote, or a count before H.
+  bool string_constant_at_token() const {
+    if (TOKEN.empty()) return false;
+    char first = TOKEN[0];
+    if (first == '\'' || first == '"') return true;
+    return is_digit(first) && !STMT_TEXT.empty() &&
+           (STMT_TEXT.front() == 'H' || STMT_TEXT.front() == 'h');
+  }
+  // The string constant at TOKEN ('...', "..." or nH...) appended as a PL/I string, and
+  // scanned past; false, and nothing consumed, when TOKEN begins none.
+  bool string_constant(const PliOut& out);
+  bool is_character(std::string_view name) const;  // its type, declared or IMPLICIT, is CHARACTER
+  bool names_non_character(std::string_view text) const;
+  // A string constant compared with, or assigned to, a name that is not CHARACTER: reported.
+  void check_character_operands(std::string_view a, std::string_view b);
+  bool substring_follows() const;      // the "(" at TOKEN opens (first:last)
+  void substring(const PliOut& out, std::string_view base);  // (first:last) as SUBSTR
+  bool character_intrinsic(const PliOut& out, std::string_view name);  // LGE and its kin
   void ASSIGNMENT();                   // v = e, and every statement without a keyword
 
   // ---- Labels and control flow ----
@@ -339,6 +359,7 @@ class Translator {
     Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment
     bool in_logical_if = false;        // the statement being classified follows a logical IF
     bool STMT_FUNC_FLAG = false;       // it defines a statement function
+    bool character_mismatch_reported = false;  // FORTRAN 77: a string given to a number, told
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);
@@ -388,12 +409,17 @@ class Translator {
       Text<72> image;
     };
     std::vector<HeldComment> held_comments;  // comment cards among the statement's
+    std::deque<Text<24>> character_types;  // the CHARACTER attribute texts used, each once
     std::size_t comments_listed = 0;   // of those held, the ones listed already
   };
   F77Unit f77_unit;
   void reset_f77_unit();
   void TYPE_F77(TypeKind kind);        // a type statement, its lengths, or a typed FUNCTION
   void BYTE();                         // BYTE list, INTEGER*1
+  void CHARACTER();                    // CHARACTER[*len] list, or a CHARACTER FUNCTION
+  std::string_view character_length(); // *len of CHARACTER, TOKEN after the "*"
+  std::string_view character_type(std::string_view length);  // " CHARACTER (len) ", kept
+  void report_assumed_lengths();       // CHARACTER*(*) names that are no dummy arguments
   std::string function_name_length(std::string_view header_type);  // FUNCTION F*8
   std::string_view length_type(const TypeName& type, std::string_view plain);  // after "*"
   void typed_names(const TypeName& type, std::string_view attribute);  // a, b*8, c(d)*4, ...
@@ -458,6 +484,14 @@ class Translator {
 std::string_view trimmed(std::string_view type);
 // Whether `name` is a FORTRAN intrinsic function that PL/I has a built-in function for.
 bool is_intrinsic(std::string_view name);
+// FORTRAN 77's intrinsic functions of character data.
+bool is_character_intrinsic(std::string_view name);
+// Whether `text` is one whole, closed, apostrophe string.
+bool is_string_constant(std::string_view text);
+bool is_character_type(std::string_view type);  // a " CHARACTER (n) " attribute text
+// The value of an integer expression of constants, as FORTRAN computes it; false for anything
+// else, and for a result past 31 bits.
+bool fold_integer(std::string_view text, long long& value);
 
 // The text of one token of `rest` as the scanner would deliver it, consuming it from `rest`.
 std::string_view peek_token(std::string_view& rest);

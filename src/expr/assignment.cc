@@ -1,4 +1,6 @@
 // The assignment statement, where every statement that begins with no keyword arrives.
+#include <algorithm>
+
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -22,6 +24,11 @@ void Translator::ASSIGNMENT() {
   SCAN(false);
   stmt.PLI_TEXT += "= ";
   EXPRESSION(stmt.PLI_TEXT);
+  if (f77) {
+    std::string_view value = stmt.PLI_TEXT;
+    value.remove_prefix(std::min(value.size(), stmt.VAR_TEXT.size() + 2));
+    check_character_operands(stmt.VAR_TEXT, value);
+  }
   DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, ";");
   SCAN(true);  // whatever follows the expression is dropped
 }

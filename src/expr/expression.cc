@@ -56,8 +56,16 @@ void Translator::EXPRESSION(const PliOut& out) {
     bool negated = LOGNEG(r);
     bool point = false;  // the operand ended at a point, and TOKEN is the word after it
     const DottedWord* word = nullptr;
+    std::string_view left;  // FORTRAN 77: the operand before a relational operator
     for (;;) {
-      ARITHEXPR(r);
+      if (f77) {
+        PliOut operand = r.level();  // cuts where r does: it begins at r's end
+        ARITHEXPR(operand);
+        if (!left.empty()) check_character_operands(left, operand.written());
+        left = operand.written();
+      } else {
+        ARITHEXPR(r);
+      }
       if (!same(TOKEN, ".")) break;
       SCAN(false);
       word = dotted_word(TOKEN);
@@ -105,7 +113,10 @@ void Translator::ARITHEXPR(const PliOut& r) {
   for (;;) {
     FACTOR(r);
     char op = TOKEN.size() == 1 ? TOKEN[0] : '\0';
-    if (op == '*' || op == '/')
+    if (op == '/' && f77 && !STMT_TEXT.empty() && STMT_TEXT.front() == '/') {
+      r += " || ";  // FORTRAN 77's concatenation, A // B
+      SCAN(false);
+    } else if (op == '*' || op == '/')
       r += TOKEN;
     else if (op == '+' || op == '-')
       r.append(" ", TOKEN, " ");
@@ -138,6 +149,7 @@ void Translator::PRIMARY(const PliOut& r) {
     SCAN(false);  // the closing parenthesis, not checked
     return;
   }
+  if (f77 && string_constant_at_token() && string_constant(r)) return;
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
   if (!digit && !same(TOKEN, ".")) {
     REFERENCE(r, false);

@@ -75,6 +75,8 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   // FORTRAN 77 has typed functions: only a name with bounds is an array.
   bool declared = false;
   bool subscripted = kF77 ? unit.SYMBOLS.has_dims(name, declared) : unit.SYMBOLS.is_declared(name);
+  bool character = kF77 && is_character(name);
+  if (character && !subscripted && substring_follows()) return substring(out, name);
   if (!subscripted && TARGET) {
     statement_function(name);
     return;
@@ -82,7 +84,8 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   if constexpr (kF77) {
     if (!subscripted) {
       function_called(name, declared);
-      if (!declared && two_argument_intrinsic(out, name)) return;
+      if (!declared && (two_argument_intrinsic(out, name) || character_intrinsic(out, name)))
+        return;
     }
   }
   bool dble = !subscripted && same(name, "DBLE");
@@ -92,6 +95,8 @@ void Translator::reference(const PliOut& out, bool TARGET) {
     r += name;
   else if (kF77 && same(name, "CONJG"))
     r += "CONJG";  // PL/I's own name for it
+  else if (kF77 && !declared && same(name, "LEN"))
+    r += "LENGTH";
   else
     r += pli_function_name(name);
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
@@ -101,6 +106,14 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   }
   SCAN(false);
   out += dble ? ",53)" : ")";
+  if constexpr (kF77) {
+    // B(K)(2:3): a substring of an array element.
+    if (character && subscripted && same(TOKEN, "(") && substring_follows()) {
+      Text<200> base = r.written();  // the element, its ")" included
+      r.erase();
+      substring(out, base);
+    }
+  }
 }
 template void Translator::reference<true>(const PliOut& out, bool TARGET);
 template void Translator::reference<false>(const PliOut& out, bool TARGET);

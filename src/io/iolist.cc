@@ -20,6 +20,9 @@ void Translator::ELEMENT() {
   if (same(TOKEN, "(")) {
     IMPDO();
     SCAN(false);
+  } else if (f77) {
+    stmt.VAR_TEXT.clear();  // FORTRAN 77 writes expressions and strings, PL/I too
+    EXPRESSION(stmt.VAR_TEXT);
   } else {
     VARIABLE(false);
   }
