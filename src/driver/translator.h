@@ -133,6 +133,7 @@ class Translator {
     store_folded(line);
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
+  void store_folded_strings(Text<200>& line);  // FORTRAN 77: a line with strings, none broken
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
   void map_undeclared_symbols();
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
@@ -339,6 +340,7 @@ class Translator {
     Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment
     bool in_logical_if = false;        // the statement being classified follows a logical IF
     bool STMT_FUNC_FLAG = false;       // it defines a statement function
+    bool string_cut_reported = false;  // FORTRAN 77: a line of it was cut inside a string
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);
