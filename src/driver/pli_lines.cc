@@ -116,19 +116,22 @@ LineBreak break_line(std::string_view text, const LineRoom& line) {
     }
     from = l.end;
   }
-  if (cut.begin != kNone && (cut.begin < line.begin || cut.end - cut.begin > line.string_room)) {
-    // A string too long for a line of its own: the line ends with the characters of it that
-    // fit, if one at least does, as a piece of it or running on.
-    const bool pieces = line.long_string == LongString::kPieces;
-    const bool bits = cut.closed && text[cut.end - 1] == 'B';
-    const std::size_t close = !pieces ? 0 : bits ? 2 : 1;
-    const std::size_t first = std::max(cut.begin + 1, line.begin);
-    const std::size_t at = last_character_end(text, first, content_end(text, cut), full - close);
-    if (at > first) return {at, pieces, pieces && bits, cut.begin};
+  if (cut.begin != kNone) {
+    if (cut.begin < line.begin || cut.end - cut.begin > line.string_room) {
+      // A string too long for a line of its own: the line ends with the characters of it that
+      // fit, if one at least does, as a piece of it or running on.
+      const bool pieces = line.long_string == LongString::kPieces;
+      const bool bits = cut.closed && text[cut.end - 1] == 'B';
+      const std::size_t close = !pieces ? 0 : bits ? 2 : 1;
+      const std::size_t first = std::max(cut.begin + 1, line.begin);
+      const std::size_t at = last_character_end(text, first, content_end(text, cut), full - close);
+      if (at > first) return {at, pieces, pieces && bits, cut.begin};
+    }
+    // Before the string, at the blank or comma before it if there is one.
+    if (blank != kNone && blank + 1 == cut.begin) return {blank, false, false, blank_code};
+    if (cut.begin >= line.first_break) return {cut.begin, false, false, cut.begin};
   }
   if (blank != kNone) return {blank, false, false, blank_code};
-  if (cut.begin != kNone && cut.begin >= line.first_break)
-    return {cut.begin, false, false, cut.begin};  // before the string
   return {full, false, false, full_code};
 }
 

@@ -43,10 +43,12 @@ struct LineRoom {
   LongString long_string = LongString::kPieces;
 };
 
-// The end of a line that cannot hold the rest of `text`: the last blank or comma outside the
-// strings at or before the place where the line is full; before a string the line would cut,
-// if that string can fit on a line of its own; in a string that cannot, as a piece, after the
-// characters that fit ('' is never parted); and where the line is full when nothing else will do.
+// The end of a line that cannot hold the rest of `text`. Where the line is full, a string it
+// would cut is written on the next line, the line ending before it (at the blank or comma
+// before it, if there is one), or, when it cannot fit on a line of its own, in part: the line
+// ends with the characters that fit, as a piece of it or running on ('' is never parted).
+// Otherwise the line ends at the last blank or comma outside the strings, at or before the
+// place where it is full, and where it is full when there is none.
 LineBreak break_line(std::string_view text, const LineRoom& line);
 
 // An executable line holds 71 characters: columns 1 to 71, column 72 being left free.
