@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/pli_lines.h"
+#include "checks.h"
 #include "splitmix.h"
 #include "support.h"
 
@@ -33,32 +34,6 @@ std::string letters(std::size_t n, std::size_t from = 0) {
   std::string s;
   for (std::size_t i = from; i < from + n; ++i) s += static_cast<char>('A' + i % 26);
   return s;
-}
-
-// What a reader of the lines finds wrong with their strings, read as PL/I is read: a line that
-// ends inside a string, or a bit string whose B went to the next line. Comments may go on from
-// line to line, strings may not.
-std::string broken_strings(const std::vector<std::string_view>& lines) {
-  bool in_comment = false;
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    std::string_view line = lines[n];
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (in_comment) {
-        if (line.substr(i, 2) == "*/") in_comment = false, ++i;
-      } else if (line.substr(i, 2) == "/*") {
-        in_comment = true, ++i;
-      } else if (line[i] == '\'') {
-        for (++i; i < line.size() && (line[i] != '\'' || (i + 1 < line.size() && line[i + 1] == '\''));)
-          i += line[i] == '\'' ? 2 : 1;
-        if (i >= line.size()) return "line " + std::to_string(n + 1) + " ends inside a string";
-      }
-    }
-    const std::size_t next = n + 1 < lines.size() ? lines[n + 1].find_first_not_of(' ') : 0;
-    if (!in_comment && line.ends_with("'") && n + 1 < lines.size() && lines[n + 1][next] == 'B' &&
-        (next + 1 == lines[n + 1].size() || !isalnum(static_cast<unsigned char>(lines[n + 1][next + 1]))))
-      return "line " + std::to_string(n + 2) + " begins with the B of a bit string";
-  }
-  return "";
 }
 
 struct FoldCase {
@@ -116,39 +91,24 @@ TEST(PliLines, WriteAStringTooLongForALineAsPieces) {
 }
 
 // A string at every column near the end of the line, of every length up to longer than a
-// line, after code with and without blanks: no line is longer than 71, none ends inside a
-// string, and the text is all there, the pieces of a string joined.
+// line, after code with and without blanks, in blocks of every depth: the promises of the
+// writer (tests/checks.h).
 TEST(PliLines, KeepEveryStringWholeWhereverItStands) {
-  auto joined = [](std::string_view text, std::string_view indent) {
-    std::string whole;
-    std::vector<std::string_view> lines;
-    std::string out = folded(text, indent);
-    for (std::string_view line : lines_of(out)) {
-      lines.push_back(line);
-      whole += lines.size() == 1 ? line : line.substr(indent.size());
-    }
-    return std::pair{whole, broken_strings(lines) + (out.find('\n') > 71 ? "a long line" : "")};
-  };
-  auto without_joins = [](std::string s) {
-    for (std::string_view join : {"'B || '", "' || '"})
-      for (std::size_t at; (at = s.find(join)) != std::string::npos;) s.erase(at, join.size());
-    return s;
-  };
   const std::string indents[] = {"    ", "       ", std::string(30, ' ')};
   for (std::string_view indent : indents)
-    for (std::size_t column = 50; column <= 80; ++column)
-      for (std::size_t length : {1, 2, 5, 9, 30, 66, 67, 120})
-        for (std::string_view before : {" = ", "||", ", "})
-          for (std::string_view kind : {"'", "'B"}) {
-            std::string text(indent);
-            while (text.size() + before.size() < column) text += text.size() % 9 == 0 ? ' ' : 'N';
-            std::string characters = kind == "'B" ? std::string(length, '1') : letters(length);
-            if (kind == "'" && length > 4) characters.replace(length / 2, 2, "''");
-            text.append(before).append("'").append(characters).append(kind).append(", X, Y;");
-            auto [whole, broken] = joined(text, indent);
-            EXPECT_EQ(broken, "") << text;
-            EXPECT_EQ(without_joins(whole), without_joins(text)) << text;
-          }
+    for (bool blanks : {true, false})
+      for (std::size_t column = 50; column <= 80; ++column)
+        for (std::size_t length : {1, 2, 5, 9, 30, 66, 67, 120})
+          for (std::string_view before : {" = ", "||", ", "})
+            for (std::string_view kind : {"'", "'B"}) {
+              std::string text(indent);
+              while (text.size() + before.size() < column)
+                text += blanks && text.size() % 9 == 0 ? ' ' : 'N';
+              std::string characters = kind == "'B" ? std::string(length, '1') : letters(length);
+              if (kind == "'" && length > 4) characters.replace(length / 2, 2, "''");
+              text.append(before).append("'").append(characters).append(kind).append(", X, Y;");
+              EXPECT_EQ(broken_fold(text, indent), "") << text << "\n" << folded(text, indent);
+            }
 }
 
 // Random lines of names, operators, strings (blanks, commas and '' inside), bit strings and
@@ -163,26 +123,7 @@ TEST(PliLines, KeepRandomLinesWhole) {
     const std::size_t length = indent.size() + 1 + random.below(200 - indent.size());
     while (text.size() < length) text += pieces[random.below(std::size(pieces))];
     text.resize(std::min<std::size_t>(text.size(), 200));
-    std::vector<std::string> lines;
-    fold_statement_line(text, indent, [&](std::string_view line) { lines.emplace_back(line); });
-    std::string whole;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      ASSERT_LE(lines[i].size(), 71u) << text;
-      if (i > 0) {
-        ASSERT_EQ(lines[i].substr(0, indent.size()), indent) << text;
-      }
-      whole += i == 0 ? lines[i] : lines[i].substr(indent.size());
-    }
-    if (broken_strings({text}).empty()) {
-      ASSERT_EQ(broken_strings({lines.begin(), lines.end()}), "") << folded(text, indent);
-    }
-    // The lines hold the text, and the joins of the pieces they split a string into.
-    for (std::size_t at = 0; at < text.size() && at < whole.size(); ++at) {
-      for (std::string_view join : {"' || '", "'B || '"})
-        if (text[at] != whole[at] && whole.compare(at, join.size(), join) == 0) whole.erase(at, join.size());
-      ASSERT_EQ(text[at], whole[at]) << text << "\n" << folded(text, indent);
-    }
-    ASSERT_EQ(whole.size(), text.size()) << text << "\n" << folded(text, indent);
+    ASSERT_EQ(broken_fold(text, indent), "") << text << "\n" << folded(text, indent);
   }
 }
 
