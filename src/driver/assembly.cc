@@ -1,6 +1,5 @@
 // Program assembly: the unit's declarations, then its two work files copied to PUNLIST and the
 // listing.
-#include "driver/pli_lines.h"
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -69,22 +68,22 @@ void Translator::OUTPUT() {
     for (const SourceRun& run : source.symbols) source.declist.push_back(run);
   DECLIST.close();
   PRGLIST.close();
-  // Each item comes back cut to the length of the PL/I text, as if it had been read into it;
-  // with FORTRAN 77 whole, as its strings must be.
-  const std::size_t item_most = f77 ? std::string_view::npos : stmt.PLI_TEXT.capacity;
+  if (f77)
+    copy_work_files_f77();
+  else
+    copy_work_files();
+  DECLIST.close();
+  PRGLIST.close();
+  unit_written();
+}
+
+// Each item comes back cut to the length of the PL/I text, as if it had been read into it.
+void Translator::copy_work_files() {
   std::size_t* lines_told = &source.lines_told[0];
   bool lasting = false;  // the items are held in memory, untouched until the next unit
-  auto print = [&](std::string_view line) {
-    SYSPRINT.new_line(line);
-    PUNLIST.new_line(line);
-  };
   auto copy = [&](std::string_view text) {
-    // A line wider than the files is written in pieces; with FORTRAN 77 none cuts a string
-    // that a line can hold (a DECLARE with an INITIAL string, say, which is never folded).
-    if (f77 && text.size() > PrintFile::kWidth && text.find('\'') != std::string_view::npos)
-      split_long_line(text, PrintFile::kWidth, print);
-    else
-      print(text);
+    SYSPRINT.new_line(text);
+    PUNLIST.new_line(text);
     if (observer) {
       ++*lines_told;
       observer->pli_line(text, lasting);
@@ -94,16 +93,13 @@ void Translator::OUTPUT() {
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     lines_told = &source.lines_told[file == &DECLIST ? 0 : 1];
     lasting = file->holds_items();
-    if (!file->read_items(item_most, copy)) {
+    if (!file->read_items(stmt.PLI_TEXT.capacity, copy)) {
       stats_.lost_items = true;
       messages.write(file->path() +
                       ": stored items cannot be read back; the rest of the unit was not copied\n");
       break;
     }
   }
-  DECLIST.close();
-  PRGLIST.close();
-  unit_written();
 }
 
 }  // namespace fort2pli

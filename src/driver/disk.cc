@@ -6,8 +6,10 @@ namespace fort2pli {
 
 void Translator::store_folded(Text<200>& w) {
   ++lines_disked;
-  // FORTRAN 77 writes strings, which a fold must not break; a line without one folds as before.
-  if (f77 && w.view().find('\'') != std::string_view::npos) return store_folded_strings(w);
+  // FORTRAN 77 writes strings, which a fold must not break; a line without one folds as before,
+  // and a line that needs no fold is written as it is.
+  if (f77 && w.size() >= 72 && w.view().find('\'') != std::string_view::npos)
+    return store_folded_strings(w);
   for (;;) {
     if (w.size() < 72) {
       PRGLIST.write_item(w);

@@ -135,6 +135,9 @@ class Translator {
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void store_folded_strings(Text<200>& line);  // FORTRAN 77: a line with strings, none broken
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
+  void copy_work_files();              // their items to PUNLIST and the listing
+  void copy_work_files_f77();          // the same with FORTRAN 77: items whole, no string cut
+  void print_in_pieces(std::string_view line);  // a line wider than the print files
   void map_undeclared_symbols();
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
