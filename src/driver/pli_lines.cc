@@ -168,8 +168,8 @@ bool close_cut_string(Text<200>& line) {
                   "'");
   } else {
     // No room for even the empty string where it opens: the code before it gives way, to the
-    // last place in code where an empty string and the closing fit, after an operator if one
-    // is near (so that the empty string stands as an operand).
+    // last place in code where an empty string and the closing fit and an operand may stand
+    // (after an operator, a parenthesis or a comma), or else to the last place where they fit.
     auto fits_at = [&](std::size_t place) { return open_at[place] >= 0 && place <= room_after(place, 2); };
     std::size_t last = open;
     while (last > 0 && !fits_at(last)) --last;
