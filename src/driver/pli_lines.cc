@@ -20,7 +20,8 @@ struct Literal {
   bool closed = false;
 };
 
-// The string that opens at text[start].
+// The string that opens at text[start], an apostrophe: to just past its closing apostrophe,
+// and past the B of a bit string; to the text's end when the text ends inside it.
 Literal string_at(std::string_view text, std::size_t start) {
   for (std::size_t i = start + 1;;) {
     const std::size_t quote = text.find('\'', i);
@@ -68,12 +69,11 @@ std::size_t last_character_end(std::string_view text, std::size_t from, std::siz
   return at;
 }
 
-// The last blank or comma in text[from, to), or `found` when there is none.
-std::size_t last_break_place(std::string_view text, std::size_t from, std::size_t to,
-                             std::size_t found) {
+// The last blank or comma in text[from, to), or kNone.
+std::size_t last_break_place(std::string_view text, std::size_t from, std::size_t to) {
   for (std::size_t i = std::min(to, text.size()); i-- > from;)
     if (text[i] == ' ' || text[i] == ',') return i;
-  return found;
+  return kNone;
 }
 
 // Whether an operand may come next after `code`: it ends (blanks aside) with an operator, an
@@ -85,10 +85,6 @@ bool expects_operand(std::string_view code) {
 
 }  // namespace
 
-std::size_t pli_string_end(std::string_view text, std::size_t start) {
-  return string_at(text, start).end;
-}
-
 LineBreak break_line(std::string_view text, const LineRoom& line) {
   const std::size_t full = line.begin + line.room;  // the line holds text[begin, full)
   // The strings and comments from a place in code up to where the line is full: the last blank
@@ -97,13 +93,13 @@ LineBreak break_line(std::string_view text, const LineRoom& line) {
   Literal cut;  // a string
   for (std::size_t from = line.code;;) {
     const Literal l = next_literal(text, from);
-    const std::size_t in_code = last_break_place(text, std::max(from, line.first_break),
-                                                 std::min(l.begin, full + 1), kNone);
+    const std::size_t in_code =
+        last_break_place(text, std::max(from, line.first_break), std::min(l.begin, full + 1));
     if (in_code != kNone) blank = blank_code = in_code;
     if (l.begin >= full) break;
     if (l.comment) {  // its blanks break a line as those of code do
-      const std::size_t in_comment = last_break_place(text, std::max(l.begin, line.first_break),
-                                                      std::min(l.end, full + 1), kNone);
+      const std::size_t in_comment =
+          last_break_place(text, std::max(l.begin, line.first_break), std::min(l.end, full + 1));
       if (in_comment != kNone) blank = in_comment, blank_code = l.begin;
       if (l.end > full) {
         full_code = l.begin;

@@ -15,10 +15,6 @@
 
 namespace fort2pli {
 
-// The end of the string that opens at text[start], an apostrophe: just past its closing
-// apostrophe, and past the B of a bit string. The text's size when the text ends inside it.
-std::size_t pli_string_end(std::string_view text, std::size_t start);
-
 // What a string that cannot fit on a line of its own becomes where the line is full.
 enum class LongString {
   kPieces,  // it ends a piece there and goes on as the next after " || ": pieces of an expression
