@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/pli_lines.h"
 #include "checks.h"
+#include "driver/pli_lines.h"
 #include "splitmix.h"
 #include "support.h"
 
