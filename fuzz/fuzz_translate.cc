@@ -12,7 +12,8 @@
 // same bytes also go through the relaxed card reader: no rewritten card is longer than 80
 // columns, the --relaxed run keeps the promises of every run, its page those of every page, and
 // the deck --print-deck prints translates, read as it stands, to the files and listing of the
-// --relaxed run. Read as FORTRAN 77 (--f77), the run keeps the promises of every run too.
+// --relaxed run. Read as FORTRAN 77 (--f77), the run keeps the promises of every run too; and
+// the statement writer of --f77, given the bytes as a line, keeps its own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "app/run/deck_run.h"
 #include "app/stages/relaxed.h"
 #include "checks.h"
+#include "driver/pli_lines.h"
 #include "page_checks.h"
 #include "support.h"
 
@@ -188,6 +190,22 @@ void check_relaxed(std::string_view deck, const std::filesystem::path& dir) {
           "the printed deck translates as the relaxed run");
 }
 
+// The statement writer of --f77 on a line made of the input's bytes, its first byte telling
+// the depth of the block: the promises of tests/checks.h, and a line its 200-character cut left
+// inside a string closed within the 200, holding no string open.
+void check_statement_writer(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const std::string indent(3 * (static_cast<unsigned char>(bytes[0]) % 11), ' ');
+  fort2pli::Text<200> line(indent + std::string(bytes.substr(1, 200)));
+  std::string broken = fort2pli::testing::broken_fold(line.view(), indent);
+  require(broken.empty(), "the statement writer: " + broken);
+  if (!fort2pli::close_cut_string(line)) return;
+  require(line.size() <= 200 && line.view().ends_with(";"), "a cut string's statement is closed");
+  require(fort2pli::testing::broken_strings({line.view()}).empty(), "a cut string is closed");
+  broken = fort2pli::testing::broken_fold(line.view(), indent);
+  require(broken.empty(), "the statement writer, the cut closed: " + broken);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -215,5 +233,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f77.f77 = true;
   broken = broken_promise(translate(deck, dir.path(), f77));
   require(broken.empty(), "with --f77: " + broken);
+  check_statement_writer(deck);
   return 0;
 }

@@ -3,7 +3,8 @@
 # Builds the fuzz target with clang's libFuzzer in build-fuzz/ (installing Debian's clang when
 # no clang can build it) and fuzzes the translator for SECONDS seconds, seeded with the test
 # decks and the examples. A crash, a sanitizer report, a hang or a broken promise of a run
-# fails with the input saved in build-fuzz/ as crash-*, timeout-* or oom-*.
+# fails with the input saved in build-fuzz/ as crash-*, timeout-* or oom-*. fuzz/seeds/ holds
+# seeds of its own: FORTRAN 77 that no golden deck has yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,7 +52,7 @@ cmake --build "$build" -j"$(nproc)"
 # The corpus grows in the build folder; the seeds are copied afresh every time.
 rm -rf "$build/seeds"
 mkdir -p "$build/corpus" "$build/seeds"
-for deck in tests/decks/*/*.deck tests/decks/relaxed/*.f examples/*.f; do
+for deck in tests/decks/*/*.deck tests/decks/relaxed/*.f examples/*.f fuzz/seeds/*.f; do
   cp "$deck" "$build/seeds/$(basename "$(dirname "$deck")")-$(basename "$deck")"
 done
 

@@ -1,8 +1,11 @@
 #include "checks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <vector>
+
+#include "driver/pli_lines.h"
 
 namespace fort2pli::testing {
 namespace {
@@ -185,6 +188,77 @@ std::string broken_promise(const Result& r, const Expect& expect) {
         return "PRGLIST item line " + std::to_string(i + 1) + " differs from PUNLIST";
   }
   return "";
+}
+
+std::string broken_strings(const std::vector<std::string_view>& lines) {
+  bool in_comment = false;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string_view line = lines[n];
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (in_comment) {
+        if (line.substr(i, 2) == "*/") in_comment = false, ++i;
+      } else if (line.substr(i, 2) == "/*") {
+        in_comment = true, ++i;
+      } else if (line[i] == '\'') {
+        for (++i; i < line.size() && (line[i] != '\'' || line.substr(i, 2) == "''");)
+          i += line[i] == '\'' ? 2 : 1;
+        if (i >= line.size()) return "line " + std::to_string(n + 1) + " ends inside a string";
+      }
+    }
+    if (in_comment || !line.ends_with("'") || n + 1 == lines.size()) continue;
+    std::string_view next = lines[n + 1].substr(std::min(lines[n + 1].size(), lines[n + 1].find_first_not_of(' ')));
+    if (next.starts_with("B") && (next.size() == 1 || !std::isalnum(static_cast<unsigned char>(next[1]))))
+      return "line " + std::to_string(n + 2) + " begins with the B of a bit string";
+  }
+  return "";
+}
+
+namespace {
+
+// Whether the string that `rest`, its characters from some place on, belongs to ends as a bit
+// string, with 'B.
+bool ends_as_bit_string(std::string_view rest) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '\'') continue;
+    if (rest.substr(i, 2) == "''") {
+      ++i;
+      continue;
+    }
+    return rest.substr(i + 1, 1) == "B" &&
+           (i + 2 == rest.size() || !std::isalnum(static_cast<unsigned char>(rest[i + 2])));
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string broken_fold(std::string_view text, std::string_view indent) {
+  std::vector<std::string> lines;
+  fold_statement_line(text, indent, [&](std::string_view line) { lines.emplace_back(line); });
+  std::string whole;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > kStatementLineMost)
+      return "line " + std::to_string(i + 1) + " has " + std::to_string(lines[i].size()) + " characters";
+    if (i > 0 && lines[i].compare(0, indent.size(), indent) != 0)
+      return "line " + std::to_string(i + 1) + " is not indented";
+    whole += i == 0 ? lines[i] : lines[i].substr(indent.size());
+  }
+  // A join the text has not at that place is one the writer made, inside a string: the
+  // pieces of a bit string are bit strings.
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::string_view join : {"' || '", "'B || '"})
+      if (whole.compare(at, join.size(), join) == 0 && text.compare(at, join.size(), join) != 0) {
+        if ((join[1] == 'B') != ends_as_bit_string(text.substr(at)))
+          return "a piece ends as another kind of string at the text's character " + std::to_string(at + 1);
+        whole.erase(at, join.size());
+      }
+    if (at >= whole.size() || text[at] != whole[at])
+      return "the lines lose the text at its character " + std::to_string(at + 1);
+  }
+  if (whole.size() != text.size()) return "the lines add to the text";
+  if (!broken_strings({text}).empty()) return "";
+  std::vector<std::string_view> views(lines.begin(), lines.end());
+  return broken_strings(views);
 }
 
 }  // namespace fort2pli::testing

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support.h"
 
@@ -18,5 +20,16 @@ struct Expect {
 
 // The first promise the run that gave `r` broke, or nothing.
 std::string broken_promise(const Result& r, const Expect& expect = {});
+
+// Where PL/I lines break a string, read as PL/I is read: a line that ends inside a string, or
+// a bit string whose B begins the next line. Comments may go on from line to line. Nothing
+// when no line does.
+std::string broken_strings(const std::vector<std::string_view>& lines);
+
+// The first promise the statement writer of --f77 broke in writing the executable line `text`,
+// indented by `indent`: no line is longer than 71 characters, each after the first is indented,
+// the lines hold the text and only the joins of the pieces of its strings besides, and none
+// breaks a string unless the text does. Or nothing.
+std::string broken_fold(std::string_view text, std::string_view indent);
 
 }  // namespace fort2pli::testing

@@ -209,6 +209,27 @@ TEST_F(WorkFileTest, LongItemsAreStoredWholeAndCutWhenReadBack) {
   EXPECT_EQ(stored().size(), 702u + 6u);  // quotes and 6 line ends
 }
 
+// A DECLARE with an INITIAL string longer than a stored line, '' in it wherever the stored
+// lines cut its stream (where each of its apostrophes is doubled again): read back whole, from
+// memory and from the file, when it is asked for whole.
+TEST_F(WorkFileTest, AStringItemLongerThanALineReadsBackWhole) {
+  const std::string head = "    DECLARE W CHARACTER (150) STATIC INITIAL ('";
+  for (std::size_t at = head.size() + 60; at <= head.size() + 80; ++at) {
+    std::string item = head + std::string(150, 'W') + "');";
+    item.replace(at, 2, "''");
+    for (bool in_the_file : {false, true}) {
+      WorkFile file(path());
+      if (in_the_file) write_many(file, 3000, 400, 'a');  // the item begins a stored line
+      file.write_item(item);
+      file.close();
+      std::vector<std::string> items;
+      EXPECT_TRUE(file.read_items(std::string::npos, [&](std::string_view i) { items.emplace_back(i); }));
+      ASSERT_FALSE(items.empty());
+      EXPECT_EQ(items.back(), item) << "'' at " << at << (in_the_file ? ", from the file" : "");
+    }
+  }
+}
+
 TEST_F(WorkFileTest, AUnitThatOutgrowsTheMemoryGoesOnInTheFile) {
   WorkFile file(path());
   write_many(file, 3000, 400, 'a');  // 1.2 MB

@@ -126,7 +126,7 @@ TEST(PliCheckAccepts, ExpressionsAndTokens) {
       "X = -A**-B + C*(D - 1.5E-3)/.5;S = 'AB' || 'C';",
       "L = A \xAA= B & \xAA(C) | D <= E & F \xAA< G & H \xAA> I;",
       "L = '1'B;L = A = B;X = (2)'AB';",
-      "S = SUBSTR(T, 1, 2);SUBSTR(T, 1, 1) = 'X';",
+      "DECLARE T CHARACTER (4);S = SUBSTR(T, 1, 2);SUBSTR(T, 1, 1) = 'X';",
       "X = MAX(A, B, C) + MOD(I, 2) + FLOAT(I, 53) + FIXED(X, 15, 0) + ATAN(Y, X);",
       "X = 1E5 + 1.0E-3 + 12 + 1. + 2.5E+10;",
       "X, Y = 0;$X = @Y + #Z + A_B;",
@@ -146,6 +146,55 @@ TEST(PliCheckAccepts, StreamInputOutputAndFormats) {
       " COLUMN(5), SKIP(2), SKIP, PAGE, LINE(2), R(#11), A, B);#11: FORMAT (A);",
       "PUT EDIT (X) (R(#10)) (Y) (F(5));#10: FORMAT (F(5));#12: FORMAT ((10)F(6,1));",
       "DECLARE SW LABEL;SW = #10;GET EDIT (X) (R(SW));#10: FORMAT (F(5));",
+  });
+}
+
+// Character data as the translation of FORTRAN 77 writes it: strings ('' inside, over a line
+// end), ||, SUBSTR, LENGTH and INDEX, CHARACTER lengths, STATIC INITIAL, string functions, and
+// strings in stream output.
+TEST(PliCheckAccepts, CharacterData) {
+  expect_accepted({
+      "DECLARE S CHARACTER (8), B BIT (1);S = 'IT''S' || 'A B, C';S = '';B = '1'B;",
+      " T: PROCEDURE OPTIONS (MAIN);\n    S = 'A CONSTANT THAT GOES ON\n OVER A LINE END' || 'X';\n END;\n",
+      "L = A || B = C || D;X = A + B || C * D;L = A || B < C | D;",
+      "DECLARE A CHARACTER (8), V(3) CHARACTER (4);N = LENGTH(A) + INDEX(A, 'B');"
+      "S = SUBSTR(A, 2) || SUBSTR(A, 1, 1);SUBSTR(A, 2, 2) = 'XY';SUBSTR(V(2), 1, 1) = 'Z';",
+      "DECLARE W CHARACTER (5)  STATIC INITIAL ('HELLO') ;DECLARE A(10) STATIC INITIAL ((10)0.0) ;"
+      "DECLARE T(3) CHARACTER (2)  STATIC INITIAL ((3)(1)'AB') ;DECLARE L BIT (1)  STATIC INITIAL ('1'B) ;",
+      "DECLARE S CHARACTER (4) INITIAL ((2)'AB'), N(4) STATIC INITIAL (-1, +2, (2)*),"
+      " B(2,2) STATIC INITIAL ((2)((2)0)), M(3) INITIAL ((K)0), C INITIAL ((1)5);",
+      " G: PROCEDURE (S) RETURNS (CHARACTER (8));\n DECLARE S CHARACTER (*);\n RETURN (S);\n END;\n",
+      "DECLARE F ENTRY RETURNS (CHARACTER (8)), H ENTRY (CHARACTER (*)) RETURNS (BIT (1));S = F(1);",
+      "PUT FILE (SYSPRINT) SKIP EDIT('X =',X)(A(3),F(8,2));PUT FILE (SYSPRINT) PAGE EDIT('TOTAL',N)(A(5),F(6));",
+      "PUT SKIP(2) FILE (SYSPRINT) EDIT ('A' || 'B', S) (A, A(N+1));PUT EDIT ('X') (A) PAGE FILE (SYSPRINT);",
+      "PUT FILE (SYSPRINT) SKIP(0);PUT FILE (SYSPRINT) SKIP LIST('M=',M);GET FILE (SYSIN) SKIP EDIT (S) (A(8));",
+  });
+}
+
+TEST(PliCheckRejects, CharacterData) {
+  expect_rejected({
+      {"X = 'IT'S';", {"';' expected before 'S'"}},
+      {"S = 'A' || ;", {"an operand expected before ';'"}},
+      {"S = 'A' | | 'B';", {"an operand expected before '|'"}},
+      {"N = LENGTH(A, 2);", {"LENGTH takes 1 argument, not 2"}},
+      {"N = INDEX(A);", {"INDEX takes 2 arguments, not 1"}},
+      {"LENGTH(S) = 1;", {"LENGTH is not declared as an array"}},
+      {"SUBSTR(S) = 'X';", {"SUBSTR takes 2 to 3 arguments, not 1"}},
+      {"SUBSTR('AB', 1) = 'X';", {"SUBSTR as a target: its first argument is not a variable"}},
+      {"DECLARE X FIXED;SUBSTR(X, 1) = 'X';", {"SUBSTR as a target: X is not a string variable"}},
+      {"DECLARE F ENTRY RETURNS (CHARACTER (*));", {"a length * is only for a parameter, not for a returned value"}},
+      {"DECLARE S CHARACTER (-1) STATIC;", {"the STATIC string S needs a constant length"}},
+      {"DECLARE A(3) STATIC INITIAL ((N)0);", {"the iteration factors of the STATIC A's INITIAL must be unsigned"}},
+      {"DECLARE A(3) INITIAL ((2)(3)0);", {"an iteration factor is followed by a constant, * or a list"}},
+      {"DECLARE T(2) CHARACTER (2) INITIAL ((N)'AB');", {"a string repetition factor is an unsigned decimal integer"}},
+      {"DECLARE S CHARACTER (2) STATIC INITIAL ('A', 'B');", {"S is not an array: its INITIAL gives one value only"}},
+      {"DECLARE S CHARACTER (2) INITIAL ((2)(1)'A');", {"S is not an array: its INITIAL gives one value only"}},
+      {"DECLARE S CHARACTER (2) INITIAL (-'AB');", {"a constant expected after the sign"}},
+      {"DECLARE S CHARACTER (2) INITIAL ('A' || 'B');", {"')' expected before '||'"}},
+      {"GET EDIT (S, T) (A(2), B);", {"B needs its field width on input"}},
+      {"GET FILE (SYSIN) EDIT (S) (A);", {"A needs its field width on input"}},
+      {"PUT EDIT ('X') ('A');", {"a format item expected before ''A''"}},
+      {"PUT FILE (SYSPRINT) SKIP(1) EDIT ('X') (A) SKIP;", {"the option SKIP is given twice"}},
   });
 }
 

@@ -68,7 +68,17 @@ void Translator::OUTPUT() {
     for (const SourceRun& run : source.symbols) source.declist.push_back(run);
   DECLIST.close();
   PRGLIST.close();
-  // Each item comes back cut to the length of the PL/I text, as if it had been read into it.
+  if (f77)
+    copy_work_files_f77();
+  else
+    copy_work_files();
+  DECLIST.close();
+  PRGLIST.close();
+  unit_written();
+}
+
+// Each item comes back cut to the length of the PL/I text, as if it had been read into it.
+void Translator::copy_work_files() {
   std::size_t* lines_told = &source.lines_told[0];
   bool lasting = false;  // the items are held in memory, untouched until the next unit
   auto copy = [&](std::string_view text) {
@@ -90,9 +100,6 @@ void Translator::OUTPUT() {
       break;
     }
   }
-  DECLIST.close();
-  PRGLIST.close();
-  unit_written();
 }
 
 }  // namespace fort2pli

@@ -238,6 +238,8 @@ class Output {
 // empty current line waits (a new page drops it).
 class PrintFile {
  public:
+  static constexpr std::size_t kWidth = 120;  // a longer line is written in pieces of this
+
   explicit PrintFile(Output& out) : out_(out) {}
 
   void new_line(std::string_view text) {
@@ -277,7 +279,6 @@ class PrintFile {
     out_.write_line(line);
   }
 
-  static constexpr std::size_t kWidth = 120;
   static constexpr int kPageLines = 60;
   Output& out_;
   int counter_ = 0;

@@ -134,7 +134,11 @@ class Translator {
     store_folded(line);
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
+  void store_folded_strings(Text<200>& line);  // FORTRAN 77: a line with strings, none broken
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
+  void copy_work_files();              // their items to PUNLIST and the listing
+  void copy_work_files_f77();          // the same with FORTRAN 77: items whole, no string cut
+  void print_in_pieces(std::string_view line);  // a line wider than the print files
   void map_undeclared_symbols();
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
@@ -360,6 +364,7 @@ class Translator {
     bool in_logical_if = false;        // the statement being classified follows a logical IF
     bool STMT_FUNC_FLAG = false;       // it defines a statement function
     bool character_mismatch_reported = false;  // FORTRAN 77: a string given to a number, told
+    bool string_cut_reported = false;  // FORTRAN 77: a line of it was cut inside a string
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);

@@ -68,8 +68,8 @@ std::string Parser::name() {
   return std::string(next().text);
 }
 
-bool Parser::at_unsigned_integer() const {
-  const Token& t = peek();
+bool Parser::at_unsigned_integer(std::size_t ahead) const {
+  const Token& t = peek(ahead);
   return t.kind == Tok::kNumber &&
          std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -47,7 +47,8 @@ void Parser::declaration() {
   Declaration d;
   d.name = name();
   d.site = site(statement_start_);
-  if (at("(")) d.bounds = bounds();
+  const bool at_bounds = at("(");
+  if (at_bounds) d.bounds = bounds();
   Attributes a;
   attributes(a, AttrContext::kDeclare);
   if (std::string m = conflict(a); !m.empty()) report(statement_start_, d.name + ": " + m);
@@ -55,6 +56,12 @@ void Parser::declaration() {
     report(statement_start_, "INITIAL of " + d.name + " holds names, but it is not a LABEL");
   else
     for (const std::string& label : a.initial_names) use(UseKind::kLabelList, label);
+  // Rules 2 and 7 of INITIAL (p.342).
+  if (a.initial_factor && (a.words.count("STATIC") || a.words.count("EXTERNAL")))
+    report(statement_start_, "the iteration factors of the STATIC " + d.name +
+                                 "'s INITIAL must be unsigned decimal integer constants");
+  if (!at_bounds && a.initial_values > 1)
+    report(statement_start_, d.name + " is not an array: its INITIAL gives one value only");
   d.attributes = a.words;
   d.length = a.length;
   scopes_.declare(d);
@@ -98,12 +105,14 @@ void Parser::attribute(Attributes& a, const std::string& word, AttrContext conte
     if (at("(")) precision(a);
   } else if (word == "BIT" || word == "CHARACTER") {
     if (at("(")) a.length = length();
+    if (context == AttrContext::kReturns && a.length == Form::kStar)
+      fail("a length * is only for a parameter, not for a returned value");
   } else if (word == "LABEL") {
     if (at("(")) label_list();
   } else if (word == "ENTRY") {
     if (at("(")) entry_descriptors();
   } else if (word == "INITIAL") {
-    initial_list(a);
+    a.initial_values = initial_list(a);
   } else if (word == "RETURNS") {
     Attributes value;
     expect("(");
@@ -166,32 +175,59 @@ void Parser::entry_descriptors() {
   expect(")");
 }
 
-// INITIAL (item [, item]...)
-void Parser::initial_list(Attributes& a) {
-  expect("(");
-  do initial_item(a);
-  while (accept(","));
-  expect(")");
+namespace {
+
+// `factor` times `values`, neither more than kManyValues.
+long times(long factor, long values) {
+  if (factor <= 0 || values <= 0) return 0;
+  return factor >= kManyValues / values ? kManyValues : factor * values;
 }
 
-// * | [+|-] constant | string | label constant | (iteration) item | (iteration) (item, ...)
-void Parser::initial_item(Attributes& a) {
-  if (accept("*")) return;
-  if (accept("(")) {  // an iteration factor, for a list or an item
-    expression();
-    expect(")");
-    if (at("(") && list_ahead()) return initial_list(a);
-    return initial_item(a);
+}  // namespace
+
+// INITIAL (item [, item]...): the values it gives.
+long Parser::initial_list(Attributes& a) {
+  long values = 0;
+  expect("(");
+  do values = std::min(values + initial_item(a), kManyValues);
+  while (accept(","));
+  expect(")");
+  return values;
+}
+
+// constant | (iteration) constant | (iteration) (item, ...) | (n) 'string', n a string
+// repetition factor, the string one value: (2)(1)'A' is two values, (2)'A' one (rule 9).
+long Parser::initial_item(Attributes& a) {
+  if (!accept("(")) return initial_constant(a);
+  const bool constant = at_unsigned_integer() && at(")", 1);
+  const long factor = constant ? std::stol(std::string(peek().text)) : kManyValues;
+  expression();
+  expect(")");
+  if (is_string(peek())) {
+    if (!constant) fail("a string repetition factor is an unsigned decimal integer constant");
+    next();
+    return 1;
   }
+  if (!constant) a.initial_factor = true;
+  if (at("(") && list_ahead()) return times(factor, initial_list(a));
+  if (at("(") && !(at_unsigned_integer(1) && at(")", 2) && is_string(peek(3))))
+    fail("an iteration factor is followed by a constant, * or a list of items in parentheses");
+  return times(factor, at("(") ? initial_item(a) : initial_constant(a));
+}
+
+// * | [+|-] arithmetic constant | string | bit string | label constant
+long Parser::initial_constant(Attributes& a) {
+  if (accept("*")) return 1;
   if (accept("+") || accept("-")) {
     if (peek().kind != Tok::kNumber) fail("a constant expected after the sign");
     next();
-    return;
+    return 1;
   }
   const Tok kind = peek().kind;
   if (kind == Tok::kName) a.initial_names.push_back(name());
   else if (kind == Tok::kNumber || kind == Tok::kString || kind == Tok::kBits) next();
   else fail("an INITIAL item expected before " + describe(peek()));
+  return 1;
 }
 
 // A parenthesis ahead that holds a list of items, not the iteration factor of the next item:

@@ -23,8 +23,6 @@ bool infix_at(const Token& t, std::size_t level) {
   return t.kind == Tok::kSymbol && std::find(ops.begin(), ops.end(), t.text) != ops.end();
 }
 
-bool is_string(const Token& t) { return t.kind == Tok::kString || t.kind == Tok::kBits; }
-
 }  // namespace
 
 Shape Parser::expression() { return binary(0); }
@@ -45,7 +43,7 @@ Shape Parser::unary() {
     const bool sign = !at("\xAA");
     next();
     Shape operand = unary();
-    return sign && operand.form == Form::kUnsigned ? Shape{Form::kSigned, ""} : Shape{};
+    return sign && operand.form == Form::kUnsigned ? Shape{Form::kSigned, "", ""} : Shape{};
   }
   Shape base = primary();
   if (!accept("**")) return base;
@@ -59,7 +57,7 @@ Shape Parser::primary() {
   if (t.kind == Tok::kNumber) {
     const bool integer = at_unsigned_integer();
     next();
-    return Shape{integer ? Form::kUnsigned : Form::kExpression, ""};
+    return Shape{integer ? Form::kUnsigned : Form::kExpression, "", ""};
   }
   if (is_string(t)) {
     next();
@@ -81,11 +79,11 @@ Shape Parser::primary() {
 // name [(arguments)]: a variable, an element of an array, or a function reference.
 Shape Parser::reference() {
   std::string n = name();
-  if (!at("(")) return Shape{Form::kExpression, n};
+  if (!at("(")) return Shape{Form::kExpression, n, n};
   std::vector<Shape> args = argument_list(true);
   const int count = static_cast<int>(args.size());
   use(UseKind::kReference, n, std::move(args), count);
-  return Shape{};
+  return Shape{Form::kExpression, "", n};
 }
 
 // (expression [, expression]...); () only where a function may have no arguments.

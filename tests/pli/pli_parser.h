@@ -33,7 +33,11 @@ struct Attributes {
   bool scaled = false;
   int scale = 0;
   std::vector<std::string> initial_names;  // names among the INITIAL items
+  long initial_values = 0;      // the values INITIAL gives, kManyValues when a factor is no constant
+  bool initial_factor = false;  // an iteration factor of INITIAL is not an unsigned integer constant
 };
+
+inline constexpr long kManyValues = 1L << 40;  // more than any count of values that can be told
 
 using Labels = std::vector<std::string>;
 
@@ -51,7 +55,7 @@ class Parser {
   bool accept(std::string_view text);
   void expect(std::string_view text);
   std::string name();
-  bool at_unsigned_integer() const;
+  bool at_unsigned_integer(std::size_t ahead = 0) const;
   [[noreturn]] void fail(const std::string& message) const;
   Site site(std::size_t start) const;
   void report(std::size_t start, const std::string& message);
@@ -103,8 +107,9 @@ class Parser {
   Form length();
   void label_list();
   void entry_descriptors();
-  void initial_list(Attributes& a);
-  void initial_item(Attributes& a);
+  long initial_list(Attributes& a);
+  long initial_item(Attributes& a);
+  long initial_constant(Attributes& a);
   bool list_ahead() const;
   std::string conflict(const Attributes& a) const;
 
@@ -155,6 +160,9 @@ bool Parser::guarded(std::size_t start, Body body) {
     return false;
   }
 }
+
+// A character or bit string constant.
+inline bool is_string(const Token& t) { return t.kind == Tok::kString || t.kind == Tok::kBits; }
 
 // A name's keyword meaning: abbreviations written out (DCL is DECLARE).
 std::string keyword(const Token& t);

@@ -152,6 +152,7 @@ void Scopes::declare(const Declaration& d) {
   n.label = has("LABEL");
   n.entry = has("ENTRY") || has("RETURNS");
   n.file = has("FILE");
+  n.string = has("CHARACTER") || has("BIT");
   define(current_, d.name, n, d.site);
   blocks_[current_].declarations.push_back(d);
 }
@@ -220,7 +221,7 @@ void Scopes::check_declaration(const Block& b, const Declaration& d) {
   if (has("STATIC") || has("EXTERNAL")) {
     if (any_bound([](Form f) { return f == Form::kExpression; }))
       problem(d.site, "the STATIC array " + x + " needs constant bounds");
-    if (d.length == Form::kExpression)
+    if (d.length == Form::kExpression || d.length == Form::kSigned)
       problem(d.site, "the STATIC string " + x + " needs a constant length");
   }
 }
@@ -333,8 +334,21 @@ void Scopes::check_target(int block, const Use& u, const std::optional<Name>& n)
     return problem(u.site, u.name + " is a label constant: it cannot be given a value");
   if (n) return check_subscripts(u, *n);
   if (u.args < 0) return;
-  if (among(kPseudoVariables, u.name)) return check_builtin(block, u);
+  if (among(kPseudoVariables, u.name)) return check_pseudo_variable(block, u);
   problem(u.site, u.name + " is not declared as an array: it takes no subscripts");
+}
+
+// A built-in name that receives a value: its arguments as the function's, and the string
+// SUBSTR assigns to a string variable (p.307).
+void Scopes::check_pseudo_variable(int block, const Use& u) {
+  check_builtin(block, u);
+  if (u.name != "SUBSTR" || u.shapes.empty()) return;
+  const Shape& string = u.shapes[0];
+  if (string.reference.empty())
+    return problem(u.site, "SUBSTR as a target: its first argument is not a variable");
+  std::optional<Name> n = find(block, string.reference);
+  if (!n || !n->string || is_entry(*n))
+    problem(u.site, "SUBSTR as a target: " + string.reference + " is not a string variable");
 }
 
 }  // namespace fort2pli::pli

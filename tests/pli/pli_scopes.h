@@ -43,6 +43,7 @@ struct Declaration {
 struct Shape {
   Form form = Form::kExpression;
   std::string name;  // a name alone, not subscripted
+  std::string reference;  // the name of a reference, subscripted or not: a variable, say
 };
 
 enum class UseKind {
@@ -72,6 +73,7 @@ struct Name {
   NameKind kind = NameKind::kDeclared;
   int dims = 0;
   bool label = false, entry = false, file = false;
+  bool string = false;  // declared CHARACTER or BIT
   std::vector<int> groups;  // labels: the repetitive DO groups the statement is in
   int block = 0;
 };
@@ -132,6 +134,7 @@ class Scopes {
   void check_reference(int block, const Use& u, const std::optional<Name>& n);
   void check_builtin(int block, const Use& u);
   void check_target(int block, const Use& u, const std::optional<Name>& n);
+  void check_pseudo_variable(int block, const Use& u);
 
   std::vector<PliProblem>& problems_;
   std::vector<Block> blocks_;  // of the external procedure being read; 0 holds its entry names

@@ -205,7 +205,9 @@ void Parser::format_item(Direction direction) {
   if (item == "E") return format_specifications(item, 2, 3);
   if (item == "X" || item == "COLUMN" || item == "LINE") return format_specifications(item, 1, 1);
   if (item == "A" || item == "B" || item == "SKIP") {
-    if (at("(")) format_specifications(item, 1, 1);
+    if (at("(")) return format_specifications(item, 1, 1);
+    // The field width of A and B is always required on input (Section E, pp.263-264).
+    if (item != "SKIP" && direction == Direction::kInput) fail(item + " needs its field width on input");
     return;
   }
   if (item == "PAGE") return;

@@ -1,0 +1,29 @@
+C     CHARACTER DATA OF FORTRAN 77: STRINGS, SUBSTRINGS, CONCATENATION,
+C     DATA AND FORMAT TEXT, FOR THE FUZZER TO BEGIN FROM.
+      PROGRAM STRS
+      CHARACTER*8 NAME, T(3)
+      CHARACTER*80 LINE
+      CHARACTER*(*) PARAM
+      PARAMETER (PARAM = 'IT''S')
+      LOGICAL L
+      DATA NAME /'HELLO'/, T /3*'AB'/, L /.TRUE./
+      LINE = 'A, B AND C = D, THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG AN
+     1D ON AND ON PAST THE END OF THE LINE'
+      LINE(1:3) = NAME(2:4) // "X ""Y"""
+      N = LEN(LINE) + INDEX(LINE, 'FOX')
+      WRITE (6, 10) NAME, N
+   10 FORMAT (1X, 'NAME =', A8, ' N =', I5, 12HHOLLERITH OK)
+      WRITE (6, 20)
+   20 FORMAT ('1', 'TOTAL')
+      PRINT *, 'M=', N, NAME // T(2)
+      PAUSE 'WAIT, PLEASE'
+      CALL SHOW(LINE(N:N+1), 'IT''S', 2HOK)
+      END
+
+      SUBROUTINE SHOW(S, U, H)
+      CHARACTER*(*) S, U
+      IF (S .EQ. 'AB' .OR. U(1:1) .NE. '''') THEN
+         WRITE (*, '(A, A)') S, U
+      END IF
+      END
+
