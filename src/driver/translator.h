@@ -135,7 +135,13 @@ class Translator {
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
-  void map_undeclared_symbols();
+  // FORTRAN 77: a DECLARE longer than a card, in lines of at most 72 columns; how many.
+  std::size_t write_folded_declaration(std::string_view line);
+  struct FoldedDeclaration {
+    std::size_t entry;                 // of the symbol table
+    std::size_t lines;
+  };
+  void map_undeclared_symbols(const std::vector<FoldedDeclaration>& folded);
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
