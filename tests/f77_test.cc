@@ -106,7 +106,8 @@ TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
 std::string declarations(const Result& r) {
   std::string out;
   int header_lines = 3;  // the empty first line, the comment, the procedure header
-  for (std::string_view line : lines_of(r.punlist.value_or(""))) {
+  const std::string punlist = r.punlist.value_or("");
+  for (std::string_view line : lines_of(punlist)) {
     if (header_lines > 0 && header_lines--) continue;
     if (line == " END;") break;
     out.append(line).append("\n");
