@@ -1,9 +1,10 @@
 // FORTRAN 77 DATA statements: the values a DATA statement gives local variables and whole
 // arrays become the INITIAL of their DECLARE, with STATIC, as FORTRAN sets them once before the
-// run begins. A statement with anything PL/I (F) cannot initialise so (a COMMON member, a dummy
-// argument, an array element, a substring, an implied DO, a value that is no constant, a count
-// of values that is not the count of elements) is reported as the default reports every DATA
-// statement, and gives nothing: no name takes part of its values.
+// run begins. A statement with anything that cannot be initialised so (a COMMON member, a
+// dummy argument, an array element, a substring, an implied DO, a value that is no constant or
+// that the name's type cannot take, a count of values that is not the count of elements, a name
+// given values before) is reported as the default reports every DATA statement, and gives
+// nothing: no name takes part of its values.
 #include <algorithm>
 #include <string>
 
