@@ -16,7 +16,7 @@ std::string_view default_type(std::string_view name) {
 }
 
 bool holds_operator(std::string_view text) {
-  return text.find_first_of("+-*/|&<>=\xAA") != std::string_view::npos;
+  return !is_string_constant(text) && text.find_first_of("+-*/|&<>=\xAA") != std::string_view::npos;
 }
 
 // An integer expression of constants, + - * / and parentheses, as FORTRAN computes it (the

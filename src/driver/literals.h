@@ -18,6 +18,9 @@ namespace fort2pli {
 
 class LiteralTracker {
  public:
+  // With `quotes`, FORTRAN 77's "..." is a string too ("" inside for one quote).
+  explicit LiteralTracker(bool quotes = false) : quotes_(quotes) {}
+
   // Takes the next character of the statement; true when it is literal text: a character
   // inside a string (not its apostrophes) or one of a Hollerith constant's n characters.
   bool literal(char c) {
@@ -25,15 +28,15 @@ class LiteralTracker {
       case Mode::kCode:
         return code(c);
       case Mode::kString:
-        if (c == '\'') mode_ = Mode::kStringQuote;
-        return c != '\'';
+        if (c == delimiter_) mode_ = Mode::kStringQuote;
+        return c != delimiter_;
       case Mode::kStringQuote:
-        if (c == '\'') {  // '' inside a string: one apostrophe, and the string goes on
+        if (c == delimiter_) {  // '' inside a string: one apostrophe, and the string goes on
           mode_ = Mode::kString;
           return false;
         }
         mode_ = Mode::kCode;
-        before_ = '\'';
+        before_ = delimiter_;
         return code(c);
       case Mode::kHollerith:
         if (--count_ == 0) mode_ = Mode::kCode;
@@ -82,14 +85,18 @@ class LiteralTracker {
     in_digits_ = false;
     if (hollerith)
       mode_ = Mode::kHollerith;  // count_ holds the number of its characters
-    else if (c == '\'')
+    else if (c == '\'' || (c == '"' && quotes_)) {
       mode_ = Mode::kString;
+      delimiter_ = c;
+    }
     if (c != ' ') before_ = c;
     return false;
   }
   static bool is_letter(char c) { return is_upper(c) || (c >= 'a' && c <= 'z'); }
 
   Mode mode_ = Mode::kCode;
+  bool quotes_ = false;
+  char delimiter_ = '\'';         // of the string being read
   bool in_digits_ = false;         // the character before was a digit of a run
   bool digits_may_count_ = false;  // that run may be a Hollerith count
   std::int64_t count_ = 0;         // the run's value, then the Hollerith characters left

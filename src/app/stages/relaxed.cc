@@ -411,7 +411,7 @@ bool RelaxedReader::rules_leave_alone(std::string_view line) {
   }
   joined_size_ = 0;
   join_field(line.data(), line.size());
-  code_tracker_ = LiteralTracker();
+  code_tracker_ = LiteralTracker(f77_);
   coded_ = 0;
   return rewrite_statement() == 0;
 }
@@ -584,7 +584,7 @@ bool RelaxedReader::take_unchanged(Card& c) {
     return true;
   }
   c.kind = Kind::kFirst;
-  tracker_ = LiteralTracker();
+  tracker_ = LiteralTracker(f77_);
   tracked_ = 0;
   c.field_start = kLabelField;
   c.end = holds_end_alone(c.original, kLabelField, c.field_end());
@@ -624,7 +624,7 @@ void RelaxedReader::rewrite_card(Card& c) {
   bool continues = last_was_statement_card_ && c.size > 5 && text[5] != ' ' && text[5] != '0';
   c.kind = continues ? Kind::kContinuation : Kind::kFirst;
   if (c.kind == Kind::kFirst) {
-    tracker_ = LiteralTracker();
+    tracker_ = LiteralTracker(f77_);
     tracked_ = 0;
   }
   // Most cards have no lower case, and only a statement past the bound tracks every card.
@@ -742,7 +742,7 @@ void RelaxedReader::apply_statement_rules() {
 void RelaxedReader::join_statement() {
   joined_size_ = 0;
   for (int i = 0; i < count_; ++i) join_field(cards_[i].text(), cards_[i].size);
-  code_tracker_ = LiteralTracker();
+  code_tracker_ = LiteralTracker(f77_);
   coded_ = 0;
 }
 
