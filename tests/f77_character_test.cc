@@ -34,7 +34,8 @@ std::string diagnostics(const Result& r) {
 // The DECLARE lines of the first unit, then its executable lines.
 std::string declarations(const Result& r) {
   std::string out;
-  for (std::string_view line : lines_of(r.punlist.value_or("")))
+  const std::string punlist = r.punlist.value_or("");  // the lines are views of it
+  for (std::string_view line : lines_of(punlist))
     if (line.starts_with("    DECLARE ")) out.append(line).append("\n");
   return out;
 }

@@ -101,6 +101,124 @@ TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
   }
 }
 
+// The lines of the first unit between its procedure header and its END: with no executable
+// statement, its declarations (folded ones whole) and comments.
+std::string declarations(const Result& r) {
+  std::string out;
+  int header_lines = 3;  // the empty first line, the comment, the procedure header
+  const std::string punlist = r.punlist.value_or("");
+  for (std::string_view line : lines_of(punlist)) {
+    if (header_lines > 0 && header_lines--) continue;
+    if (line == " END;") break;
+    out.append(line).append("\n");
+  }
+  return out;
+}
+
+TEST(F77Data, GivesStaticInitialValues) {
+  const Case cases[] = {
+      {"signed numbers, exponents, and double precision as NUMBER writes it",
+       {"DOUBLE PRECISION D", "DATA I, X, Y, Z, D /-3, +1.5, 2.E-3, .5, 1.0D2/"},
+       "    DECLARE D FLOAT BINARY (53)  STATIC INITIAL (1.0E2) ;\n"
+       "    DECLARE I STATIC INITIAL (-3) ;\n    DECLARE X STATIC INITIAL (+1.5) ;\n"
+       "    DECLARE Y STATIC INITIAL (2.E-3) ;\n    DECLARE Z STATIC INITIAL (.5) ;\n",
+       ""},
+      {"a repeat count goes on from one name to the next, each part an iteration factor",
+       {"DIMENSION A(3), B(2)", "DATA A, B, C /2*1.0, 3*2.0, 0.0/"},
+       "    DECLARE A(3) STATIC INITIAL ((2)1.0,2.0) ;\n"
+       "    DECLARE B(2) STATIC INITIAL ((2)2.0) ;\n    DECLARE C STATIC INITIAL (0.0) ;\n",
+       ""},
+      {"elements counted over every dimension and lower bound, bounds from PARAMETER",
+       {"PARAMETER (N = 3)", "DIMENSION A(0:N, 2), B(-1:1)", "DATA A /N*1.0, 5*0.0/, B /3*7/"},
+       "    DECLARE A(0:3,2) STATIC INITIAL ((3)1.0,(5)0.0) ;\n"
+       "    DECLARE B(-1:1) STATIC INITIAL ((3)7) ;\n",
+       ""},
+      {"strings of every form; a repeated string keeps one string an element",
+       {"CHARACTER*6 S, T(3)", "DATA S /'IT''S'/, T /\"A\"\"B\", 2*3HX Y/"},
+       "    DECLARE S CHARACTER (6)  STATIC INITIAL ('IT''S') ;\n"
+       "    DECLARE T(3) CHARACTER (6)  STATIC INITIAL ('A\"B',(2)(1)'X Y') ;\n",
+       ""},
+      {"truth values, repeated as bit strings are",
+       {"LOGICAL L(3)", "IMPLICIT LOGICAL (Q)", "DATA L /.FALSE., 2*.TRUE./, Q1 /.TRUE./"},
+       "    DECLARE L(3) BIT (1)  STATIC INITIAL ('0'B,(2)(1)'1'B) ;\n"
+       "    DECLARE Q1 BIT (1)  STATIC INITIAL ('1'B) ;\n",
+       ""},
+      {"complex constants as PL/I's real and imaginary constants",
+       {"COMPLEX C(2), D, E", "DATA C /2*(0, 1)/, D /(1.0,-2.0)/, E /(-1.5E1, +2.)/"},
+       "    DECLARE C(2) COMPLEX FLOAT BINARY  STATIC INITIAL ((2)0+1I) ;\n"
+       "    DECLARE D COMPLEX FLOAT BINARY  STATIC INITIAL (1.0-2.0I) ;\n"
+       "    DECLARE E COMPLEX FLOAT BINARY  STATIC INITIAL (-1.5E1+2.I) ;\n",
+       ""},
+      {"PARAMETER names as values and as repeat counts",
+       {"CHARACTER*3 S", "LOGICAL L",
+        "PARAMETER (M = -2, K = 2, PI = 3.14159)", "PARAMETER (T = 'A-B', F = .FALSE., E = -1.0D0)",
+        "DIMENSION A(2)", "DATA I /M/, A /K*PI/, S /T/, L /F/, X /E/"},
+       "    DECLARE S CHARACTER (3)  STATIC INITIAL ('A-B') ;\n"
+       "    DECLARE L BIT (1)  STATIC INITIAL ('0'B) ;\n"
+       "    DECLARE A(2) STATIC INITIAL ((2)3.14159) ;\n    DECLARE I STATIC INITIAL (-2) ;\n"
+       "    DECLARE X STATIC INITIAL (-1.0E0) ;\n",
+       ""},
+      {"lists with a comma between them or none, and a name past 8 characters",
+       {"DATA A /1./, B /2./ COUNTER_LONG /3/"},
+       "    DECLARE A STATIC INITIAL (1.) ;\n    DECLARE B STATIC INITIAL (2.) ;\n"
+       "    DECLARE COUNTER_LONG STATIC INITIAL (3) ;\n",
+       ""},
+      {"a string for a name that is not CHARACTER is reported once, and written",
+       {"DIMENSION IW(2)", "DATA IW /2*4HAB''/, X /'C'/"},
+       "    DECLARE IW(2) STATIC INITIAL ((2)(1)'AB''''') ;\n"
+       "    DECLARE X STATIC INITIAL ('C') ;\n",
+       "CHARACTER CONSTANT WITH NON-CHARACTER OPERAND\n"},
+      {"SAVE leaves INITIAL as it is, and IMPLICIT types the name at the END",
+       {"IMPLICIT CHARACTER*2 (C)", "SAVE", "DATA CODE /'AB'/"},
+       "    DECLARE CODE CHARACTER (2)  STATIC INITIAL ('AB') ;\n", ""},
+  };
+  for (const Case& c : cases) {
+    Result r = translate_f77(program(c.cards));
+    EXPECT_EQ(declarations(r), c.body) << c.what;
+    EXPECT_EQ(diagnostics(r), c.messages) << c.what;
+  }
+}
+
+// A statement with anything that cannot be an INITIAL value gives nothing at all, as the
+// default gives nothing for any DATA statement.
+TEST(F77Data, KeepsTheDefaultReportAndGivesNothing) {
+  const std::string no = "FORTRAN DATA STATEMENT NOT TRANSLATED\n";
+  const Case cases[] = {
+      {"a COMMON member", {"COMMON X", "DATA X /1.0/"}, "    DECLARE X EXTERNAL ;\n", no},
+      {"a dummy argument and the function's own name",
+       {"FUNCTION F(D)", "DATA D /1.0/", "DATA F /2.0/"}, "    RETURN (F#);\n", no + no},
+      {"an array element, a substring, an implied DO",
+       {"CHARACTER*4 S", "DIMENSION A(2)", "DATA A(1) /1.0/", "DATA S(1:2) /'AB'/",
+        "DATA (A(I), I = 1, 2) /2*0.0/"},
+       "    DECLARE S CHARACTER (4) ;\n    DECLARE A(2);\n", no + no + no},
+      {"fewer values, more values, a repeat past the last name",
+       {"DIMENSION A(2)", "DATA A /1.0/", "DATA A /1.0, 2.0, 3.0/", "DATA X, Y /3*0.0/"},
+       "    DECLARE A(2);\n", no + no + no},
+      {"a repeat count of zero, or of a name that is no integer PARAMETER",
+       {"PARAMETER (R = 2.0)", "DIMENSION A(2)", "DATA A /0*1.0, 2*1.0/", "DATA A /R*1.0/",
+        "DATA A /N*1.0/"},
+       "    DECLARE A(2);\n", no + no + no},
+      {"values that are no constants",
+       {"DATA X /Y/", "DATA X /1.0+2.0/", "DATA X /-.TRUE./", "DATA X /(1.0, Y)/", "DATA X //"},
+       "", no + no + no + no + no},
+      {"a value its name's type cannot take",
+       {"CHARACTER*2 S", "LOGICAL L", "DATA S /1/", "DATA L /1/", "DATA X /.TRUE./"},
+       "    DECLARE S CHARACTER (2) ;\n    DECLARE L BIT (1) ;\n", no + no + no},
+      {"a name given values twice, in two statements or in one",
+       {"DATA X /1.0/", "DATA X /2.0/", "DATA Y, Y /1.0, 2.0/"},
+       "    DECLARE X STATIC INITIAL (1.0) ;\n", no + no},
+      {"one list that cannot be translated keeps the others of its statement out too",
+       {"DATA X /1.0/, Y /Z/, W /2.0/"}, "", no},
+      {"bounds that are no constants", {"DIMENSION A(M)", "DATA A /1.0/"}, "    DECLARE A(M);\n",
+       no},
+  };
+  for (const Case& c : cases) {
+    Result r = translate_f77(program(c.cards));
+    EXPECT_EQ(declarations(r), c.body) << c.what;
+    EXPECT_EQ(diagnostics(r), c.messages) << c.what;
+  }
+}
+
 // The same cards read without --f77 are read as FORTRAN IV reads them: the mode adds to the
 // default rules and changes none of them.
 TEST(F77Blocks, LeaveTheDefaultRunAsItWas) {

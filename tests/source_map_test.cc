@@ -81,7 +81,7 @@ struct Mapped {
   Recorder map;
 };
 
-Mapped translate_mapped(std::string_view deck) {
+Mapped translate_mapped(std::string_view deck, bool f77 = false) {
   Mapped m;
   TempDir dir;
   DeckReader reader(deck);
@@ -90,6 +90,7 @@ Mapped translate_mapped(std::string_view deck) {
   Options options;
   options.dir = dir.str();
   options.observer = &m.map;
+  options.f77 = f77;
   Translation t = run_translation(reader, listing, messages, options);
   EXPECT_EQ(t.fault, "");
   m.result.stats = t.stats;
@@ -208,6 +209,31 @@ TEST(SourceMap, HandCheckedDecks) {
     Mapped m = translate_mapped(c.deck);
     EXPECT_EQ(map_text(m.map), c.map) << c.what;
   }
+}
+
+// With --f77 a DECLARE longer than a card is folded; each of its lines comes from the statement
+// that made the entry, past an entry that got no DECLARE.
+TEST(SourceMap, EveryLineOfAFoldedDeclarationComesFromItsEntry) {
+  Mapped m = translate_mapped(
+      "      REAL F\n"
+      "      DIMENSION A(12)\n"
+      "      F(Y) = Y + 1.0\n"
+      "      DATA A /1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0,\n"
+      "     1 12.0/, B /13.0/\n"
+      "      END\n"
+      "\n",
+      true);
+  EXPECT_EQ(map_text(m.map),
+            "1,6| /* FORTRAN PROGRAM TRANSLATED TO PL/1 */\n"
+            "1,6| FORT: PROCEDURE OPTIONS (MAIN);\n"
+            "2|    DECLARE A(12) STATIC INITIAL (1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0\n"
+            "2|    ,10.0,11.0,12.0) ;\n"
+            "4-5|    DECLARE B STATIC INITIAL (13.0) ;\n"
+            "3|    F: PROCEDURE (Y) RETURNS (FLOAT BINARY);\n"
+            "3|       RETURN (Y + 1.0);\n"
+            "3|       END;\n"
+            "1,6| END;\n");
+  EXPECT_EQ(punlist_from(m.map), *m.result.punlist);
 }
 
 TEST(SourceMap, MarksWhatTheOutputLacks) {

@@ -24,15 +24,20 @@ static bool names_data_type(std::string_view type) {
   return !type.empty() && type != " ENTRY " && type != " LABEL " && type != " FILE ";
 }
 
-// The entries that got no DECLARE leave their statements' runs.
-void Translator::map_undeclared_symbols() {
+// The entries that got no DECLARE leave their statements' runs; those whose DECLARE was folded
+// count its lines.
+void Translator::map_undeclared_symbols(const std::vector<FoldedDeclaration>& folded) {
   Records<SourceRun>& runs = source.symbols;
   std::size_t kept = 0, entry = 0;
+  auto fold = folded.begin();
   for (std::size_t r = 0; r < runs.size(); ++r) {
     SourceRun run = runs[r];
     std::uint32_t lines = 0;
-    for (std::uint32_t i = 0; i < run.lines; ++i, ++entry)
-      if (!(unit.SYMBOLS[entry].flags & SymbolTable::kNoDeclare)) ++lines;
+    for (std::uint32_t i = 0; i < run.lines; ++i, ++entry) {
+      if (unit.SYMBOLS[entry].flags & SymbolTable::kNoDeclare) continue;
+      bool was_folded = fold != folded.end() && fold->entry == entry;
+      lines += static_cast<std::uint32_t>(was_folded ? (fold++)->lines : 1);
+    }
     if (lines == 0) continue;
     run.lines = lines;
     runs[kept++] = run;
@@ -40,11 +45,57 @@ void Translator::map_undeclared_symbols() {
   runs.truncate(kept);
 }
 
+// PL/I (F) reads a card's columns 2 to 72; every line leaves the first blank.
+constexpr std::size_t kCardColumns = 72;
+
+// A DECLARE of a card's width or more, as INITIAL values make them, in lines as the statement
+// writer folds a line: broken before the last blank or comma that fits, and each line after
+// the first indented as the declarations are. A blank or comma inside a string is no place to
+// break; a string too long for any line fills its line to column 72 and goes on in column 2 of
+// the next, where PL/I (F) reads on.
+std::size_t Translator::write_folded_declaration(std::string_view line) {
+  constexpr std::string_view kIndent = "    ";
+  constexpr std::string_view kStringGoesOn = " ";  // column 1, which PL/I (F) does not read
+  std::string_view prefix;
+  bool in_string = false;  // at the front of `line`, which is what is left to write
+  std::size_t lines = 0;
+  for (;; ++lines) {
+    std::size_t room = kCardColumns - 1 - prefix.size();  // as store_folded: 71 columns at most
+    if (line.size() <= room) {
+      DECLIST.write_item(join<kCardColumns>(prefix, line));
+      return lines + 1;
+    }
+    // The last break that fits, past the indentation; whether a string is open where the
+    // card ends.
+    std::size_t cut = 0;
+    bool open = in_string;
+    std::size_t first = prefix.empty() ? kIndent.size() + 1 : 1;
+    for (std::size_t at = 0; at <= room; ++at) {
+      char c = line[at];
+      if (!open && (c == ' ' || c == ',') && at >= first) cut = at;
+      if (c == '\'') open = !open;
+    }
+    std::string_view next_prefix = kIndent;
+    if (cut == 0 && open) {  // in a string from column 72 on
+      cut = room + 1;
+      next_prefix = kStringGoesOn;
+    } else if (cut == 0) {
+      cut = room;  // as store_folded cuts a line without a break
+    }
+    DECLIST.write_item(join<kCardColumns>(prefix, line.substr(0, cut)));
+    for (std::size_t at = 0; at < cut; ++at)
+      if (line[at] == '\'') in_string = !in_string;
+    line.remove_prefix(cut);
+    prefix = next_prefix;
+  }
+}
+
 void Translator::OUTPUT() {
   SYSPRINT.new_page("PL/1 VERSION OF FORTRAN PROGRAM");
   SYSPRINT.skip(3);
   std::string line;
   bool undeclared = false;
+  std::vector<FoldedDeclaration> folded;  // with an observer: the DECLAREs of several lines
   for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
     Symbol s = unit.SYMBOLS[i];
     if (f77 && s.flags != 0) {
@@ -60,9 +111,15 @@ void Translator::OUTPUT() {
       }
     }
     const std::string_view pieces[] = {"    DECLARE ", s.name, s.dims, s.type, s.attrs, ";"};
-    DECLIST.write_item(joined(line, pieces));
+    std::string_view declaration = joined(line, pieces);
+    if (f77 && declaration.size() >= kCardColumns) {
+      std::size_t lines = write_folded_declaration(declaration);
+      if (observer) folded.push_back({i, lines});
+      continue;
+    }
+    DECLIST.write_item(declaration);
   }
-  if (observer && undeclared) map_undeclared_symbols();
+  if (observer && (undeclared || !folded.empty())) map_undeclared_symbols(folded);
   // The declarations' sources follow the headings': the symbol entries, in their order.
   if (observer)
     for (const SourceRun& run : source.symbols) source.declist.push_back(run);

@@ -77,6 +77,7 @@ inline void Translator::read_continuation_cards() {
       }
       if (card.CARD_CONT == '0' || card.CARD_CONT == ' ') return;
       if (f77 && f77_unit.held_comments.size() > f77_unit.comments_listed) list_held_comments();
+      if (f77 && STMT_TEXT.size() + card.CARD_TEXT.size() > STMT_TEXT.capacity) stmt.text_cut = true;
       STMT_TEXT += card.CARD_TEXT;
       if (observer) source.statement.last = card.image_line;
     }

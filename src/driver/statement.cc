@@ -99,6 +99,7 @@ const Translator::Keyword Translator::kF77Keywords[] = {
     {"CLOSE", [](Translator& t) { t.CLOSE(); }},
     {"OPEN", [](Translator& t) { t.OPEN(); }},
     {"INQUIRE", [](Translator& t) { t.OPEN(); }},
+    {"DATA", [](Translator& t) { t.DATA_F77(); }},
 };
 
 // The keywords of FORTRAN 77: those of its own, and those of FORTRAN IV that it reads the same.

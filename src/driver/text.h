@@ -337,6 +337,8 @@ namespace fort2pli {
 template <std::size_t N>
 class FrontText {
  public:
+  static constexpr std::size_t capacity = N;
+
   FrontText& operator=(std::string_view s) {
     start_ = kRoom;
     len_ = std::min(s.size(), N);

@@ -139,7 +139,13 @@ class Translator {
   void copy_work_files();              // their items to PUNLIST and the listing
   void copy_work_files_f77();          // the same with FORTRAN 77: items whole, no string cut
   void print_in_pieces(std::string_view line);  // a line wider than the print files
-  void map_undeclared_symbols();
+  // FORTRAN 77: a DECLARE longer than a card, in lines of at most 72 columns; how many.
+  std::size_t write_folded_declaration(std::string_view line);
+  struct FoldedDeclaration {
+    std::size_t entry;                 // of the symbol table
+    std::size_t lines;
+  };
+  void map_undeclared_symbols(const std::vector<FoldedDeclaration>& folded);
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
   void warn(long line, std::string_view message);  // a message about the input line `line`
 
@@ -365,6 +371,7 @@ class Translator {
     bool STMT_FUNC_FLAG = false;       // it defines a statement function
     bool character_mismatch_reported = false;  // FORTRAN 77: a string given to a number, told
     bool string_cut_reported = false;  // FORTRAN 77: a line of it was cut inside a string
+    bool text_cut = false;             // FORTRAN 77: its cards hold more than STMT_TEXT keeps
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);
@@ -403,6 +410,21 @@ class Translator {
     bool statement_function_reported = false;
     std::string_view statement_dummies;  // while a statement function's body is read: its list
   };
+  // ---- FORTRAN 77 DATA (with Options::f77) ----
+  // What a name takes, and what a value is: a number, a string, or a truth value.
+  enum class DataKind : std::uint8_t { kNumber, kString, kLogical };
+  struct DataTarget {                  // a name of a DATA statement, and the values it is given
+    Text<72> name;
+    DataKind kind;
+    long long left;                    // its elements still without a value
+    std::uint32_t at = 0, length = 0;  // its attributes, " STATIC INITIAL (...) ", in `texts`
+  };
+  struct DataStatement {               // its buffers are kept from one statement to the next
+    std::vector<DataTarget> targets;
+    std::string texts;
+    std::size_t next = 0;              // the target the next value goes to
+    bool mismatch = false;             // a string given to a name that is not CHARACTER
+  };
   struct F77Unit : F77Fields {
     Text<500> header_arguments;        // of the FUNCTION, as ARGLIST read them
     NameTable<ParameterValue> parameters;
@@ -416,6 +438,7 @@ class Translator {
     std::vector<HeldComment> held_comments;  // comment cards among the statement's
     std::deque<Text<24>> character_types;  // the CHARACTER attribute texts used, each once
     std::size_t comments_listed = 0;   // of those held, the ones listed already
+    DataStatement data;                // the DATA statement being read
   };
   F77Unit f77_unit;
   void reset_f77_unit();
@@ -433,6 +456,16 @@ class Translator {
   void PARAMETER();                    // PARAMETER (name = e, ...)
   void SAVE();                         // SAVE [a, /b/, ...]
   void INTRINSIC();                    // INTRINSIC f, ...: nothing to declare
+  void DATA_F77();                     // DATA names /values/ [,] ...: INITIAL values
+  bool data_names();                   // names /: the names the values after them are for
+  bool add_data_target(std::string_view name);
+  bool data_values();                  // values /: given to the names in turn
+  bool data_repeat(long long& count);  // r* before a value
+  bool data_constant(Text<500>& value, DataKind& kind);
+  bool data_number(Text<100>& value);  // [+|-] a number
+  static bool constant_kind(std::string_view& text, DataKind& kind);
+  bool give_data_value(std::string_view value, DataKind kind, long long count);
+  void give_initial_values();
   void note_used(std::string_view name, std::uint8_t how = 0);
   const ParameterValue* parameter(std::string_view name) const {
     return f77_unit.parameters.size() == 0 ? nullptr : find_parameter(name);
