@@ -13,24 +13,6 @@
 namespace fort2pli::testing {
 namespace {
 
-Result translate_f77(std::string_view deck) {
-  TempDir dir;
-  RunSettings settings;
-  settings.f77 = true;
-  return translate(deck, dir.path(), settings);
-}
-
-// The diagnostics' texts, one a line, in order.
-std::string diagnostics(const Result& r) {
-  std::string out;
-  for (std::string_view line : lines_of(r.messages)) {
-    std::size_t at = line.find(": ");
-    if (line.starts_with("<stdin>:") && at != std::string_view::npos)
-      out.append(line.substr(at + 2)).append("\n");
-  }
-  return out;
-}
-
 // The DECLARE lines of the first unit, then its executable lines.
 std::string declarations(const Result& r) {
   std::string out;

@@ -11,13 +11,6 @@
 namespace fort2pli::testing {
 namespace {
 
-Result translate_f77(std::string_view deck) {
-  TempDir dir;
-  RunSettings settings;
-  settings.f77 = true;
-  return translate(deck, dir.path(), settings);
-}
-
 std::string body(const Result& r) { return body_of_punlist(r.punlist.value_or("")); }
 
 struct Case {
@@ -26,16 +19,6 @@ struct Case {
   std::string body;
   std::string messages;  // the diagnostics' texts, one a line, in order
 };
-
-std::string diagnostics(const Result& r) {
-  std::string out;
-  for (std::string_view line : lines_of(r.messages)) {
-    std::size_t at = line.find(": ");
-    if (line.starts_with("<stdin>:") && at != std::string_view::npos)
-      out.append(line.substr(at + 2)).append("\n");
-  }
-  return out;
-}
 
 TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
   const Case cases[] = {

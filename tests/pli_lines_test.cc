@@ -194,15 +194,6 @@ Result translate_with(std::string_view deck, bool f77) {
   return translate(deck, dir.path(), settings);
 }
 
-// The diagnostics' texts, one a line.
-std::string diagnostics(const Result& r) {
-  std::string out;
-  for (std::string_view line : lines_of(r.messages))
-    if (std::size_t at = line.find(": "); line.starts_with("<stdin>:") && at != std::string_view::npos)
-      out.append(line.substr(at + 2)) += '\n';
-  return out;
-}
-
 // The cards of one statement: its first card and as many continuation cards as it takes.
 std::vector<std::string> statement_cards(std::string_view text) {
   std::vector<std::string> cards;

@@ -134,6 +134,23 @@ Result translate(std::string_view deck, const fs::path& dir, RunSettings setting
   return r;
 }
 
+Result translate_f77(std::string_view deck) {
+  TempDir dir;
+  RunSettings settings;
+  settings.f77 = true;
+  return translate(deck, dir.path(), settings);
+}
+
+std::string diagnostics(const Result& r) {
+  std::string out;
+  for (std::string_view line : lines_of(r.messages)) {
+    std::size_t at = line.find(": ");
+    if (line.starts_with("<stdin>:") && at != std::string_view::npos)
+      out.append(line.substr(at + 2)).append("\n");
+  }
+  return out;
+}
+
 std::string punlist_of(std::string_view deck) {
   Result r = translate(deck);
   return r.punlist ? *r.punlist : "<no PUNLIST>";

@@ -50,6 +50,11 @@ Result translate(std::string_view deck);
 // (a page, if asked for, is read back into the result).
 Result translate(std::string_view deck, const std::filesystem::path& dir,
                  RunSettings settings = {});
+// `deck` translated with --f77, in a fresh directory.
+Result translate_f77(std::string_view deck);
+// The texts of the diagnostics on the deck's lines, one a line, in order: "<stdin>:LINE: "
+// taken off.
+std::string diagnostics(const Result& r);
 // The PUNLIST of `deck`, or "<no PUNLIST>".
 std::string punlist_of(std::string_view deck);
 // The lines of the unit's executable text as PUNLIST holds them, one "\n" after each, for the

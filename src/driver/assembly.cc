@@ -1,5 +1,6 @@
 // Program assembly: the unit's declarations, then its two work files copied to PUNLIST and the
 // listing.
+#include "driver/pli_lines.h"
 #include "driver/translator.h"
 
 namespace fort2pli {
@@ -126,31 +127,48 @@ void Translator::OUTPUT() {
   DECLIST.close();
   PRGLIST.close();
   if (f77)
-    copy_work_files_f77();
+    copy_work_files<true>();
   else
-    copy_work_files();
+    copy_work_files<false>();
   DECLIST.close();
   PRGLIST.close();
   unit_written();
 }
 
-// Each item comes back cut to the length of the PL/I text, as if it had been read into it.
+// Out of the copying loop, which it would slow.
+[[gnu::noinline]] void Translator::print_in_pieces(std::string_view line) {
+  split_long_line(line, PrintFile::kWidth, [this](std::string_view piece) {
+    SYSPRINT.new_line(piece);
+    PUNLIST.new_line(piece);
+  });
+}
+
+// Each item comes back cut to the length of the PL/I text, as if it had been read into it; with
+// FORTRAN 77 whole, as its strings must, and a line wider than the print files is written in
+// pieces that cut none of its strings that a line can hold. Two loops, so that the default
+// run's copying is compiled as it was.
+template <bool kF77>
 void Translator::copy_work_files() {
   std::size_t* lines_told = &source.lines_told[0];
   bool lasting = false;  // the items are held in memory, untouched until the next unit
   auto copy = [&](std::string_view text) {
-    SYSPRINT.new_line(text);
-    PUNLIST.new_line(text);
+    if (kF77 && text.size() > PrintFile::kWidth && text.find('\'') != std::string_view::npos) {
+      print_in_pieces(text);
+    } else {
+      SYSPRINT.new_line(text);
+      PUNLIST.new_line(text);
+    }
     if (observer) {
       ++*lines_told;
       observer->pli_line(text, lasting);
     }
   };
+  const std::size_t item_most = kF77 ? std::string_view::npos : stmt.PLI_TEXT.capacity;
   // A stream that is not a sequence of items ends the copying of both files.
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     lines_told = &source.lines_told[file == &DECLIST ? 0 : 1];
     lasting = file->holds_items();
-    if (!file->read_items(stmt.PLI_TEXT.capacity, copy)) {
+    if (!file->read_items(item_most, copy)) {
       stats_.lost_items = true;
       messages.write(file->path() +
                       ": stored items cannot be read back; the rest of the unit was not copied\n");

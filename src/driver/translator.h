@@ -136,8 +136,8 @@ class Translator {
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void store_folded_strings(Text<200>& line);  // FORTRAN 77: a line with strings, none broken
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
+  template <bool kF77>
   void copy_work_files();              // their items to PUNLIST and the listing
-  void copy_work_files_f77();          // the same with FORTRAN 77: items whole, no string cut
   void print_in_pieces(std::string_view line);  // a line wider than the print files
   // FORTRAN 77: a DECLARE longer than a card, in lines of at most 72 columns; how many.
   std::size_t write_folded_declaration(std::string_view line);
@@ -477,6 +477,7 @@ class Translator {
   void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
   void function_called(std::string_view name, bool declared);
   bool two_argument_intrinsic(const PliOut& out, std::string_view name);
+  void two_arguments(Text<200>& first, Text<200>& second);  // (a, b) of an intrinsic function
   bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);
   void typed_statement_function(std::string_view name);

@@ -200,13 +200,7 @@ bool Translator::character_intrinsic(const PliOut& out, std::string_view name) {
     return false;
   }
   Text<200> first, second;
-  SCAN(false);
-  EXPRESSION(first);
-  if (same(TOKEN, ",")) {
-    SCAN(false);
-    EXPRESSION(second);
-  }
-  SCAN(false);  // the closing parenthesis, not checked
+  two_arguments(first, second);
   out.level().append("(", first, " ", op, " ", second, ")");
   return true;
 }

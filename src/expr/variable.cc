@@ -126,6 +126,17 @@ bool Translator::two_argument_intrinsic(const PliOut& out, std::string_view name
   bool dim = same(name, "DIM") || same(name, "IDIM") || same(name, "DDIM");
   if (!sign && !dim) return false;
   Text<200> first, second;
+  two_arguments(first, second);
+  PliOut r = out.level();
+  if (sign)
+    r.append("ABS(", first, ")*SIGN(SIGN(", second, ")+0.5)");
+  else
+    r.append("MAX(", first, " - (", second, "),0)");
+  return true;
+}
+
+// (a, b), TOKEN its "(": the two arguments' texts.
+void Translator::two_arguments(Text<200>& first, Text<200>& second) {
   SCAN(false);
   EXPRESSION(first);
   if (same(TOKEN, ",")) {
@@ -133,12 +144,6 @@ bool Translator::two_argument_intrinsic(const PliOut& out, std::string_view name
     EXPRESSION(second);
   }
   SCAN(false);  // the closing parenthesis, not checked
-  PliOut r = out.level();
-  if (sign)
-    r.append("ABS(", first, ")*SIGN(SIGN(", second, ")+0.5)");
-  else
-    r.append("MAX(", first, " - (", second, "),0)");
-  return true;
 }
 
 // A name( on the left of an assignment that is not in the symbol table defines a statement
