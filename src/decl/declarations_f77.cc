@@ -298,7 +298,7 @@ std::string_view Translator::character_length() {
   constexpr long long kLongest = 32767;  // PL/I (F)'s longest string
   if (!known || length < 1 || length > kLongest) {
     ERROR("UNKNOWN TYPE LENGTH");
-    return kCharacterType.attribute;
+    return character_type("1");
   }
   return character_type(std::to_string(length));
 }
@@ -313,7 +313,7 @@ std::string_view Translator::character_type(std::string_view length) {
 // CHARACTER[*len[,]] a, b*8, c(d)*4, ...; or CHARACTER[*len] FUNCTION.
 void Translator::CHARACTER() {
   SCAN(false);
-  std::string_view attribute = kCharacterType.attribute;
+  std::string_view attribute = character_type("1");
   if (same(TOKEN, "*")) {
     SCAN(false);
     attribute = character_length();
@@ -363,7 +363,6 @@ void Translator::typed_names(const TypeName& type, std::string_view attribute) {
   while (!TOKEN.empty()) {
     FORTIDEN();
     Text<72> name = TOKEN;
-    note_used(name);
     SCAN(false);
     // Its own length stands before its bounds or after them: B*8(3) or B(3)*8.
     std::string_view own = attribute;
@@ -445,8 +444,9 @@ void Translator::IMPLICIT() {
       ERROR("UNRECOGNIZABLE FORTRAN STATEMENT");
       break;
     }
-    std::string_view attribute =
-        byte ? sized_attribute(type_name(TypeKind::kInteger), 1) : type->attribute;
+    std::string_view attribute = byte                        ? sized_attribute(type_name(TypeKind::kInteger), 1)
+                                 : type == &kCharacterType ? character_type("1")
+                                                           : type->attribute;
     SCAN(false);
     if (type && !type->second.empty()) {
       if (same(TOKEN, "COMPLEX")) attribute = sized_attribute(type_name(TypeKind::kComplex), 16);

@@ -242,7 +242,7 @@ class PrintFile {
 
   explicit PrintFile(Output& out) : out_(out) {}
 
-  void new_line(std::string_view text) {
+  [[gnu::always_inline]] void new_line(std::string_view text) {  // in the copying loops
     write_waiting_empty_line();
     set_current(text);
   }

@@ -184,6 +184,11 @@ class PliOut {
   }
   // What this level has written so far.
   std::string_view written() const { return std::string_view(buf_ + start_, *len_ - start_); }
+  // Where the text now ends, and what has been written since it ended at `end`.
+  std::size_t end() const { return *len_; }
+  std::string_view since(std::size_t end) const {
+    return std::string_view(buf_ + end, *len_ - end);
+  }
   // Forgets what this level has written.
   void erase() const { *len_ = start_; }
   // Puts `s` in front of what this level wrote; what then lies past the limit is lost.

@@ -226,10 +226,17 @@ class Translator {
   // The string constant at TOKEN ('...', "..." or nH...) appended as a PL/I string, and
   // scanned past; false, and nothing consumed, when TOKEN begins none.
   bool string_constant(const PliOut& out);
-  bool is_character(std::string_view name) const;  // its type, declared or IMPLICIT, is CHARACTER
+  // Whether the type of `name`, declared or IMPLICIT, is CHARACTER.
+  bool is_character(std::string_view name) const {
+    return !f77_unit.character_types.empty() && is_character_name(name);
+  }
+  bool is_character_name(std::string_view name) const;
   bool names_non_character(std::string_view text) const;
   // A string constant compared with, or assigned to, a name that is not CHARACTER: reported.
   void check_character_operands(std::string_view a, std::string_view b);
+  void compare_operands(std::string_view a, std::string_view b) {  // of a relational operator
+    if (!b.empty() && (a[0] == '\'' || b[0] == '\'')) check_character_operands(a, b);
+  }
   bool substring_follows() const;      // the "(" at TOKEN opens (first:last)
   void substring(const PliOut& out, std::string_view base);  // (first:last) as SUBSTR
   bool character_intrinsic(const PliOut& out, std::string_view name);  // LGE and its kin
@@ -436,7 +443,8 @@ class Translator {
       Text<72> image;
     };
     std::vector<HeldComment> held_comments;  // comment cards among the statement's
-    std::deque<Text<24>> character_types;  // the CHARACTER attribute texts used, each once
+    // The CHARACTER attribute texts used, each once; empty: the unit has no CHARACTER name.
+    std::deque<Text<24>> character_types;
     std::size_t comments_listed = 0;   // of those held, the ones listed already
     DataStatement data;                // the DATA statement being read
   };

@@ -27,7 +27,7 @@ void Translator::ASSIGNMENT() {
   if (f77) {
     std::string_view value = stmt.PLI_TEXT;
     value.remove_prefix(std::min(value.size(), stmt.VAR_TEXT.size() + 2));
-    check_character_operands(stmt.VAR_TEXT, value);
+    if (!value.empty() && value[0] == '\'') check_character_operands(stmt.VAR_TEXT, value);
   }
   DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, ";");
   SCAN(true);  // whatever follows the expression is dropped

@@ -56,16 +56,11 @@ void Translator::EXPRESSION(const PliOut& out) {
     bool negated = LOGNEG(r);
     bool point = false;  // the operand ended at a point, and TOKEN is the word after it
     const DottedWord* word = nullptr;
-    std::string_view left;  // FORTRAN 77: the operand before a relational operator
+    std::string_view left;  // FORTRAN 77: the operand before the relational operator before
     for (;;) {
-      if (f77) {
-        PliOut operand = r.level();  // cuts where r does: it begins at r's end
-        ARITHEXPR(operand);
-        if (!left.empty()) check_character_operands(left, operand.written());
-        left = operand.written();
-      } else {
-        ARITHEXPR(r);
-      }
+      std::size_t start = r.end();
+      ARITHEXPR(r);
+      if (f77 && !left.empty()) compare_operands(left, r.since(start));
       if (!same(TOKEN, ".")) break;
       SCAN(false);
       word = dotted_word(TOKEN);
@@ -73,6 +68,7 @@ void Translator::EXPRESSION(const PliOut& out) {
         point = true;
         break;
       }
+      if (f77) left = r.since(start);
       SCAN(false);  // the closing point, not checked
       SCAN(false);
       r.append(" ", word->pli, " ");
@@ -149,13 +145,20 @@ void Translator::PRIMARY(const PliOut& r) {
     SCAN(false);  // the closing parenthesis, not checked
     return;
   }
-  if (f77 && string_constant_at_token() && string_constant(r)) return;
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
+  // FORTRAN 77's strings: an apostrophe or a quote where a name would begin, a count before H
+  // where a number would.
   if (!digit && !same(TOKEN, ".")) {
+    if (f77 && !TOKEN.empty() && char_class(TOKEN[0]) != kUpper && string_constant(r)) return;
     REFERENCE(r, false);
     return;
   }
-  if (digit) return NUMBER(r);
+  if (digit) {
+    if (f77 && !STMT_TEXT.empty() && char_class(STMT_TEXT.front()) == kUpper &&
+        string_constant(r))
+      return;
+    return NUMBER(r);
+  }
   SCAN(false);
   if (!same(TOKEN, "TRUE") && !same(TOKEN, "FALSE")) {
     GIVE_BACK();

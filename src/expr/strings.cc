@@ -100,7 +100,7 @@ bool Translator::string_constant(const PliOut& out) {
 
 // ---- Types of names ----
 
-bool Translator::is_character(std::string_view name) const {
+bool Translator::is_character_name(std::string_view name) const {
   Symbol s;
   const Symbol* known = unit.SYMBOLS.find(name, s);
   std::string_view type = known ? known->type : std::string_view();
@@ -189,6 +189,7 @@ void Translator::substring(const PliOut& out, std::string_view base) {
 
 // LGE(A,B) and its kin compare in the collating sequence, as PL/I's comparison operators do.
 bool Translator::character_intrinsic(const PliOut& out, std::string_view name) {
+  if (name.size() > 5 || (name[0] != 'L' && name[0] != 'C' && name[0] != 'I')) return false;
   std::string_view op = same(name, "LGE")   ? ">="
                         : same(name, "LGT") ? ">"
                         : same(name, "LLE") ? "<="

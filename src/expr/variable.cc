@@ -84,7 +84,8 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   if constexpr (kF77) {
     if (!subscripted) {
       function_called(name, declared);
-      if (!declared && (two_argument_intrinsic(out, name) || character_intrinsic(out, name)))
+      if (!declared && name.size() <= 5 &&
+          (two_argument_intrinsic(out, name) || character_intrinsic(out, name)))
         return;
     }
   }
