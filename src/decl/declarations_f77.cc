@@ -154,6 +154,7 @@ bool fold_integer(std::string_view text, long long& value) {
 }
 
 bool Translator::is_dummy(std::string_view name) const {
+  if (name.empty() || !(f77_unit.dummy_marks & dummy_mark(name))) return false;
   std::size_t found = f77_unit.used.find(f77_unit.long_names.key(name).view());
   return found != NameTable<UsedName>::kNone && (f77_unit.used[found].how & kUsedAsDummy);
 }
@@ -189,6 +190,7 @@ void Translator::note_used(std::string_view name, std::uint8_t how) {
   if (!f77_unit.statement_dummies.empty() && is_listed(f77_unit.statement_dummies, name)) return;
   LongNames::Key key = f77_unit.long_names.key(name, true);
   f77_unit.used[f77_unit.used.find_or_append(key.view())].how |= how;
+  if (how & kUsedAsDummy) f77_unit.dummy_marks |= dummy_mark(name);
 }
 
 // A typed name called is a function, declared ENTRY RETURNS; an untyped one may get its type

@@ -151,7 +151,7 @@ template <bool kF77>
 void Translator::copy_work_files() {
   std::size_t* lines_told = &source.lines_told[0];
   bool lasting = false;  // the items are held in memory, untouched until the next unit
-  auto copy = [&](std::string_view text) {
+  auto copy = [&](std::string_view text) __attribute__((always_inline)) {
     if (kF77 && text.size() > PrintFile::kWidth && text.find('\'') != std::string_view::npos) {
       print_in_pieces(text);
     } else {

@@ -416,7 +416,11 @@ class Translator {
     Text<40> header_type;              // the type its header gives, if any
     bool statement_function_reported = false;
     std::string_view statement_dummies;  // while a statement function's body is read: its list
+    std::uint64_t dummy_marks = 0;     // dummy_mark() of every dummy: most other names have none
   };
+  static std::uint64_t dummy_mark(std::string_view name) {
+    return std::uint64_t{1} << ((static_cast<unsigned>(name[0]) * 8 + name.size()) & 63);
+  }
   // ---- FORTRAN 77 DATA (with Options::f77) ----
   // What a name takes, and what a value is: a number, a string, or a truth value.
   enum class DataKind : std::uint8_t { kNumber, kString, kLogical };
