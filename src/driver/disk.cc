@@ -1,30 +1,20 @@
 // The statement writer: indents executable lines and folds long ones at a blank or a comma.
+#include "driver/fold.h"
 #include "driver/translator.h"
 
 namespace fort2pli {
 
-void Translator::store_folded(Text<200>& w) {
+void Translator::store_folded(Text<200>& w) { store_folded_at(w, unit.BLOCKS.indent()); }
+
+// A line of the given indentation, which its continuation pieces repeat.
+void Translator::store_folded_at(Text<200>& w, std::string_view indent) {
   ++lines_disked;
-  for (;;) {
-    if (w.size() < 72) {
-      PRGLIST.write_item(w);
-      if (observer) map_item();
-      return;
-    }
-    // The break is the last blank or comma at or before column 72, but not inside the
-    // indentation; without one the line is cut after column 71.
-    std::size_t p = 72;
-    for (std::size_t q = 72; q >= unit.BLOCKS.indent().size() + 2; --q) {
-      char c = w[q - 1];
-      if (c == ' ' || c == ',') {
-        p = q;
-        break;
-      }
-    }
-    PRGLIST.write_item(w.view().substr(0, p - 1));
+  auto write = [&](std::string_view item) {
+    PRGLIST.write_item(item);
+    ++unit.prglist_items;
     if (observer) map_item();
-    w = join<200>(unit.BLOCKS.indent(), w.view().substr(p - 1));  // join builds a new text: no overlap
-  }
+  };
+  fold_line(w, indent, write);
 }
 
 }  // namespace fort2pli

@@ -8,10 +8,16 @@ namespace fort2pli {
 // n FORMAT (descriptors)
 void Translator::FORMAT() {
   stmt.WORK_TEXT = "FORMAT ";
+  if (f77) f77_unit.formats.begin();
   FMTLIST();
   if (f77 && stmt.LABEL_PREFIX.empty()) {
     // No READ or WRITE can name it, and PL/I (F) takes no FORMAT without a label.
     ERROR("FORMAT WITHOUT A STATEMENT NUMBER LEFT OUT");
+  } else if (f77) {
+    const KnownFormat& format = f77_unit.formats.end(stmt.LABEL_DIGITS);
+    if (format.has_text) format_without_text(f77_unit.formats, format, stmt.WORK_TEXT);
+    DISK(stmt.LABEL_PREFIX, stmt.WORK_TEXT, ";");
+    format_met(format);
   } else {
     DISK(stmt.LABEL_PREFIX, stmt.WORK_TEXT, ";");
   }
@@ -56,6 +62,7 @@ void Translator::FMTLIST() {
       return;
     }
     if (same(TOKEN, "/")) {
+      if (f77) f77_unit.formats.item(FormatItem::kSlash);
       // SKIP, with commas only where the FORTRAN text had none.
       char last = stmt.WORK_TEXT.empty() ? 0 : stmt.WORK_TEXT.back();
       std::string_view before = (last == ',' || last == '(') ? "" : ",";
@@ -65,6 +72,8 @@ void Translator::FMTLIST() {
       continue;
     }
     if (same(TOKEN, "(") || same(TOKEN, ",") || same(TOKEN, ")")) {
+      if (f77 && !same(TOKEN, ","))
+        f77_unit.formats.item(same(TOKEN, "(") ? FormatItem::kOpen : FormatItem::kClose);
       stmt.WORK_TEXT += TOKEN;
       SCAN(false);
       continue;
@@ -72,18 +81,23 @@ void Translator::FMTLIST() {
     if (is_digit(TOKEN[0])) {
       lead = TOKEN;
       SCAN(false);
-      if (!TOKEN.empty() && TOKEN[0] == 'H') {
+      if (!TOKEN.empty() && (TOKEN[0] == 'H' || (f77 && TOKEN[0] == 'h'))) {
         // A Hollerith field: the token holds the H and the first characters of the text; the
-        // rest of the text is dropped from the statement unscanned, blanks included.
+        // rest of the text is dropped from the statement unscanned, blanks included. FORTRAN
+        // 77 keeps it, to print.
         std::size_t n = count_value(lead);
-        if (n + 1 > TOKEN.size()) STMT_TEXT.remove_prefix(n + 1 - TOKEN.size());
+        if (f77)
+          f77_unit.formats.text(take_hollerith(n));
+        else if (n + 1 > TOKEN.size())
+          STMT_TEXT.remove_prefix(n + 1 - TOKEN.size());
         SCAN(false);
         if (same(TOKEN, ","))
           SCAN(false);
         else if (!stmt.WORK_TEXT.empty() && stmt.WORK_TEXT.back() == ',')
           stmt.WORK_TEXT.pop_back();
-        hollerith_seen = true;
+        hollerith_seen = !f77;
       } else if (same(TOKEN, "X")) {
+        if (f77) f77_unit.formats.item(FormatItem::kSpace, {}, count_value(lead));
         stmt.WORK_TEXT.append("X(", lead, ")");
         SCAN(false);
       } else if (f77 && TOKEN[0] == 'P') {
@@ -99,6 +113,7 @@ void Translator::FMTLIST() {
         SCAN(false);  // a scale factor: dropped
       } else if (f77) {
         // PL/I (F) reads an iteration factor against its item only in parentheses.
+        f77_unit.formats.repeat(lead);
         stmt.WORK_TEXT.append("(", lead, ")");
       } else {
         stmt.WORK_TEXT += lead;  // a repeat count, in front of what it repeats
@@ -106,7 +121,12 @@ void Translator::FMTLIST() {
       continue;
     }
     if (f77) {
-      format_item_f77(scale);
+      if (same(TOKEN, "'"))
+        format_string();
+      else if (same(TOKEN, ":"))
+        format_colon();
+      else
+        format_item_f77(scale);
       continue;
     }
     const Descriptor& d = descriptor(TOKEN);
@@ -183,10 +203,53 @@ void Translator::format_item_f77(FormatScale& scale) {
   if (item.empty()) {
     if (!scale.reported) ERROR("FORMAT ITEM NOT TRANSLATED");
     scale.reported = true;
+    f77_unit.formats.untranslated();
     drop_separator_after_nothing();
     return;
   }
+  if (same(code, "X") || same(code, "TR"))
+    f77_unit.formats.item(FormatItem::kSpace, {}, same(code, "X") ? 1 : count_value(width));
+  else
+    f77_unit.formats.item(same(code, "T") ? FormatItem::kControl : FormatItem::kData, item);
   stmt.WORK_TEXT += item;
+}
+
+// '...' in a FORTRAN 77 FORMAT: text to print, which the FORMAT statement leaves out.
+void Translator::format_string() {
+  take_string_token();
+  std::string_view string = TOKEN;
+  // Closed when its last apostrophe is no half of a '' inside.
+  std::size_t i = 1;
+  while (i < string.size() && !(string[i] == '\'' && (i + 1 == string.size() || string[i + 1] != '\'')))
+    i += string[i] == '\'' ? 2 : 1;
+  bool closed = i + 1 == string.size();
+  f77_unit.formats.quoted_text(string.substr(1, i - 1), closed);
+  SCAN(false);
+  drop_separator_after_nothing();
+}
+
+// ':' ends the record when the list is done; the format list of PL/I ends with its data list
+// anyway, so the FORMAT statement leaves it out.
+void Translator::format_colon() {
+  f77_unit.formats.item(FormatItem::kColon);
+  SCAN(false);
+  drop_separator_after_nothing();
+}
+
+// The n characters after the H of a Hollerith field at TOKEN, taken from the statement text
+// (blanks and the ends of cards included): what follows them is scanned again.
+std::string_view Translator::take_hollerith(std::size_t n) {
+  const char* text = TOKEN.view().data() + 1;
+  std::string_view rest = STMT_TEXT;
+  const char* end = rest.data() + rest.size();
+  // The token lies in the statement text just before what is left of it.
+  std::string_view hollerith(text, std::min<std::size_t>(n, static_cast<std::size_t>(end - text)));
+  const char* after = hollerith.data() + hollerith.size();
+  if (after < rest.data())
+    STMT_TEXT.prepend(std::string_view(after, static_cast<std::size_t>(rest.data() - after)));
+  else
+    STMT_TEXT.remove_prefix(static_cast<std::size_t>(after - rest.data()));
+  return hollerith;
 }
 
 }  // namespace fort2pli
