@@ -180,11 +180,9 @@ void Translator::reset_f77_unit() {
   f77_unit.long_names.clear();
   f77_unit.held_comments.clear();
   f77_unit.comments_listed = 0;
-  f77_unit.formats.clear();
-  f77_unit.list_elements.clear();
+  f77_unit.formats.clear(observer != nullptr);
   f77_unit.waiting.clear();
   f77_unit.waiting_texts.clear();
-  f77_unit.waiting_elements.clear();
   f77_unit.paired_items.clear();
   f77_unit.paired_late = false;
 }

@@ -40,38 +40,6 @@ void Translator::map_undeclared_symbols() {
   runs.truncate(kept);
 }
 
-// PRGLIST's items, the default lines of each WRITE paired after them replaced by its paired
-// lines.
-template <typename Copy>
-bool Translator::read_text_with_paired_writes(std::size_t limit, Copy& copy) {
-  const std::vector<WaitingStatement>& waiting = f77_unit.waiting;
-  std::size_t next = 0;
-  auto next_paired = [&] {
-    while (next < waiting.size() && !waiting[next].paired) ++next;
-  };
-  next_paired();
-  std::uint32_t item = 0;
-  return PRGLIST.read_items(limit, [&](std::string_view text) {
-    if (next == waiting.size() || item < waiting[next].item) {
-      ++item;
-      return copy(text);
-    }
-    const WaitingStatement& s = waiting[next];
-    if (item == s.item) {
-      std::string_view lines = std::string_view(f77_unit.paired_items).substr(s.paired_at);
-      for (std::uint32_t i = 0; i < s.paired_items; ++i) {
-        std::size_t n = static_cast<unsigned char>(lines[0]);
-        copy(lines.substr(1, n));
-        lines.remove_prefix(n + 1);
-      }
-    }
-    if (++item == s.item + s.items) {
-      ++next;
-      next_paired();
-    }
-  });
-}
-
 void Translator::OUTPUT() {
   SYSPRINT.new_page("PL/1 VERSION OF FORTRAN PROGRAM");
   SYSPRINT.skip(3);
@@ -116,7 +84,7 @@ void Translator::OUTPUT() {
     lines_told = &source.lines_told[file == &DECLIST ? 0 : 1];
     lasting = file->holds_items();
     bool whole = file == &PRGLIST && f77_unit.paired_late
-                     ? read_text_with_paired_writes(stmt.PLI_TEXT.capacity, copy)
+                     ? copy_text_with_paired_writes(stmt.PLI_TEXT.capacity, lasting)
                      : file->read_items(stmt.PLI_TEXT.capacity, copy);
     if (!whole) {
       stats_.lost_items = true;

@@ -4,17 +4,19 @@
 
 namespace fort2pli {
 
-void Translator::store_folded(Text<200>& w) { store_folded_at(w, unit.BLOCKS.indent()); }
-
-// A line of the given indentation, which its continuation pieces repeat.
-void Translator::store_folded_at(Text<200>& w, std::string_view indent) {
+// A line of the indentation `indent`, which each piece after its first begins with.
+[[gnu::always_inline]] inline void Translator::store_line(Text<200>& w, std::string_view indent) {
   ++lines_disked;
-  auto write = [&](std::string_view item) {
-    PRGLIST.write_item(item);
-    ++unit.prglist_items;
+  auto store = [this](std::string_view piece) {
+    PRGLIST.write_item(piece);
     if (observer) map_item();
   };
-  fold_line(w, indent, write);
+  if (w.size() < 72) return store(w);  // most lines: one piece
+  unit.pieces_folded += static_cast<std::uint32_t>(fold_line(w, indent, store) - 1);
 }
+
+void Translator::store_folded(Text<200>& w) { store_line(w, unit.BLOCKS.indent()); }
+
+void Translator::store_folded_at(Text<200>& w, std::string_view indent) { store_line(w, indent); }
 
 }  // namespace fort2pli

@@ -8,15 +8,17 @@
 
 namespace fort2pli {
 
-// Hands `write` the pieces of `w`, each under 72 columns: a piece ends before the last blank or
-// comma at or before column 72, but not inside the indentation, or after column 71 when there is
-// none; the next piece begins with the indentation and that blank or comma.
+// Hands `write` the pieces of `w`, each under 72 columns, and returns their number: a piece ends
+// before the last blank or comma at or before column 72, but not inside the indentation, or
+// after column 71 when there is none; the next piece begins with the indentation and that blank
+// or comma.
 template <typename Write>
-inline void fold_line(Text<200>& w, std::string_view indent, Write& write) {
-  for (;;) {
+[[gnu::always_inline]] inline std::size_t fold_line(Text<200>& w, std::string_view indent,
+                                                    Write& write) {
+  for (std::size_t pieces = 1;; ++pieces) {
     if (w.size() < 72) {
       write(w.view());
-      return;
+      return pieces;
     }
     std::size_t p = 72;
     for (std::size_t q = 72; q >= indent.size() + 2; --q) {

@@ -135,6 +135,7 @@ class Translator {
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
   void store_folded_at(Text<200>& line, std::string_view indent);  // a line of that indentation
+  void store_line(Text<200>& line, std::string_view indent);  // the two, in line in each
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
   void map_undeclared_symbols();
   void ERROR(std::string_view MESSAGE);          // a diagnostic in the listing and the messages
@@ -268,10 +269,11 @@ class Translator {
   void LIST();                         // an I/O list into WORK_TEXT
   void ELEMENT();                      // one item of an I/O list
   void IMPDO();                        // an implied DO group (list, v = e1, e2 [, e3])
-  // FORTRAN 77: e1, e2 [, e3]), and the values of the group, of `values` a pass
-  void implied_do_parameters(std::string_view variable, long values);
+  void implied_do_parameters(std::string_view variable);  // FORTRAN 77: e1, e2 [, e3])
   void FORMAT();                       // n FORMAT (descriptors)
   void FMTLIST();                      // the descriptors of a FORMAT into WORK_TEXT
+  template <bool kF77>
+  void format_list();
   struct FormatScale {                 // FORTRAN 77: a FORMAT's scale factor, as it goes
     int k = 0;
     bool reported = false;             // an item left out has been reported
@@ -290,37 +292,47 @@ class Translator {
   FileName unit_file(std::string_view verb);  // the unit at TOKEN as a PL/I file
   void skip_control_item();
   // ---- FORTRAN 77 FORMAT text (with Options::f77): src/io/format_text.cc's table and pairing ----
-  // A statement that names a FORMAT not met yet, or a format in a variable: the WRITE's default
+  // A statement that names a FORMAT not met yet, or a format in a variable. A WRITE's default
   // lines are written, and replaced at OUTPUT by the lines of its pairing once its FORMAT comes.
   struct WaitingStatement {
     enum Kind : std::uint8_t { kWrite, kRead, kFormatVariable };
     Kind kind = kWrite;
     bool sysprint = false, alone = false;  // as WriteShape has them
     bool paired = false;                   // its FORMAT came, and it was paired
-    std::uint8_t file_length = 0, label_length = 0, indent_length = 0;
+    std::uint8_t format_length = 0, file_length = 0, label_length = 0, indent_length = 0;
     std::uint32_t next = FormatTable::kNone;  // the next one waiting for the same FORMAT
     long line = 0;                         // the input line its diagnostic names
     std::uint32_t item = 0, items = 0;     // its default lines: PRGLIST's items item, item + 1...
-    std::uint32_t texts_at = 0, list_length = 0;  // in waiting_texts: file, label, list
-    std::uint32_t elements_at = 0, elements = 0;  // in waiting_elements
+    std::uint32_t texts_at = 0, list_length = 0;  // in waiting_texts: the FORMAT's number, the
+                                                  // file, the label and the list
     std::uint32_t map_run = 0;             // the source map's run that holds its items
     std::uint32_t paired_at = 0, paired_items = 0;  // once paired: its items in paired_items
   };
-  void note_list_element(std::size_t at);  // the list item LIST read last began at `at`
-  long list_values(std::string_view reference) const;  // the values one list item transmits
   void WRITE_F77(const FileName& file, std::string_view label, std::string_view mode,
                  std::string_view format, std::string_view format_label, bool in_group,
                  bool format_in_variable);
   void READ_FORMAT_F77(std::string_view format_label, bool format_in_variable);
-  WriteShape write_shape(const FileName& file, std::string_view label, bool in_group) const;
+  // The FORMAT numbered `label` when it is known; `chain` where to wait for it when not (null:
+  // the statements are not chained by number before a FORMAT of the unit holds text).
+  const KnownFormat* known_format(std::string_view label, FormatTable::Waiting*& chain);
+  bool pair_write(WriteShape& shape, std::string_view list, const KnownFormat& format);
+  bool split_list(std::string_view list, std::vector<ListElement>& items) const;
+  long list_item_values(std::string_view item) const;  // the values one list item transmits
   void store_paired_lines();           // the pairing's lines into PRGLIST
-  void wait_for_format(WaitingStatement::Kind kind, std::string_view label);
-  void wait_with_default(const WriteShape& shape, std::string_view format_label);
-  void format_met(const KnownFormat& format);  // the statements that waited for it
+  WaitingStatement& wait_for_format(WaitingStatement::Kind kind, std::string_view label,
+                                    FormatTable::Waiting* chain);
+  void chain_waiting_statements();     // by the numbers they wait for, from now on
+  // A WRITE whose default lines are PRGLIST's items from `first_item` on waits for its FORMAT.
+  void wait_with_default(const WriteShape& shape, std::string_view format_label,
+                         FormatTable::Waiting* chain, std::uint32_t first_item);
+  std::uint32_t prglist_items() const {  // the unit's items in PRGLIST so far
+    return static_cast<std::uint32_t>(lines_disked - unit.disked_before) + unit.pieces_folded;
+  }
+  void FORMAT_F77();                   // the FORMAT statement's own list, and who waited for it
+  void format_met(const KnownFormat& format, const FormatTable::Waiting& waited);
   void pair_late(WaitingStatement& s, const KnownFormat& format);
   void report_earlier(long line, std::string_view message);  // a diagnostic of line `line`
-  template <typename Copy>
-  bool read_text_with_paired_writes(std::size_t limit, Copy& copy);
+  bool copy_text_with_paired_writes(std::size_t limit, bool lasting);  // OUTPUT's PRGLIST
   void CLOSE();                        // CLOSE (u), CLOSE (UNIT=u, ...)
   void OPEN();                         // OPEN and INQUIRE: reported
 
@@ -376,7 +388,6 @@ class Translator {
     Text<500> VAR_TEXT;                // the text of the reference VARIABLE read last
     Text<500> WORK_TEXT;               // an I/O list or a FORMAT as it is rebuilt; a comment
     bool in_logical_if = false;        // the statement being classified follows a logical IF
-    long element_values = 0;           // FORTRAN 77: the values the list item read last transmits
     bool STMT_FUNC_FLAG = false;       // it defines a statement function
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
@@ -389,7 +400,8 @@ class Translator {
     Text<10> UNIT_NAME;                // of a SUBROUTINE or FUNCTION
     bool IN_FUNCTION = false;          // a FUNCTION: its value is the variable UNIT_NAME#
     long LAB_COUNT = 0;                // computed GO TOs so far: each has a label array
-    std::uint32_t prglist_items = 0;   // items written to PRGLIST so far
+    long disked_before = 0;            // lines_disked when it began
+    std::uint32_t pieces_folded = 0;   // PRGLIST items of its folded lines beyond their first
     long first_line = 0;               // input line of its first card that is not blank
   };
   struct Unit : UnitFields {           // the tables are emptied instead: they keep their memory
@@ -429,16 +441,15 @@ class Translator {
     };
     std::vector<HeldComment> held_comments;  // comment cards among the statement's
     std::size_t comments_listed = 0;   // of those held, the ones listed already
-    // FORMAT text: the unit's FORMATs, the list LIST read last, the statements that wait for
-    // their FORMAT (their texts and lists in two buffers), and the items of those paired late.
+    // FORMAT text: the unit's FORMATs, the statements that wait for theirs (their texts in one
+    // buffer), and the items of the WRITEs paired after their default lines.
     FormatTable formats;
     FormatPairing pairing;
-    std::vector<ListElement> list_elements;
+    std::vector<ListElement> list_items;  // of the list being paired
     std::vector<WaitingStatement> waiting;
     std::string waiting_texts;
-    std::vector<ListElement> waiting_elements;
     std::string paired_items;          // each item behind its length, one byte
-    bool paired_late = false;          // a WRITE was paired after its default lines
+    bool paired_late = false;
   };
   F77Unit f77_unit;
   void reset_f77_unit();

@@ -79,7 +79,8 @@ std::string number_text(std::uint64_t n) { return std::to_string(n); }
 
 // ---- The table ----
 
-void FormatTable::clear() {
+void FormatTable::clear(bool index_every_format) {
+  indexed_ = index_every_format;
   labels_.clear();
   formats_.clear();
   items_.clear();
@@ -88,7 +89,8 @@ void FormatTable::clear() {
   any_text_ = false;
 }
 
-void FormatTable::begin() {
+void FormatTable::begin(bool may_hold_text) {
+  recording_ = may_hold_text;
   first_ = static_cast<std::uint32_t>(items_.size());
   texts_first_ = static_cast<std::uint32_t>(texts_.size());
   opens_.clear();
@@ -99,6 +101,7 @@ void FormatTable::begin() {
 }
 
 void FormatTable::repeat(std::string_view digits) {
+  if (!recording_) return;
   pending_repeat_ = count_of(digits);
   repeat_pending_ = true;
 }
@@ -129,12 +132,14 @@ void FormatTable::push(FormatItem::Kind kind, std::uint32_t at, std::uint32_t le
 }
 
 void FormatTable::item(FormatItem::Kind kind, std::string_view pli, std::uint32_t width) {
+  if (!recording_) return;
   auto at = static_cast<std::uint32_t>(texts_.size());
   texts_ += pli;
   push(kind, at, static_cast<std::uint32_t>(pli.size()), width);
 }
 
 void FormatTable::text(std::string_view characters) {
+  if (!recording_) return;
   auto at = static_cast<std::uint32_t>(texts_.size());
   for (char c : characters) {
     texts_ += c;
@@ -147,11 +152,12 @@ void FormatTable::text(std::string_view characters) {
 
 void FormatTable::quoted_text(std::string_view inner, bool closed) {
   if (!closed) pairable_ = false;
+  if (!recording_) return;
   has_text_ = true;
   item(FormatItem::kText, inner, printed_width(inner));
 }
 
-const KnownFormat& FormatTable::end(std::string_view label) {
+KnownFormat FormatTable::end(std::string_view label, Waiting& waited) {
   if (!opens_.empty() || items_.size() == first_ || items_[first_].kind != FormatItem::kOpen)
     pairable_ = false;
   KnownFormat f;
@@ -161,24 +167,26 @@ const KnownFormat& FormatTable::end(std::string_view label) {
     f.first = first_;
     f.count = static_cast<std::uint32_t>(items_.size()) - first_;
     any_text_ = true;
-  } else {  // a WRITE needs to know only that it holds none
+  } else if (recording_) {  // a WRITE needs to know only that it holds none
     items_.resize(first_);
     texts_.resize(texts_first_);
   }
+  waited = {};
+  if (!indexed_) return f;
   Label& l = labels_[labels_.find_or_append(label)];
-  if (l.format == kNone) l.format = static_cast<std::uint32_t>(formats_.size());
-  formats_.push_back(f);
-  return formats_.back();
+  if (l.format == kNone) {
+    l.format = static_cast<std::uint32_t>(formats_.size());
+    formats_.push_back(f);
+  }
+  waited = l.waiting;
+  l.waiting = {};
+  return f;
 }
 
-const KnownFormat* FormatTable::find(std::string_view label) const {
-  std::size_t found = labels_.find(label);
-  if (found == NameTable<Label>::kNone || labels_[found].format == kNone) return nullptr;
-  return &formats_[labels_[found].format];
-}
-
-FormatTable::Waiting& FormatTable::waiting(std::string_view label) {
-  return labels_[labels_.find_or_append(label)].waiting;
+const KnownFormat* FormatTable::find(std::string_view label, Waiting*& waiting) {
+  Label& l = labels_[labels_.find_or_append(label)];
+  waiting = &l.waiting;
+  return l.format == kNone ? nullptr : &formats_[l.format];
 }
 
 // ---- The pairing ----

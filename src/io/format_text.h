@@ -50,37 +50,48 @@ struct ListElement {
 };
 
 // The FORMATs of one unit by statement number, their items in one buffer and their texts in
-// another: a FORMAT costs no allocation of its own once the buffers have grown.
+// another: a FORMAT costs no allocation of its own once the buffers have grown. The numbers are
+// indexed only once they are needed: from the unit's first FORMAT that holds text on, or from
+// its beginning when every FORMAT's is (a source map resizes a waiting WRITE's run at its
+// FORMAT, with text or not).
 class FormatTable {
  public:
   static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+  // The statements waiting for the FORMAT of a number: a chain through their records.
+  struct Waiting {
+    std::uint32_t first = kNone, last = kNone;
+  };
 
-  void clear();
-  // The FORMAT read now: its items as FMTLIST meets them.
-  void begin();
+  void clear(bool index_every_format);
+  bool indexed() const { return indexed_; }
+  void start_indexing() { indexed_ = true; }
+  // The FORMAT read now: its items as FMTLIST meets them, when it may hold text.
+  void begin(bool may_hold_text);
+  bool recording() const { return recording_; }
+  // The calls below keep nothing unless recording(); text is met only when it is.
   void repeat(std::string_view digits);  // a count, for the item or group after it
   void item(FormatItem::Kind kind, std::string_view pli = {}, std::uint32_t width = 0);
   void text(std::string_view characters);  // as the card has them: apostrophes doubled here
   void quoted_text(std::string_view inner, bool closed);  // a string's inside, quoted already
   void untranslated() { pairable_ = false; }  // an item the pairing cannot know
-  // The FORMAT numbered `label` is complete; a second FORMAT of the same number is not kept.
-  const KnownFormat& end(std::string_view label);
-  const KnownFormat* find(std::string_view label) const;
+  bool holds_text() const { return has_text_; }  // the FORMAT read now
+  // The FORMAT numbered `label` is complete. Once indexed, it is what the number names (a later
+  // FORMAT of the same number is not), and `waited` is given the chain of the statements that
+  // waited for it.
+  KnownFormat end(std::string_view label, Waiting& waited);
+  // The FORMAT numbered `label`, or null when it has not come: then `waiting` is where the
+  // statements that wait for it are chained. Only once indexed.
+  const KnownFormat* find(std::string_view label, Waiting*& waiting);
+  Waiting& waiting(std::string_view label) { return labels_[labels_.find_or_append(label)].waiting; }
   bool any_text() const { return any_text_; }  // some FORMAT of the unit holds text
 
   const FormatItem& operator[](std::size_t i) const { return items_[i]; }
   std::string_view text_of(const FormatItem& item) const {
     return std::string_view(texts_).substr(item.at, item.length);
   }
-  // The statements waiting for the FORMAT numbered `label`: a chain through their records.
-  struct Waiting {
-    std::uint32_t first = kNone, last = kNone;
-  };
-  Waiting& waiting(std::string_view label);
 
  private:
   void push(FormatItem::Kind kind, std::uint32_t at, std::uint32_t length, std::uint32_t width);
-
   struct Label {
     std::uint32_t format = kNone;  // in formats_; kNone: not met yet
     Waiting waiting;
@@ -92,7 +103,7 @@ class FormatTable {
   std::string texts_;
   std::uint32_t first_ = 0, texts_first_ = 0;  // of the FORMAT read now
   std::uint32_t pending_repeat_ = 0;
-  bool repeat_pending_ = false;
+  bool repeat_pending_ = false, recording_ = false, indexed_ = false;
   bool has_text_ = false, pairable_ = true, closed_ = false, any_text_ = false;
 };
 
