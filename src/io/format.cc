@@ -1,6 +1,7 @@
 // FORMAT statements become labelled PL/I FORMAT statements, rebuilt item by item.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "driver/translator.h"
 
@@ -272,7 +273,9 @@ std::string_view Translator::take_hollerith(std::size_t n) {
   const char* text = TOKEN.view().data() + 1;
   std::string_view rest = STMT_TEXT;
   const char* end = rest.data() + rest.size();
-  // The token lies in the statement text just before what is left of it.
+  // The token lies in the statement text just before what is left of it (a letter run longer
+  // than a token ends in front of the rest).
+  if (std::less<const char*>{}(rest.data(), text - 1)) return TOKEN.view().substr(1, n);
   std::string_view hollerith(text, std::min<std::size_t>(n, static_cast<std::size_t>(end - text)));
   const char* after = hollerith.data() + hollerith.size();
   if (after < rest.data())

@@ -244,7 +244,7 @@ bool FormatPairing::walk(const FormatTable& table, const KnownFormat& f, const W
         break;
       case FormatItem::kText:
         for (std::uint32_t r = 0; r < it.repeat; ++r)
-          if (!add_text(table.text_of(it))) return false;
+          if (!add_text(table.text_of(it)) || text_.size() > kTextMost) return false;
         break;
       case FormatItem::kSpace: {
         std::uint64_t columns = std::uint64_t{it.width} * it.repeat;
@@ -263,6 +263,7 @@ bool FormatPairing::walk(const FormatTable& table, const KnownFormat& f, const W
         break;
       case FormatItem::kSlash:
         for (std::uint32_t r = 0; r < it.repeat; ++r) {
+          if (pieces_.size() > kPiecesMost) return false;
           add_item(Piece::kControl, "SKIP", 1, true);
           ++records_;
           record_start_ = true;
