@@ -81,7 +81,7 @@ struct Mapped {
   Recorder map;
 };
 
-Mapped translate_mapped(std::string_view deck) {
+Mapped translate_mapped(std::string_view deck, bool f77 = false) {
   Mapped m;
   TempDir dir;
   DeckReader reader(deck);
@@ -90,6 +90,7 @@ Mapped translate_mapped(std::string_view deck) {
   Options options;
   options.dir = dir.str();
   options.observer = &m.map;
+  options.f77 = f77;
   Translation t = run_translation(reader, listing, messages, options);
   EXPECT_EQ(t.fault, "");
   m.result.stats = t.stats;
@@ -234,6 +235,42 @@ TEST(SourceMap, MarksWhatTheOutputLacks) {
   EXPECT_EQ(lost.first_card, 6);
   EXPECT_EQ(lost.last_card, 7);
   EXPECT_TRUE(lost.lines.empty());
+}
+
+// With --f77 a WRITE met before its FORMAT is written again at the unit's end, paired with the
+// FORMAT's text: its lines, more or fewer than its first ones, all come from its cards.
+TEST(SourceMap, AWriteWrittenAgainAtItsFormatKeepsItsCards) {
+  Mapped m = translate_mapped(
+      "      X = 1.0\n"
+      "      IF (X .GT. 0.0) WRITE (6,100) N, N, N\n"
+      "      WRITE (6,200) (X, I = 1, 12)\n"
+      "C     A COMMENT\n"
+      "  100 FORMAT (\n"
+      "     1 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,\n"
+      "     2 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,\n"
+      "     3 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5)\n"
+      "  200 FORMAT ('1', 12F5.1)\n"
+      "      END\n"
+      "\n",
+      true);
+  EXPECT_EQ(map_text(m.map),
+            "1,10| /* FORTRAN PROGRAM TRANSLATED TO PL/1 */\n"
+            "1,10| FORT: PROCEDURE OPTIONS (MAIN);\n"
+            "1|    X= 1.0;\n"
+            "2|    IF (X > 0.0) THEN \n"
+            "2|    DO;\n"
+            "2|       PUT FILE (SYSPRINT) SKIP EDIT('A TEXT SAID THREE TIMES, SO THAT\n"
+            "2|        NO ONE LINE HOLDS THEM:',N,' A TEXT SAID THREE TIMES, SO THAT\n"
+            "2|        NO ONE LINE HOLDS THEM:',N)(A(56),F(5),A(57),F(5));\n"
+            "2|       PUT FILE (SYSPRINT)EDIT(' A TEXT SAID THREE TIMES, SO THAT NO\n"
+            "2|        ONE LINE HOLDS THEM:',N)(A(57),F(5));\n"
+            "2|       END;\n"
+            "3|    PUT FILE (SYSPRINT) PAGE EDIT((X DO I=1 TO 12 BY 1))((12)F(5,1));\n"
+            "4|    /* A COMMENT */\n"
+            "5-8|    #100: FORMAT (F(5),F(5),F(5));\n"
+            "9|    #200: FORMAT ((12)F(5,1));\n"
+            "1,10| END;\n");
+  EXPECT_EQ(punlist_from(m.map), *m.result.punlist);
 }
 
 // A unit whose items outgrow the memory is read back from its work file: those texts do not
