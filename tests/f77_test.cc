@@ -179,6 +179,14 @@ TEST(F77FormatText, PairsTheListWithTheFormatsItems) {
        "    PUT FILE (SYSPRINT) SKIP EDIT('N =',N)(A(3),F(3));\n"
        "    #100: FORMAT (F(5,1));\n    #200: FORMAT (F(3));\n",
        ""},
+      {"a number given to two FORMATs names the first, with text or without",
+       {"WRITE (6,100) N", "  100 FORMAT (I5)", "  200 FORMAT (' M', I5)", "  100 FORMAT (' N', I5)",
+        "WRITE (6,100) N", "WRITE (6,200) N", "  200 FORMAT (I5)"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n    #100: FORMAT (F(5));\n"
+       "    #200: FORMAT (F(5));\n    #100: FORMAT (F(5));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT('M',N)(A(1),F(5));\n    #200: FORMAT (F(5));\n",
+       ""},
       {"a labelled WRITE after a logical IF whose statements need more than one line",
        {"  100 FORMAT (",
         "     1 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,",

@@ -81,7 +81,7 @@ struct Mapped {
   Recorder map;
 };
 
-Mapped translate_mapped(std::string_view deck, bool f77 = false) {
+Mapped translate_mapped(std::string_view deck, bool f77 = false, bool mapped = true) {
   Mapped m;
   TempDir dir;
   DeckReader reader(deck);
@@ -89,7 +89,7 @@ Mapped translate_mapped(std::string_view deck, bool f77 = false) {
   Output messages(&m.result.messages, "standard error");
   Options options;
   options.dir = dir.str();
-  options.observer = &m.map;
+  options.observer = mapped ? &m.map : nullptr;
   options.f77 = f77;
   Translation t = run_translation(reader, listing, messages, options);
   EXPECT_EQ(t.fault, "");
@@ -271,6 +271,35 @@ TEST(SourceMap, AWriteWrittenAgainAtItsFormatKeepsItsCards) {
             "9|    #200: FORMAT ((12)F(5,1));\n"
             "1,10| END;\n");
   EXPECT_EQ(punlist_from(m.map), *m.result.punlist);
+}
+
+// The FORTRAN 77 decks read with --f77, whose WRITEs may be written again at their FORMATs:
+// the map changes nothing, and every line comes from cards of its unit. A map numbers every
+// FORMAT from the unit's start, the translation without one only from its first FORMAT with
+// text: a number given to two FORMATs names the same one either way.
+TEST(SourceMap, EveryF77DeckIsMappedAsItIsWritten) {
+  std::vector<std::string> decks = {
+      "      WRITE (6,100) N\n  100 FORMAT (I5)\n  200 FORMAT (' M', I5)\n"
+      "  100 FORMAT (' N', I5)\n      WRITE (6,100) N\n      END\n\n"};
+  for (const fs::path& path : source_files("tests/decks/f77", ".deck"))
+    decks.push_back(read_file(path).value());
+  for (const std::string& deck : decks) {
+    SCOPED_TRACE(deck.substr(0, 200));
+    Mapped m = translate_mapped(deck, true);
+    Mapped plain = translate_mapped(deck, true, false);
+    EXPECT_EQ(m.result.punlist, plain.result.punlist);
+    EXPECT_EQ(m.result.listing, plain.result.listing);
+    EXPECT_EQ(m.result.messages, plain.result.messages);
+    if (plain.result.punlist) {
+      EXPECT_EQ(punlist_from(m.map), *plain.result.punlist);
+    }
+    for (const Recorder::Unit& u : m.map.units)
+      for (const Recorder::Line& line : u.lines) {
+        ASSERT_FALSE(line.from.empty()) << "unmapped: " << line.text;
+        EXPECT_TRUE(u.first_card <= line.from[0].first && line.from[0].last <= u.last_card)
+            << line.text;
+      }
+  }
 }
 
 // A unit whose items outgrow the memory is read back from its work file: those texts do not

@@ -81,6 +81,7 @@ std::string number_text(std::uint64_t n) { return std::to_string(n); }
 
 void FormatTable::clear(bool index_every_format) {
   indexed_ = index_every_format;
+  unindexed_.clear();
   labels_.clear();
   formats_.clear();
   items_.clear();
@@ -172,7 +173,12 @@ KnownFormat FormatTable::end(std::string_view label, Waiting& waited) {
     texts_.resize(texts_first_);
   }
   waited = {};
-  if (!indexed_) return f;
+  if (!indexed_) {  // without text, it is all the same what the number names
+    auto length = static_cast<std::uint8_t>(std::min<std::size_t>(label.size(), 255));
+    unindexed_ += static_cast<char>(length);
+    unindexed_ += label.substr(0, length);
+    return f;
+  }
   Label& l = labels_[labels_.find_or_append(label)];
   if (l.format == kNone) {
     l.format = static_cast<std::uint32_t>(formats_.size());
@@ -181,6 +187,23 @@ KnownFormat FormatTable::end(std::string_view label, Waiting& waited) {
   waited = l.waiting;
   l.waiting = {};
   return f;
+}
+
+// A FORMAT without text met before the index is what its number names, as it would have been
+// with the index: it holds none.
+void FormatTable::start_indexing() {
+  indexed_ = true;
+  std::string_view early = unindexed_;
+  while (!early.empty()) {
+    std::size_t length = static_cast<unsigned char>(early[0]);
+    Label& l = labels_[labels_.find_or_append(early.substr(1, length))];
+    if (l.format == kNone) {
+      l.format = static_cast<std::uint32_t>(formats_.size());
+      formats_.push_back(KnownFormat{});
+    }
+    early.remove_prefix(length + 1);
+  }
+  unindexed_.clear();
 }
 
 const KnownFormat* FormatTable::find(std::string_view label, Waiting*& waiting) {

@@ -64,7 +64,8 @@ class FormatTable {
 
   void clear(bool index_every_format);
   bool indexed() const { return indexed_; }
-  void start_indexing() { indexed_ = true; }
+  // From now on the numbers are indexed, those of the FORMATs without text met so far too.
+  void start_indexing();
   // The FORMAT read now: its items as FMTLIST meets them, when it may hold text.
   void begin(bool may_hold_text);
   bool recording() const { return recording_; }
@@ -101,6 +102,7 @@ class FormatTable {
   std::vector<FormatItem> items_;
   std::vector<std::uint32_t> opens_;  // the groups open while a FORMAT is read
   std::string texts_;
+  std::string unindexed_;  // the numbers of the FORMATs met before the index, each behind its length
   std::uint32_t first_ = 0, texts_first_ = 0;  // of the FORMAT read now
   std::uint32_t pending_repeat_ = 0;
   bool repeat_pending_ = false, recording_ = false, indexed_ = false;

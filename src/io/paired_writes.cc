@@ -237,14 +237,17 @@ Translator::WaitingStatement& Translator::wait_for_format(WaitingStatement::Kind
 }
 
 // The first FORMAT with text: the statements that wait are chained by their numbers, and the
-// numbers of the FORMATs to come are kept.
+// numbers of the FORMATs to come are kept. A statement whose FORMAT came already, without text,
+// waits no more.
 void Translator::chain_waiting_statements() {
   f77_unit.formats.start_indexing();
   std::string_view texts = f77_unit.waiting_texts;
   auto& waiting = f77_unit.waiting;
   for (std::uint32_t i = 0; i < waiting.size(); ++i) {
-    FormatTable::Waiting& chain =
-        f77_unit.formats.waiting(texts.substr(waiting[i].texts_at, waiting[i].format_length));
+    FormatTable::Waiting* found = nullptr;
+    std::string_view label = texts.substr(waiting[i].texts_at, waiting[i].format_length);
+    if (f77_unit.formats.find(label, found)) continue;
+    FormatTable::Waiting& chain = *found;
     if (chain.last == FormatTable::kNone)
       chain.first = i;
     else
