@@ -12,8 +12,10 @@
 // same bytes also go through the relaxed card reader: no rewritten card is longer than 80
 // columns, the --relaxed run keeps the promises of every run, its page those of every page, and
 // the deck --print-deck prints translates, read as it stands, to the files and listing of the
-// --relaxed run. Read as FORTRAN 77 (--f77), the run keeps the promises of every run too; and
-// the statement writer of --f77, given the bytes as a line, keeps its own.
+// --relaxed run. Read as FORTRAN 77 (--f77), the run keeps the promises of every run too, and
+// its report (whose map a WRITE written again at its FORMAT resizes) changes none of its outputs
+// and is a complete page of its own markup; the statement writer of --f77, given the bytes as a
+// line, keeps its own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -231,8 +233,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fort2pli::RunSettings f77;
   f77.f77 = true;
-  broken = broken_promise(translate(deck, dir.path(), f77));
+  Result f77_run = translate(deck, dir.path(), f77);
+  broken = broken_promise(f77_run);
   require(broken.empty(), "with --f77: " + broken);
   check_statement_writer(deck);
+  Result f77_again = translate_with_page(deck, dir.path(), f77);
+  require(f77_again.listing == f77_run.listing && f77_again.messages == f77_run.messages &&
+              f77_again.punlist == f77_run.punlist,
+          "with --f77, the report changes no output");
+  const std::string f77_page = f77_again.page.value_or("");
+  require(f77_page.size() > 8 && f77_page.compare(f77_page.size() - 8, 8, "</html>\n") == 0,
+          "with --f77, the page is complete");
+  std::string foreign = fort2pli::fuzzing::foreign_markup(f77_page);
+  require(foreign.empty(), "with --f77, the page holds only its own markup: " + foreign);
   return 0;
 }

@@ -54,7 +54,7 @@ TEST(F77Strings, ConstantsAreWrittenAsPliStrings) {
       {"strings as arguments, in comparisons, in I/O lists and in PARAMETER values",
        {"CHARACTER*4 C, Y", "PARAMETER (Y = 'YES')", "IF (C .EQ. Y) CALL P('A-B', C)",
         "WRITE (6, *) 'C=', C"},
-       "    IF (C = 'YES') THEN \n    CALL P('A-B',C);\n    PUT FILE (SYSPRINT)LIST('C=',C);\n",
+       "    IF (C = 'YES') THEN \n    CALL P('A-B',C);\n    PUT FILE (SYSPRINT) SKIP LIST('C=',C);\n",
        ""},
       {"// is ||, chained",
        {"CHARACTER*8 A, B", "A = B // 'X' // B"}, "    A= B || 'X' || B;\n", ""},

@@ -212,5 +212,176 @@ TEST(F77Blocks, LeaveTheDefaultRunAsItWas) {
   EXPECT_NE(translate_f77(deck).punlist, plain.punlist);
 }
 
+// FORMAT text: each WRITE whose FORMAT holds text gets a format list of its own, its texts in
+// the data list; on SYSPRINT every WRITE begins a line, chosen by the record's carriage control.
+TEST(F77FormatText, PairsTheListWithTheFormatsItems) {
+  const Case cases[] = {
+      {"texts around a value; the first blank is the new line it begins",
+       {"  100 FORMAT (' X =', F8.2, ' CM')", "WRITE (6,100) X"},
+       "    #100: FORMAT (F(8,2));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT('X =',X,' CM')(A(3),F(8,2),A(3));\n",
+       ""},
+      {"1 a new page, 0 a line skipped, + the same line; another first character is printed",
+       {"WRITE (6,100)", "WRITE (6,200)", "WRITE (6,300)", "WRITE (6,400)",
+        "  100 FORMAT ('1A')", "  200 FORMAT ('0B')", "  300 FORMAT ('+C')", "  400 FORMAT ('D')"},
+       "    PUT FILE (SYSPRINT) PAGE EDIT('A')(A(1));\n"
+       "    PUT FILE (SYSPRINT) SKIP(2) EDIT('B')(A(1));\n"
+       "    PUT FILE (SYSPRINT) SKIP(0) EDIT('C')(A(1));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT('D')(A(1));\n"
+       "    #100: FORMAT (X(0));\n    #200: FORMAT (X(0));\n    #300: FORMAT (X(0));\n"
+       "    #400: FORMAT (X(0));\n",
+       ""},
+      {"each record after a slash has its own carriage control, a blank column (1X) too",
+       {"WRITE (6,100) N", "  100 FORMAT ('1A' / '0B' / 1H+, 'C' / 3X, 'D', I2)"},
+       "    PUT FILE (SYSPRINT) PAGE EDIT('A','B','C','D',N)(A(1),SKIP(2),A(1)\n"
+       "    ,SKIP(0),A(1),SKIP,X(2),A(1),F(2));\n"
+       "    #100: FORMAT (SKIP,SKIP,SKIP,X(3),F(2));\n",
+       ""},
+      {"Hollerith: its apostrophes doubled, its blanks and lower case kept",
+       {"WRITE (6,100) N", "  100 FORMAT (1H , 9Hit's a 'b, I2, 3H  C)"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('it''s a ''b',N,'  C')(A(9),F(2)\n    ,A(3));\n"
+       "    #100: FORMAT (F(2));\n",
+       ""},
+      {"groups repeated, a repeat count on a text, and texts together are one",
+       {"WRITE (6,100) N, M", "  100 FORMAT (' ', 3('-'), 2(I2, ' ;'), 2' .')"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('---',N,' ;',M,' ; . .')(A(3),F(2)\n"
+       "    ,A(2),F(2),A(6));\n"
+       "    #100: FORMAT ((2)(F(2)));\n",
+       ""},
+      {"the record ends at the first data item without a value, or at a colon",
+       {"WRITE (6,100) N", "WRITE (6,200) N", "  100 FORMAT (' A=', I2, ' B=', I2)",
+        "  200 FORMAT (' A=', I2, :, ' B=', I2)"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('A=',N,' B=')(A(2),F(2),A(3));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT('A=',N)(A(2),F(2));\n"
+       "    #100: FORMAT (F(2),F(2));\n    #200: FORMAT (F(2),F(2));\n",
+       ""},
+      {"an array is its elements, an implied DO of constants its passes; one of no passes has no "
+       "place",
+       {"DIMENSION A(2,3)", "WRITE (6,100) (A(1,J), J = 1, 3), A, (A(J,1), J = 2, 1), N",
+        "  100 FORMAT (' ROW', 3F5.1 / ' ALL', 6F5.1, I3)"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('ROW',(A(1,J) DO J=1 TO 3 BY 1),'ALL'\n"
+       "    ,A,N)(A(3),(3)F(5,1),SKIP,A(3),(6)F(5,1),F(3));\n"
+       "    #100: FORMAT ((3)F(5,1),SKIP,(6)F(5,1),F(3));\n",
+       ""},
+      {"slashes after the last value still end their lines; so does a FORMAT of no text left",
+       {"WRITE (6,100)", "WRITE (6,200)", "  100 FORMAT (' A' //)", "  200 FORMAT ('0')"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('A','')(A(1),(2)SKIP,A);\n"
+       "    PUT FILE (SYSPRINT) SKIP(2);\n"
+       "    #100: FORMAT (SKIP,SKIP);\n    #200: FORMAT (X(0));\n",
+       ""},
+      {"a file but SYSPRINT: no new line of its own and no carriage control, its texts paired",
+       {"WRITE (8,100) N", "  100 FORMAT ('1A', I2)"},
+       "    PUT FILE (FILE8)EDIT('1A',N)(A(2),F(2));\n    #100: FORMAT (F(2));\n", ""},
+      {"list-directed, text-free and short-form WRITEs begin a line too",
+       {"WRITE (6,*) X", "WRITE (6,100) X", "PRINT 200, N", "  100 FORMAT (F5.1)",
+        "  200 FORMAT (' N =', I3)"},
+       "    PUT FILE (SYSPRINT) SKIP LIST(X);\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT(X)(R(#100));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT('N =',N)(A(3),F(3));\n"
+       "    #100: FORMAT (F(5,1));\n    #200: FORMAT (F(3));\n",
+       ""},
+      {"a number given to two FORMATs names the first, with text or without",
+       {"WRITE (6,100) N", "  100 FORMAT (I5)", "  200 FORMAT (' M', I5)", "  100 FORMAT (' N', I5)",
+        "WRITE (6,100) N", "WRITE (6,200) N", "  200 FORMAT (I5)"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n    #100: FORMAT (F(5));\n"
+       "    #200: FORMAT (F(5));\n    #100: FORMAT (F(5));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT('M',N)(A(1),F(5));\n    #200: FORMAT (F(5));\n",
+       ""},
+      {"a labelled WRITE after a logical IF whose statements need more than one line",
+       {"  100 FORMAT (",
+        "     1 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,",
+        "     2 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,",
+        "     3 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5)",
+        "   10 IF (N .GT. 0) WRITE (6,100) N, N, N"},
+       "    #100: FORMAT (F(5),F(5),F(5));\n"
+       "    #10: IF (N > 0) THEN \n"
+       "    DO;\n"
+       "       PUT FILE (SYSPRINT) SKIP EDIT(\n"
+       "       'A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:',N\n"
+       "       ,' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:'\n"
+       "       ,N)(A(56),F(5),A(57),F(5));\n"
+       "       PUT FILE (SYSPRINT)EDIT(\n"
+       "       ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:'\n"
+       "       ,N)(A(57),F(5));\n"
+       "       END;\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    Result r = translate_f77(program(c.cards));
+    EXPECT_EQ(body(r), c.body) << c.what;
+    EXPECT_EQ(diagnostics(r), c.messages) << c.what;
+  }
+}
+
+// Where the pairing cannot be known the statement keeps its default form, reported; the
+// FORMAT statement is written without its text for the R(#n) of such statements.
+TEST(F77FormatText, KeepsTheDefaultWhereThePairingCannotBeKnown) {
+  constexpr const char* kNotTranslated = "FORMAT TEXT NOT TRANSLATED FOR THIS STATEMENT\n";
+  const Case cases[] = {
+      {"an implied DO whose count is known only at run time",
+       {"DIMENSION A(9)", "  100 FORMAT (' A', 9F5.1)", "WRITE (6,100) (A(I), I = 1, N)"},
+       "    #100: FORMAT ((9)F(5,1));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT((A(I) DO I=1 TO N BY 1))(R(#100));\n",
+       kNotTranslated},
+      {"more values than one pass of the format",
+       {"  100 FORMAT (' X', F5.1)", "WRITE (6,100) X, Y"},
+       "    #100: FORMAT (F(5,1));\n    PUT FILE (SYSPRINT) SKIP EDIT(X,Y)(R(#100));\n",
+       kNotTranslated},
+      {"a text between the values of one list item",
+       {"DIMENSION A(2)", "  100 FORMAT (' A', F5.1, ' B', F5.1)", "WRITE (6,100) A"},
+       "    #100: FORMAT (F(5,1),F(5,1));\n    PUT FILE (SYSPRINT) SKIP EDIT(A)(R(#100));\n",
+       kNotTranslated},
+      {"a dummy array, whose length is the caller's array's",
+       {"SUBROUTINE S(A)", "DIMENSION A(2)", "  100 FORMAT (' A', 2F5.1)", "WRITE (6,100) A"},
+       "    #100: FORMAT ((2)F(5,1));\n    PUT FILE (SYSPRINT) SKIP EDIT(A)(R(#100));\n",
+       kNotTranslated},
+      {"a READ whose FORMAT holds text",
+       {"  100 FORMAT (' X', F5.1)", "READ (5,100) X"},
+       "    #100: FORMAT (F(5,1));\n    GET FILE (SYSIN)EDIT(X)(R(#100));\n", kNotTranslated},
+      {"a format in a variable, where the unit has a FORMAT with text",
+       {"  100 FORMAT (' X', F5.1)", "ASSIGN 100 TO IFMT", "WRITE (6,IFMT) X"},
+       "    #100: FORMAT (F(5,1));\n    IFMT=#100;\n    PUT FILE (SYSPRINT) SKIP LIST(X);\n",
+       std::string("I/O CONTROL ITEM NOT TRANSLATED\n") + kNotTranslated},
+      {"a format item the pairing cannot know",
+       {"  100 FORMAT (' X', Z8)", "WRITE (6,100) N"},
+       "    #100: FORMAT (X(0));\n    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n",
+       std::string("FORMAT ITEM NOT TRANSLATED\n") + kNotTranslated},
+  };
+  for (const Case& c : cases) {
+    Result r = translate_f77(program(c.cards));
+    EXPECT_EQ(body(r), c.body) << c.what;
+    EXPECT_EQ(diagnostics(r), c.messages) << c.what;
+  }
+}
+
+// A statement before its FORMAT is found out at the FORMAT: the message names the statement's
+// line, the listing gives it after the FORMAT's cards with that line, and the count has it.
+TEST(F77FormatText, AStatementBeforeItsFormatIsReportedAtItsLine) {
+  Result r = translate_f77(program({"WRITE (6,100) X, Y", "READ (5,100) Z", "X = 1",
+                                    "  100 FORMAT (' X', F5.1)"}));
+  EXPECT_EQ(body(r),
+            "    PUT FILE (SYSPRINT) SKIP EDIT(X,Y)(R(#100));\n"
+            "    GET FILE (SYSIN)EDIT(Z)(R(#100));\n    X= 1;\n    #100: FORMAT (F(5,1));\n");
+  EXPECT_NE(r.messages.find("<stdin>:1: FORMAT TEXT NOT TRANSLATED FOR THIS STATEMENT\n"
+                            "<stdin>:2: FORMAT TEXT NOT TRANSLATED FOR THIS STATEMENT\n"),
+            std::string::npos);
+  std::string card = "  100 FORMAT (' X', F5.1)";
+  card.resize(72, ' ');
+  EXPECT_NE(r.listing.find(card +
+                           "\n**********FORMAT TEXT NOT TRANSLATED FOR THIS STATEMENT (LINE 1)"
+                           "**********\n**********FORMAT TEXT NOT TRANSLATED FOR THIS STATEMENT "
+                           "(LINE 2)**********\n"),
+            std::string::npos);
+  EXPECT_EQ(r.stats.diagnostics, 2);
+}
+
+// The card rules' short forms count no "=" in a string: PRINT *, 'M=', M is a WRITE.
+TEST(F77FormatText, AShortFormWithAnEqualsSignInAStringIsAWrite) {
+  Result r = translate_f77(program({"PRINT *, 'M=', M"}));
+  EXPECT_NE(r.listing.find("\n      WRITE (6) 'M=', M "), std::string::npos);
+  EXPECT_TRUE(body(r).starts_with("    PUT FILE (SYSPRINT) SKIP LIST(")) << body(r);
+}
+
 }  // namespace
 }  // namespace fort2pli::testing

@@ -300,6 +300,39 @@ TEST(HtmlOption, MemoryStaysFlatInTheLengthOfAUnit) {
       << "200000 blank cards";
 }
 
+// With --f77 a WRITE before its FORMAT is written again at the unit's end, paired with the
+// FORMAT's text; a long unit's map is handed over in parts, but not past a WRITE that waits.
+// The page changes no output, and the WRITE's lines and report stand at its card.
+TEST(HtmlOption, AWriteBeforeItsFormatStandsAtItsCard) {
+  std::string deck = "      WRITE (6,100) X\n      WRITE (6,200) X, Y\n";
+  for (int i = 0; i < 6000; ++i) deck += "      Y = Y + X\n";
+  deck += "  100 FORMAT (' THE FIRST LINE OF PRINT, WRITTEN ON TWO OF PL/I:', F5.1)\n"
+          "  200 FORMAT (' X', F5.1)\n      END\n";
+  TempDir plain, with;
+  Command a = run_command(plain.str(), "--f77", deck);
+  Command b = run_command(with.str(), "--f77 --html", deck);
+  EXPECT_EQ(b.status, a.status);
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(b.err, a.err);
+  EXPECT_NE(a.err.find("<stdin>:2: FORMAT TEXT NOT TRANSLATED FOR THIS STATEMENT"),
+            std::string::npos);
+  std::optional<std::string> punlist = read_file(with.path() / "PUNLIST");
+  EXPECT_EQ(punlist, read_file(plain.path() / "PUNLIST"));
+  ASSERT_TRUE(punlist.has_value());
+  EXPECT_NE(punlist->find("\n    PUT FILE (SYSPRINT) SKIP EDIT(\n    'THE FIRST LINE OF PRINT, "
+                          "WRITTEN ON TWO OF PL/I:',X)(A(48),F(5\n    ,1));\n"),
+            std::string::npos);
+  std::string page = read_file(with.path() / "report.html").value_or("");
+  EXPECT_NE(page.find("data-c=1>    PUT FILE (SYSPRINT) SKIP EDIT(<p\ndata-c=1>    'THE FIRST "
+                      "LINE OF PRINT, WRITTEN ON TWO OF PL/I:',X)(A(48),F(5<p\ndata-c=1>    ,1));"),
+            std::string::npos);
+  EXPECT_NE(page.find("data-c=2>    PUT FILE (SYSPRINT) SKIP EDIT(X,Y)(R(#200));"),
+            std::string::npos);
+  EXPECT_NE(page.find("data-c=6003>    #100: FORMAT (F(5,1));"), std::string::npos);
+  EXPECT_NE(page.find("id=2>      WRITE (6,200) X, Y<span class=d>FORMAT TEXT NOT TRANSLATED"),
+            std::string::npos);
+}
+
 // With --relaxed every card the rewriting inserts has a row id of its own, after the line of
 // the card before it: a continuation card of a statement cut anew, and the separator after the
 // last END, which stands alone.

@@ -81,7 +81,7 @@ struct Mapped {
   Recorder map;
 };
 
-Mapped translate_mapped(std::string_view deck, bool f77 = false) {
+Mapped translate_mapped(std::string_view deck, bool f77 = false, bool mapped = true) {
   Mapped m;
   TempDir dir;
   DeckReader reader(deck);
@@ -89,7 +89,7 @@ Mapped translate_mapped(std::string_view deck, bool f77 = false) {
   Output messages(&m.result.messages, "standard error");
   Options options;
   options.dir = dir.str();
-  options.observer = &m.map;
+  options.observer = mapped ? &m.map : nullptr;
   options.f77 = f77;
   Translation t = run_translation(reader, listing, messages, options);
   EXPECT_EQ(t.fault, "");
@@ -260,6 +260,73 @@ TEST(SourceMap, MarksWhatTheOutputLacks) {
   EXPECT_EQ(lost.first_card, 6);
   EXPECT_EQ(lost.last_card, 7);
   EXPECT_TRUE(lost.lines.empty());
+}
+
+// With --f77 a WRITE met before its FORMAT is written again at the unit's end, paired with the
+// FORMAT's text: its lines, more or fewer than its first ones, all come from its cards.
+TEST(SourceMap, AWriteWrittenAgainAtItsFormatKeepsItsCards) {
+  Mapped m = translate_mapped(
+      "      X = 1.0\n"
+      "      IF (X .GT. 0.0) WRITE (6,100) N, N, N\n"
+      "      WRITE (6,200) (X, I = 1, 12)\n"
+      "C     A COMMENT\n"
+      "  100 FORMAT (\n"
+      "     1 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,\n"
+      "     2 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,\n"
+      "     3 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5)\n"
+      "  200 FORMAT ('1', 12F5.1)\n"
+      "      END\n"
+      "\n",
+      true);
+  EXPECT_EQ(map_text(m.map),
+            "1,10| /* FORTRAN PROGRAM TRANSLATED TO PL/1 */\n"
+            "1,10| FORT: PROCEDURE OPTIONS (MAIN);\n"
+            "1|    X= 1.0;\n"
+            "2|    IF (X > 0.0) THEN \n"
+            "2|    DO;\n"
+            "2|       PUT FILE (SYSPRINT) SKIP EDIT(\n"
+            "2|       'A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:',N\n"
+            "2|       ,' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:'\n"
+            "2|       ,N)(A(56),F(5),A(57),F(5));\n"
+            "2|       PUT FILE (SYSPRINT)EDIT(\n"
+            "2|       ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:'\n"
+            "2|       ,N)(A(57),F(5));\n"
+            "2|       END;\n"
+            "3|    PUT FILE (SYSPRINT) PAGE EDIT((X DO I=1 TO 12 BY 1))((12)F(5,1));\n"
+            "4|    /* A COMMENT */\n"
+            "5-8|    #100: FORMAT (F(5),F(5),F(5));\n"
+            "9|    #200: FORMAT ((12)F(5,1));\n"
+            "1,10| END;\n");
+  EXPECT_EQ(punlist_from(m.map), *m.result.punlist);
+}
+
+// The FORTRAN 77 decks read with --f77, whose WRITEs may be written again at their FORMATs:
+// the map changes nothing, and every line comes from cards of its unit. A map numbers every
+// FORMAT from the unit's start, the translation without one only from its first FORMAT with
+// text: a number given to two FORMATs names the same one either way.
+TEST(SourceMap, EveryF77DeckIsMappedAsItIsWritten) {
+  std::vector<std::string> decks = {
+      "      WRITE (6,100) N\n  100 FORMAT (I5)\n  200 FORMAT (' M', I5)\n"
+      "  100 FORMAT (' N', I5)\n      WRITE (6,100) N\n      END\n\n"};
+  for (const fs::path& path : source_files("tests/decks/f77", ".deck"))
+    decks.push_back(read_file(path).value());
+  for (const std::string& deck : decks) {
+    SCOPED_TRACE(deck.substr(0, 200));
+    Mapped m = translate_mapped(deck, true);
+    Mapped plain = translate_mapped(deck, true, false);
+    EXPECT_EQ(m.result.punlist, plain.result.punlist);
+    EXPECT_EQ(m.result.listing, plain.result.listing);
+    EXPECT_EQ(m.result.messages, plain.result.messages);
+    if (plain.result.punlist) {
+      EXPECT_EQ(punlist_from(m.map), *plain.result.punlist);
+    }
+    for (const Recorder::Unit& u : m.map.units)
+      for (const Recorder::Line& line : u.lines) {
+        ASSERT_FALSE(line.from.empty()) << "unmapped: " << line.text;
+        EXPECT_TRUE(u.first_card <= line.from[0].first && line.from[0].last <= u.last_card)
+            << line.text;
+      }
+  }
 }
 
 // A unit whose items outgrow the memory is read back from its work file: those texts do not

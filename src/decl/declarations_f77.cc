@@ -183,6 +183,11 @@ void Translator::reset_f77_unit() {
   f77_unit.held_comments.clear();
   f77_unit.comments_listed = 0;
   f77_unit.character_types.clear();
+  f77_unit.formats.clear(observer != nullptr);
+  f77_unit.waiting.clear();
+  f77_unit.waiting_texts.clear();
+  f77_unit.paired_items.clear();
+  f77_unit.paired_late = false;
 }
 
 void Translator::note_used(std::string_view name, std::uint8_t how) {

@@ -168,7 +168,10 @@ void Translator::copy_work_files() {
   for (WorkFile* file : {&DECLIST, &PRGLIST}) {
     lines_told = &source.lines_told[file == &DECLIST ? 0 : 1];
     lasting = file->holds_items();
-    if (!file->read_items(item_most, copy)) {
+    bool whole = kF77 && file == &PRGLIST && f77_unit.paired_late
+                     ? copy_text_with_paired_writes(item_most, lasting)
+                     : file->read_items(item_most, copy);
+    if (!whole) {
       stats_.lost_items = true;
       messages.write(file->path() +
                       ": stored items cannot be read back; the rest of the unit was not copied\n");

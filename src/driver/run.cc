@@ -137,6 +137,7 @@ void Translator::reset_unit() {
   STMT_TEXT.clear();
   fresh_statement();
   static_cast<UnitFields&>(unit) = UnitFields{};
+  unit.disked_before = lines_disked;
   unit.BLOCKS.clear();
   unit.SYMBOLS.clear();
   if (f77) reset_f77_unit();

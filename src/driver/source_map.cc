@@ -23,9 +23,10 @@ void Translator::map_statement_ends() {
 
 // Every symbol entry made since the last statement ended was made by the statement. A long
 // unit's runs are offered to the observer as their records fill, before they grow (but for the
-// run of the closing heading, whose source the unit's end gives).
+// run of the closing heading, whose source the unit's end gives, and while a WRITE waits for
+// its FORMAT to resize its run).
 void Translator::map_statement_output() {
-  if (source.prglist.full() && source.prglist.size() >= kRunsHeld &&
+  if (source.prglist.full() && source.prglist.size() >= kRunsHeld && source.runs_pinned == 0 &&
       std::none_of(source.headings.begin(), source.headings.end(),
                    [](const SourceMap::HeadingRun& h) { return h.in_prglist; }))
     observer->source_runs(source.prglist);

@@ -19,8 +19,11 @@
 #include "decl/symbol_table.h"
 #include "decl/types.h"
 #include "driver/files.h"
+#include "driver/fold.h"
 #include "driver/observer.h"
+#include "driver/pli_lines.h"
 #include "driver/text.h"
+#include "io/format_text.h"
 
 namespace fort2pli {
 
@@ -134,7 +137,24 @@ class Translator {
     store_folded(line);
   }
   void store_folded(Text<200>& line);  // the line into PRGLIST, in pieces that fit 72 columns
-  void store_folded_strings(Text<200>& line);  // FORTRAN 77: a line with strings, none broken
+  // The pieces of a line of 72 columns or more, each given to `write`; how many. FORTRAN 77
+  // writes strings, which a fold must not break: a line with one is folded around them, and
+  // closed first if its 200-character cut fell inside one.
+  template <typename Write>
+  std::size_t fold_pieces(Text<200>& line, std::string_view indent, Write& write) {
+    if (!f77 || line.view().find('\'') == std::string_view::npos)
+      return fold_line(line, indent, write);
+    close_cut_line(line);
+    std::size_t pieces = 0;
+    fold_statement_line(line, indent, [&](std::string_view piece) {
+      ++pieces;
+      write(piece);
+    });
+    return pieces;
+  }
+  void close_cut_line(Text<200>& line);
+  void store_folded_at(Text<200>& line, std::string_view indent);  // a line of that indentation
+  void store_line(Text<200>& line, std::string_view indent);  // the two, in line in each
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
   template <bool kF77>
   void copy_work_files();              // their items to PUNLIST and the listing
@@ -306,11 +326,16 @@ class Translator {
   void implied_do_parameters(std::string_view variable);  // FORTRAN 77: e1, e2 [, e3])
   void FORMAT();                       // n FORMAT (descriptors)
   void FMTLIST();                      // the descriptors of a FORMAT into WORK_TEXT
+  template <bool kF77>
+  void format_list();
   struct FormatScale {                 // FORTRAN 77: a FORMAT's scale factor, as it goes
     int k = 0;
     bool reported = false;             // an item left out has been reported
   };
   void format_item_f77(FormatScale& scale);
+  void format_string();                // '...' in a FORMAT: text to print
+  void format_colon();                 // ':' in a FORMAT
+  std::string_view take_hollerith(std::size_t n);  // the text of nH...
   Text<10> format_number();
   void drop_separator_after_nothing();
   void REWIND();                       // REWIND u and ENDFILE u
@@ -320,6 +345,48 @@ class Translator {
   using FileName = Text<40>;           // FILE and a unit's name: whole, as it is declared
   FileName unit_file(std::string_view verb);  // the unit at TOKEN as a PL/I file
   void skip_control_item();
+  // ---- FORTRAN 77 FORMAT text (with Options::f77): src/io/format_text.cc's table and pairing ----
+  // A statement that names a FORMAT not met yet, or a format in a variable. A WRITE's default
+  // lines are written, and replaced at OUTPUT by the lines of its pairing once its FORMAT comes.
+  struct WaitingStatement {
+    enum Kind : std::uint8_t { kWrite, kRead, kFormatVariable };
+    Kind kind = kWrite;
+    bool sysprint = false, alone = false;  // as WriteShape has them
+    bool paired = false;                   // its FORMAT came, and it was paired
+    std::uint8_t format_length = 0, file_length = 0, label_length = 0, indent_length = 0;
+    std::uint32_t next = FormatTable::kNone;  // the next one waiting for the same FORMAT
+    long line = 0;                         // the input line its diagnostic names
+    std::uint32_t item = 0, items = 0;     // its default lines: PRGLIST's items item, item + 1...
+    std::uint32_t texts_at = 0, list_length = 0;  // in waiting_texts: the FORMAT's number, the
+                                                  // file, the label and the list
+    std::uint32_t map_run = 0;             // the source map's run that holds its items
+    std::uint32_t paired_at = 0, paired_items = 0;  // once paired: its items in paired_items
+  };
+  void WRITE_F77(const FileName& file, std::string_view label, std::string_view mode,
+                 std::string_view format, std::string_view format_label, bool in_group,
+                 bool format_in_variable);
+  void READ_FORMAT_F77(std::string_view format_label, bool format_in_variable);
+  // The FORMAT numbered `label` when it is known; `chain` where to wait for it when not (null:
+  // the statements are not chained by number before a FORMAT of the unit holds text).
+  const KnownFormat* known_format(std::string_view label, FormatTable::Waiting*& chain);
+  bool pair_write(WriteShape& shape, std::string_view list, const KnownFormat& format);
+  bool split_list(std::string_view list, std::vector<ListElement>& items) const;
+  long list_item_values(std::string_view item) const;  // the values one list item transmits
+  void store_paired_lines();           // the pairing's lines into PRGLIST
+  WaitingStatement& wait_for_format(WaitingStatement::Kind kind, std::string_view label,
+                                    FormatTable::Waiting* chain);
+  void chain_waiting_statements();     // by the numbers they wait for, from now on
+  // A WRITE whose default lines are PRGLIST's items from `first_item` on waits for its FORMAT.
+  void wait_with_default(const WriteShape& shape, std::string_view format_label,
+                         FormatTable::Waiting* chain, std::uint32_t first_item);
+  std::uint32_t prglist_items() const {  // the unit's items in PRGLIST so far
+    return static_cast<std::uint32_t>(lines_disked - unit.disked_before) + unit.pieces_folded;
+  }
+  void FORMAT_F77();                   // the FORMAT statement's own list, and who waited for it
+  void format_met(const KnownFormat& format, const FormatTable::Waiting& waited);
+  void pair_late(WaitingStatement& s, const KnownFormat& format);
+  void report_earlier(long line, std::string_view message);  // a diagnostic of line `line`
+  bool copy_text_with_paired_writes(std::size_t limit, bool lasting);  // OUTPUT's PRGLIST
   void CLOSE();                        // CLOSE (u), CLOSE (UNIT=u, ...)
   void OPEN();                         // OPEN and INQUIRE: reported
 
@@ -390,6 +457,8 @@ class Translator {
     Text<10> UNIT_NAME;                // of a SUBROUTINE or FUNCTION
     bool IN_FUNCTION = false;          // a FUNCTION: its value is the variable UNIT_NAME#
     long LAB_COUNT = 0;                // computed GO TOs so far: each has a label array
+    long disked_before = 0;            // lines_disked when it began
+    std::uint32_t pieces_folded = 0;   // PRGLIST items of its folded lines beyond their first
     long first_line = 0;               // input line of its first card that is not blank
   };
   struct Unit : UnitFields {           // the tables are emptied instead: they keep their memory
@@ -451,6 +520,15 @@ class Translator {
     std::deque<Text<24>> character_types;
     std::size_t comments_listed = 0;   // of those held, the ones listed already
     DataStatement data;                // the DATA statement being read
+    // FORMAT text: the unit's FORMATs, the statements that wait for theirs (their texts in one
+    // buffer), and the items of the WRITEs paired after their default lines.
+    FormatTable formats;
+    FormatPairing pairing;
+    std::vector<ListElement> list_items;  // of the list being paired
+    std::vector<WaitingStatement> waiting;
+    std::string waiting_texts;
+    std::string paired_items;          // each item behind its length, one byte
+    bool paired_late = false;
   };
   F77Unit f77_unit;
   void reset_f77_unit();
@@ -517,6 +595,8 @@ class Translator {
     // At the statement's beginning; its items since, and of them those not yet in a run.
     std::size_t symbols_before = 0, statement_items = 0, items_waiting = 0;
     long diagnostics_before = 0;
+    // Runs that a WRITE waiting for its FORMAT will still resize: the runs stay here till then.
+    std::size_t runs_pinned = 0;
 
     void clear() {  // for a new unit; the tables keep their memory
       statement = {};
@@ -524,7 +604,7 @@ class Translator {
       unit_first = statements = diagnostics_before = 0;
       for (auto* runs : {&declist, &prglist, &symbols}) runs->clear();
       headings.clear();
-      symbols_mapped = symbols_before = statement_items = items_waiting = 0;
+      symbols_mapped = symbols_before = statement_items = items_waiting = runs_pinned = 0;
       lines_told[0] = lines_told[1] = 0;
     }
   };

@@ -33,8 +33,9 @@ void Translator::READWRITE_F77(std::string_view verb) {
   FileName file = same(verb, "GET") ? "SYSIN" : "SYSPRINT";
   Text<12> mode = "LIST";
   Text<80> format;
+  Text<10> format_label;
   Text<6> at_end, on_error;
-  bool reported = false;
+  bool reported = false, format_in_variable = false;
   for (int position = 0; !TOKEN.empty() && !same(TOKEN, ")"); ++position) {
     SCAN(false);
     std::string_view rest = STMT_TEXT;
@@ -56,13 +57,15 @@ void Translator::READWRITE_F77(std::string_view verb) {
     } else if (same(keyword, "FMT") && !TOKEN.empty() && is_digit(TOKEN[0])) {
       mode = "EDIT";
       format = join<80>("(R(#", TOKEN, "))");
+      format_label = TOKEN;
       SCAN(false);
     } else if ((same(keyword, "END") || same(keyword, "ERR")) && !TOKEN.empty() &&
                is_digit(TOKEN[0])) {
       (same(keyword, "END") ? at_end : on_error) = TOKEN;
       SCAN(false);
-    } else if (!reported) {
-      ERROR("I/O CONTROL ITEM NOT TRANSLATED");
+    } else {
+      if (same(keyword, "FMT") && !TOKEN.empty() && is_upper(TOKEN[0])) format_in_variable = true;
+      if (!reported) ERROR("I/O CONTROL ITEM NOT TRANSLATED");
       reported = true;
     }
     skip_control_item();
@@ -84,10 +87,15 @@ void Translator::READWRITE_F77(std::string_view verb) {
     DISK(label, "ON TRANSMIT (", file, ") GO TO #", on_error, ";");
     label = {};
   }
-  if (stmt.WORK_TEXT.empty())  // no list: one record read past, or written (PL/I needs a list)
-    DISK(label, verb, " FILE (", file, ") SKIP;");
-  else
-    DISK(label, verb, " FILE (", file, ")", mode, stmt.WORK_TEXT, format, ";");
+  if (verb == "PUT") {
+    WRITE_F77(file, label, mode, format, format_label, group, format_in_variable);
+  } else {
+    if (stmt.WORK_TEXT.empty())  // no list: one record read past (PL/I needs a list)
+      DISK(label, verb, " FILE (", file, ") SKIP;");
+    else
+      DISK(label, verb, " FILE (", file, ")", mode, stmt.WORK_TEXT, format, ";");
+    READ_FORMAT_F77(format_label, format_in_variable);
+  }
   if (group) {
     DISK("END;");
     unit.BLOCKS.close_restoring();

@@ -1,17 +1,29 @@
 // FORMAT statements become labelled PL/I FORMAT statements, rebuilt item by item.
 #include <cstdint>
+#include <cstring>
+#include <functional>
 
 #include "driver/translator.h"
 
 namespace fort2pli {
 
+// Text is an apostrophe or an H: a FORMAT without either holds none.
+static bool may_hold_text(std::string_view statement) {
+  const char* p = statement.data();
+  std::size_t n = statement.size();
+  return n > 0 && (std::memchr(p, '\'', n) || std::memchr(p, 'H', n) || std::memchr(p, 'h', n));
+}
+
 // n FORMAT (descriptors)
 void Translator::FORMAT() {
   stmt.WORK_TEXT = "FORMAT ";
+  if (f77) f77_unit.formats.begin(may_hold_text(STMT_TEXT));
   FMTLIST();
   if (f77 && stmt.LABEL_PREFIX.empty()) {
     // No READ or WRITE can name it, and PL/I (F) takes no FORMAT without a label.
     ERROR("FORMAT WITHOUT A STATEMENT NUMBER LEFT OUT");
+  } else if (f77) {
+    FORMAT_F77();
   } else {
     DISK(stmt.LABEL_PREFIX, stmt.WORK_TEXT, ";");
   }
@@ -46,7 +58,18 @@ static const Descriptor& descriptor(const Token& code) {
 
 // (descriptors): rebuilt into stmt.WORK_TEXT
 void Translator::FMTLIST() {
+  if (f77)
+    format_list<true>();
+  else
+    format_list<false>();
+}
+
+// FORTRAN 77 (kF77) has its own items, and keeps the items of a FORMAT that may hold text, for
+// the WRITEs that print it.
+template <bool kF77>
+void Translator::format_list() {
   bool hollerith_seen = false;
+  [[maybe_unused]] const bool noting = kF77 && f77_unit.formats.recording();
   Text<10> lead;  // a count or a descriptor: cut to 10 characters in every use
   FormatScale scale;  // FORTRAN 77: the scale factor kP in force
   SCAN(false);
@@ -56,6 +79,9 @@ void Translator::FMTLIST() {
       return;
     }
     if (same(TOKEN, "/")) {
+      if constexpr (kF77) {
+        if (noting) f77_unit.formats.item(FormatItem::kSlash);
+      }
       // SKIP, with commas only where the FORTRAN text had none.
       char last = stmt.WORK_TEXT.empty() ? 0 : stmt.WORK_TEXT.back();
       std::string_view before = (last == ',' || last == '(') ? "" : ",";
@@ -65,6 +91,10 @@ void Translator::FMTLIST() {
       continue;
     }
     if (same(TOKEN, "(") || same(TOKEN, ",") || same(TOKEN, ")")) {
+      if constexpr (kF77) {
+        if (noting && !same(TOKEN, ","))
+          f77_unit.formats.item(same(TOKEN, "(") ? FormatItem::kOpen : FormatItem::kClose);
+      }
       stmt.WORK_TEXT += TOKEN;
       SCAN(false);
       continue;
@@ -72,21 +102,28 @@ void Translator::FMTLIST() {
     if (is_digit(TOKEN[0])) {
       lead = TOKEN;
       SCAN(false);
-      if (!TOKEN.empty() && TOKEN[0] == 'H') {
+      if (!TOKEN.empty() && (TOKEN[0] == 'H' || (kF77 && TOKEN[0] == 'h'))) {
         // A Hollerith field: the token holds the H and the first characters of the text; the
-        // rest of the text is dropped from the statement unscanned, blanks included.
+        // rest of the text is dropped from the statement unscanned, blanks included. FORTRAN
+        // 77 keeps it, to print.
         std::size_t n = count_value(lead);
-        if (n + 1 > TOKEN.size()) STMT_TEXT.remove_prefix(n + 1 - TOKEN.size());
+        if constexpr (kF77)
+          f77_unit.formats.text(take_hollerith(n));
+        else if (n + 1 > TOKEN.size())
+          STMT_TEXT.remove_prefix(n + 1 - TOKEN.size());
         SCAN(false);
         if (same(TOKEN, ","))
           SCAN(false);
         else if (!stmt.WORK_TEXT.empty() && stmt.WORK_TEXT.back() == ',')
           stmt.WORK_TEXT.pop_back();
-        hollerith_seen = true;
+        hollerith_seen = !kF77;
       } else if (same(TOKEN, "X")) {
+        if constexpr (kF77) {
+          if (noting) f77_unit.formats.item(FormatItem::kSpace, {}, count_value(lead));
+        }
         stmt.WORK_TEXT.append("X(", lead, ")");
         SCAN(false);
-      } else if (f77 && TOKEN[0] == 'P') {
+      } else if (kF77 && TOKEN[0] == 'P') {
         // kP: the items after it are scaled. kPE16.8: the item follows in the same token.
         scale.k = static_cast<int>(std::min<std::size_t>(count_value(lead), 99));
         if (TOKEN.size() > 1) {
@@ -97,16 +134,22 @@ void Translator::FMTLIST() {
         }
       } else if (same(TOKEN, "P")) {
         SCAN(false);  // a scale factor: dropped
-      } else if (f77) {
+      } else if (kF77) {
         // PL/I (F) reads an iteration factor against its item only in parentheses.
+        if (noting) f77_unit.formats.repeat(lead);
         stmt.WORK_TEXT.append("(", lead, ")");
       } else {
         stmt.WORK_TEXT += lead;  // a repeat count, in front of what it repeats
       }
       continue;
     }
-    if (f77) {
-      format_item_f77(scale);
+    if constexpr (kF77) {
+      if (TOKEN[0] == '\'')
+        format_string();
+      else if (TOKEN[0] == ':')
+        format_colon();
+      else
+        format_item_f77(scale);
       continue;
     }
     const Descriptor& d = descriptor(TOKEN);
@@ -153,17 +196,20 @@ void Translator::format_item_f77(FormatScale& scale) {
     SCAN(false);
     digits = format_number();
   }
-  Text<40> item;
+  // The item is written where it goes, with no copy of its own.
+  Text<500>& out = stmt.WORK_TEXT;
+  const std::size_t before = out.size();
+  bool made = true;
   if (same(code, "T") && !width.empty()) {
-    item = join<40>("COLUMN(", width, ")");
+    out.append("COLUMN(", width, ")");
   } else if (same(code, "TR") && !width.empty()) {
-    item = join<40>("X(", width, ")");
+    out.append("X(", width, ")");
   } else if (same(code, "X")) {
-    item = "X(1)";
+    out += "X(1)";
   } else if (same(code, "A") || same(code, "L") || same(code, "I")) {
-    std::string_view letter = same(code, "A") ? "A" : same(code, "L") ? "B" : "F";
-    item = width.empty() ? Text<40>(letter) : join<40>(letter, "(", width, ")");
-    if (same(code, "I") && width.empty()) item.clear();
+    made = !(same(code, "I") && width.empty());
+    if (made) out += same(code, "A") ? "A" : same(code, "L") ? "B" : "F";
+    if (made && !width.empty()) out.append("(", width, ")");
   } else if ((same(code, "F") || same(code, "E") || same(code, "D") || same(code, "G")) &&
              !width.empty() && !digits.empty()) {
     if (same(TOKEN, "E")) {  // Ew.dEe: PL/I chooses the exponent's digits
@@ -171,22 +217,72 @@ void Translator::format_item_f77(FormatScale& scale) {
       format_number();
     }
     int d = static_cast<int>(count_value(digits));
-    if (same(code, "F"))
-      item = scale.k == 0 ? join<40>("F(", width, ",", digits, ")")
-                          : join<40>("F(", width, ",", digits, ",", std::to_string(scale.k), ")");
-    else if (scale.k == 0 || scale.k > d + 1)
-      item = join<40>("E(", width, ",", digits, ")");
-    else
-      item = join<40>("E(", width, ",", std::to_string(d - scale.k + 1), ",",
-                      std::to_string(d + 1), ")");
+    if (same(code, "F")) {
+      out.append("F(", width, ",", digits);
+      if (scale.k != 0) out.append(",", std::to_string(scale.k));
+      out += ")";
+    } else if (scale.k == 0 || scale.k > d + 1) {
+      out.append("E(", width, ",", digits, ")");
+    } else {
+      out.append("E(", width, ",", std::to_string(d - scale.k + 1), ",", std::to_string(d + 1),
+                 ")");
+    }
+  } else {
+    made = false;
   }
-  if (item.empty()) {
+  if (!made) {
     if (!scale.reported) ERROR("FORMAT ITEM NOT TRANSLATED");
     scale.reported = true;
+    f77_unit.formats.untranslated();
     drop_separator_after_nothing();
     return;
   }
-  stmt.WORK_TEXT += item;
+  if (!f77_unit.formats.recording()) return;
+  if (same(code, "X") || same(code, "TR"))
+    f77_unit.formats.item(FormatItem::kSpace, {}, same(code, "X") ? 1 : count_value(width));
+  else
+    f77_unit.formats.item(same(code, "T") ? FormatItem::kControl : FormatItem::kData,
+                          out.view().substr(before));
+}
+
+// '...' in a FORTRAN 77 FORMAT: text to print, which the FORMAT statement leaves out.
+void Translator::format_string() {
+  take_string_token();
+  std::string_view string = TOKEN;
+  // Closed when its last apostrophe is no half of a '' inside.
+  std::size_t i = 1;
+  while (i < string.size() && !(string[i] == '\'' && (i + 1 == string.size() || string[i + 1] != '\'')))
+    i += string[i] == '\'' ? 2 : 1;
+  bool closed = i + 1 == string.size();
+  f77_unit.formats.quoted_text(string.substr(1, i - 1), closed);
+  SCAN(false);
+  drop_separator_after_nothing();
+}
+
+// ':' ends the record when the list is done; the format list of PL/I ends with its data list
+// anyway, so the FORMAT statement leaves it out.
+void Translator::format_colon() {
+  f77_unit.formats.item(FormatItem::kColon);
+  SCAN(false);
+  drop_separator_after_nothing();
+}
+
+// The n characters after the H of a Hollerith field at TOKEN, taken from the statement text
+// (blanks and the ends of cards included): what follows them is scanned again.
+std::string_view Translator::take_hollerith(std::size_t n) {
+  const char* text = TOKEN.view().data() + 1;
+  std::string_view rest = STMT_TEXT;
+  const char* end = rest.data() + rest.size();
+  // The token lies in the statement text just before what is left of it (a letter run longer
+  // than a token ends in front of the rest).
+  if (std::less<const char*>{}(rest.data(), text - 1)) return TOKEN.view().substr(1, n);
+  std::string_view hollerith(text, std::min<std::size_t>(n, static_cast<std::size_t>(end - text)));
+  const char* after = hollerith.data() + hollerith.size();
+  if (after < rest.data())
+    STMT_TEXT.prepend(std::string_view(after, static_cast<std::size_t>(rest.data() - after)));
+  else
+    STMT_TEXT.remove_prefix(static_cast<std::size_t>(after - rest.data()));
+  return hollerith;
 }
 
 }  // namespace fort2pli
