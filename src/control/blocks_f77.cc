@@ -124,16 +124,28 @@ void Translator::DO_F77() {
 // e1, e2 [, e3]: expressions, the step 1 when there is none.
 Translator::LoopParameters Translator::loop_parameters() {
   LoopParameters p;
-  EXPRESSION(p.first);
+  loop_parameter(p.first);
   SCAN(false);  // the comma, not checked
-  EXPRESSION(p.last);
+  loop_parameter(p.last);
   if (same(TOKEN, ",")) {
     SCAN(false);
-    EXPRESSION(p.step);
+    loop_parameter(p.step);
   } else {
     p.step = "1";
   }
   return p;
+}
+
+// Most loop parameters are a number or a name alone, whose text is their token: they take no
+// walk down the levels of an expression.
+void Translator::loop_parameter(Text<200>& text) {
+  bool number = !TOKEN.empty() && is_digit(TOKEN[0]) && ends_operand(STMT_TEXT);
+  if (number || (simple_name() && !f77_unit.notes_names && !parameter(TOKEN))) {
+    text = TOKEN;
+    SCAN(false);
+    return;
+  }
+  EXPRESSION(text);
 }
 
 // END DO, ENDDO: ends the innermost loop without a number; as the terminal statement of

@@ -283,6 +283,19 @@ class Translator {
     Text<200> first, last, step;
   };
   LoopParameters loop_parameters();    // FORTRAN 77: e1, e2 [, e3] of a DO or an implied DO
+  void loop_parameter(Text<200>& text);  // one of them
+  bool simple_name() {                 // TOKEN, completed, is a name alone: the operand ends
+    if (TOKEN.empty() || !is_upper(TOKEN[0])) return false;
+    FORTIDEN();
+    return ends_operand(STMT_TEXT);
+  }
+  // Whether the statement text `rest` after a token ends the operand it is: a comma, a closing
+  // parenthesis or the statement's end follows, blanks aside.
+  static bool ends_operand(std::string_view rest) {
+    std::size_t at = 0;
+    while (at < rest.size() && rest[at] == ' ') ++at;
+    return at == rest.size() || rest[at] == ',' || rest[at] == ')';
+  }
   void END_DO();                       // END DO
   void END_F77();                      // END IF, END DO or END FILE u; END after a logical IF
   // Closes the blocks inside the innermost `kind` (reported as improperly nested), then that

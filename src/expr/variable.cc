@@ -84,8 +84,13 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   if constexpr (kF77) {
     if (!subscripted) {
       function_called(name, declared);
-      if (!declared && name.size() <= 5 &&
-          (two_argument_intrinsic(out, name) || character_intrinsic(out, name)))
+      // Only SIGN, DIM and their kin end in N or M; of the string functions only LGE and its
+      // kin are written otherwise, and CHAR and ICHAR reported.
+      char last = name.back();
+      bool two_arguments = (last == 'N' || last == 'M') && name.size() <= 5;
+      bool strings = name.size() <= 5 && (last == 'R' || (name.size() == 3 && name[0] == 'L'));
+      if (!declared && ((two_arguments && two_argument_intrinsic(out, name)) ||
+                        (strings && character_intrinsic(out, name))))
         return;
     }
   }

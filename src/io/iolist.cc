@@ -20,7 +20,7 @@ void Translator::ELEMENT() {
   if (same(TOKEN, "(")) {
     IMPDO();
     SCAN(false);
-  } else if (f77) {
+  } else if (f77 && !simple_name()) {
     stmt.VAR_TEXT.clear();  // FORTRAN 77 writes expressions and strings, PL/I too
     EXPRESSION(stmt.VAR_TEXT);
   } else {
