@@ -221,6 +221,15 @@ TEST(F77FormatText, PairsTheListWithTheFormatsItems) {
        "    #100: FORMAT (F(8,2));\n"
        "    PUT FILE (SYSPRINT) SKIP EDIT('X =',X,' CM')(A(3),F(8,2),A(3));\n",
        ""},
+      {"an expression is one value, in parentheses too, before its FORMAT as after it",
+       {"WRITE (6,100) N, N**2, (N+1)/2", "  100 FORMAT (' ', I3, ' SQUARED IS', I5, I3)",
+        "WRITE (6,100) N, N**2, (N+1)/2"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT(N,' SQUARED IS',(N**2),(N +\n"
+       "     1)/2)(F(3),A(11),F(5),F(3));\n"
+       "    #100: FORMAT (F(3),F(5),F(3));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT(N,' SQUARED IS',(N**2),(N +\n"
+       "     1)/2)(F(3),A(11),F(5),F(3));\n",
+       ""},
       {"1 a new page, 0 a line skipped, + the same line; another first character is printed",
        {"WRITE (6,100)", "WRITE (6,200)", "WRITE (6,300)", "WRITE (6,400)",
         "  100 FORMAT ('1A')", "  200 FORMAT ('0B')", "  300 FORMAT ('+C')", "  400 FORMAT ('D')"},

@@ -336,6 +336,7 @@ class Translator {
   void LIST();                         // an I/O list into WORK_TEXT
   void ELEMENT();                      // one item of an I/O list
   void IMPDO();                        // an implied DO group (list, v = e1, e2 [, e3])
+  bool implied_do_follows() const;     // FORTRAN 77: the "(" at TOKEN opens a list, no expression
   void implied_do_parameters(std::string_view variable);  // FORTRAN 77: e1, e2 [, e3])
   void FORMAT();                       // n FORMAT (descriptors)
   void FMTLIST();                      // the descriptors of a FORMAT into WORK_TEXT

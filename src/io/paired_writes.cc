@@ -171,7 +171,7 @@ bool Translator::split_list(std::string_view list, std::vector<ListElement>& ite
   });
 }
 
-// A reference with subscripts or arguments, or a constant, is one value; a name, an array's
+// A reference with subscripts or arguments, a constant or an expression is one value; a name, an array's
 // elements (a dummy array's are not known: the caller's array may have others); a repetitive
 // specification, its members' values a pass times its passes, when its parameters are integer
 // constants; anything else is not known.
@@ -180,7 +180,7 @@ long Translator::list_item_values(std::string_view item) const {
   if (item.front() == '(' && item.back() == ')') {
     std::string_view inner = item.substr(1, item.size() - 2);
     std::size_t at = last_outside(inner, " DO ");
-    if (at == std::string_view::npos) return -1;
+    if (at == std::string_view::npos) return 1;  // an expression in parentheses: (K**2)
     std::string_view spec = inner.substr(at + 4);
     std::size_t equals = spec.find('='), to = last_outside(spec, " TO "),
                 by = last_outside(spec, " BY ");
