@@ -163,6 +163,8 @@ TEST(PliCheckAccepts, CharacterData) {
       "DECLARE T(3) CHARACTER (2)  STATIC INITIAL ((3)(1)'AB') ;DECLARE L BIT (1)  STATIC INITIAL ('1'B) ;",
       "DECLARE S CHARACTER (4) INITIAL ((2)'AB'), N(4) STATIC INITIAL (-1, +2, (2)*),"
       " B(2,2) STATIC INITIAL ((2)((2)0)), M(3) INITIAL ((K)0), C INITIAL ((1)5);",
+      "DECLARE Z COMPLEX FLOAT BINARY STATIC INITIAL (1.0-2.0I), ZS(2) COMPLEX STATIC"
+      " INITIAL (-1+2.5E1I, (1)3I);",
       " G: PROCEDURE (S) RETURNS (CHARACTER (8));\n DECLARE S CHARACTER (*);\n RETURN (S);\n END;\n",
       "DECLARE F ENTRY RETURNS (CHARACTER (8)), H ENTRY (CHARACTER (*)) RETURNS (BIT (1));S = F(1);",
       "PUT FILE (SYSPRINT) SKIP EDIT('X =',X)(A(3),F(8,2));PUT FILE (SYSPRINT) PAGE EDIT('TOTAL',N)(A(5),F(6));",
@@ -191,6 +193,7 @@ TEST(PliCheckRejects, CharacterData) {
       {"DECLARE S CHARACTER (2) INITIAL ((2)(1)'A');", {"S is not an array: its INITIAL gives one value only"}},
       {"DECLARE S CHARACTER (2) INITIAL (-'AB');", {"a constant expected after the sign"}},
       {"DECLARE S CHARACTER (2) INITIAL ('A' || 'B');", {"')' expected before '||'"}},
+      {"DECLARE Z COMPLEX INITIAL (1.0+2.0);", {"')' expected before '+'"}},
       {"GET EDIT (S, T) (A(2), B);", {"B needs its field width on input"}},
       {"GET FILE (SYSIN) EDIT (S) (A);", {"A needs its field width on input"}},
       {"PUT EDIT ('X') ('A');", {"a format item expected before ''A''"}},

@@ -215,18 +215,21 @@ long Parser::initial_item(Attributes& a) {
   return times(factor, at("(") ? initial_item(a) : initial_constant(a));
 }
 
-// * | [+|-] arithmetic constant | string | bit string | label constant
+// * | [+|-] arithmetic constant [{+|-} imaginary constant] | string | bit string | label
+// constant. A complex value is a real constant and an imaginary one (p.342).
 long Parser::initial_constant(Attributes& a) {
   if (accept("*")) return 1;
-  if (accept("+") || accept("-")) {
-    if (peek().kind != Tok::kNumber) fail("a constant expected after the sign");
-    next();
-    return 1;
-  }
+  const bool signed_constant = accept("+") || accept("-");
+  if (signed_constant && peek().kind != Tok::kNumber) fail("a constant expected after the sign");
   const Tok kind = peek().kind;
   if (kind == Tok::kName) a.initial_names.push_back(name());
   else if (kind == Tok::kNumber || kind == Tok::kString || kind == Tok::kBits) next();
   else fail("an INITIAL item expected before " + describe(peek()));
+  if (kind == Tok::kNumber && (at("+") || at("-")) && peek(1).kind == Tok::kNumber &&
+      peek(1).text.back() == 'I') {
+    next();
+    next();
+  }
   return 1;
 }
 

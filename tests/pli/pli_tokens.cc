@@ -103,7 +103,7 @@ class Scanner {
     while (is_digit(at(pos_))) ++pos_;
   }
 
-  // digits [. digits] [E [+|-] digits], or . digits [...]. An E not followed by its digits is
+  // digits [. digits] [E [+|-] digits] [I], or . digits [...]. An E not followed by its digits is
   // left for the next token: in "10E(12,4)" it is a format item.
   Tok number() {
     digits();
@@ -119,6 +119,8 @@ class Scanner {
         digits();
       }
     }
+    // An imaginary constant ends in I (p.30).
+    if (at(pos_) == 'I' && !is_name_char(at(pos_ + 1))) ++pos_;
     return Tok::kNumber;
   }
 
