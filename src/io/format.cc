@@ -72,8 +72,13 @@ void Translator::format_list() {
   [[maybe_unused]] const bool noting = kF77 && f77_unit.formats.recording();
   Text<10> lead;  // a count or a descriptor: cut to 10 characters in every use
   FormatScale scale;  // FORTRAN 77: the scale factor kP in force
+  // FORTRAN 77: PL/I (F) takes a group only after its iteration factor, (1) when it has none;
+  // the list's own parentheses are no group.
+  [[maybe_unused]] bool factor_written = false, in_list = false;
   SCAN(false);
   for (;;) {
+    [[maybe_unused]] bool after_factor = factor_written;
+    factor_written = false;
     if (TOKEN.empty()) {
       if (hollerith_seen) ERROR("HOLLERITH STRING NOT PERMITTED IN PL/1 FORMAT");
       return;
@@ -94,6 +99,8 @@ void Translator::format_list() {
       if constexpr (kF77) {
         if (noting && !same(TOKEN, ","))
           f77_unit.formats.item(same(TOKEN, "(") ? FormatItem::kOpen : FormatItem::kClose);
+        if (same(TOKEN, "(") && in_list && !after_factor) stmt.WORK_TEXT += "(1)";
+        in_list = true;
       }
       stmt.WORK_TEXT += TOKEN;
       SCAN(false);
@@ -138,6 +145,7 @@ void Translator::format_list() {
         // PL/I (F) reads an iteration factor against its item only in parentheses.
         if (noting) f77_unit.formats.repeat(lead);
         stmt.WORK_TEXT.append("(", lead, ")");
+        factor_written = true;
       } else {
         stmt.WORK_TEXT += lead;  // a repeat count, in front of what it repeats
       }
