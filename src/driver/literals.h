@@ -116,4 +116,23 @@ inline std::size_t string_length(std::string_view text) {
   return text.size();
 }
 
+// Whether the parentheses that `rest` goes on inside (it begins just after their "(") hold one
+// of the characters `wanted` of their own: outside strings and inner parentheses.
+inline bool parentheses_hold(std::string_view rest, std::string_view wanted) {
+  int depth = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (c == '\'') {
+      i += string_length(rest.substr(i)) - 1;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth-- == 0) return false;
+    } else if (depth == 0 && wanted.find(c) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace fort2pli

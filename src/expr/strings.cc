@@ -142,23 +142,7 @@ void Translator::check_character_operands(std::string_view a, std::string_view b
 
 // Whether the parentheses TOKEN opens hold a ":" of their own: a substring, not subscripts or
 // arguments.
-bool Translator::substring_follows() const {
-  std::string_view rest = STMT_TEXT;
-  int depth = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (c == '\'') {
-      i += string_length(rest.substr(i)) - 1;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth-- == 0) return false;
-    } else if (c == ':' && depth == 0) {
-      return true;
-    }
-  }
-  return false;
-}
+bool Translator::substring_follows() const { return parentheses_hold(STMT_TEXT, ":"); }
 
 // (first:last) after `base`, TOKEN its "(": SUBSTR(base,first,length), the length folded when
 // both bounds are numbers; SUBSTR(base,first) without a last.

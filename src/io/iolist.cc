@@ -7,23 +7,7 @@ namespace fort2pli {
 
 // Whether the parentheses TOKEN opens hold a list: (list, v = e1, e2) is an implied DO, and a
 // list without its DO is read as one too; (N+1)/2 is an expression.
-bool Translator::implied_do_follows() const {
-  std::string_view rest = STMT_TEXT;
-  int depth = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (c == '\'') {
-      i += string_length(rest.substr(i)) - 1;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth-- == 0) return false;
-    } else if ((c == '=' || c == ',') && depth == 0) {
-      return true;
-    }
-  }
-  return false;
-}
+bool Translator::implied_do_follows() const { return parentheses_hold(STMT_TEXT, "=,"); }
 
 // item, item, ...: the whole list, in parentheses, into stmt.WORK_TEXT
 void Translator::LIST() {
