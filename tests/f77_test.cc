@@ -246,6 +246,11 @@ TEST(F77FormatText, PairsTheListWithTheFormatsItems) {
        "    ,SKIP(0),A(1),SKIP,X(2),A(1),F(2));\n"
        "    #100: FORMAT (SKIP,SKIP,SKIP,X(3),F(2));\n",
        ""},
+      {"a quoted text: \"\" one quote, its apostrophes doubled, its lower case kept",
+       {"WRITE (6,100) N", "  100 FORMAT (\" it's\", I2, \"\"\"Q\"\"\")"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('it''s',N,'\"Q\"')(A(4),F(2),A(3));\n"
+       "    #100: FORMAT (F(2));\n",
+       ""},
       {"Hollerith: its apostrophes doubled, its blanks and lower case kept",
        {"WRITE (6,100) N", "  100 FORMAT (1H , 9Hit's a 'b, I2, 3H  C)"},
        "    PUT FILE (SYSPRINT) SKIP EDIT('it''s a ''b',N,'  C')(A(9),F(2)\n    ,A(3));\n"

@@ -347,6 +347,7 @@ class Translator {
     bool reported = false;             // an item left out has been reported
   };
   void format_item_f77(FormatScale& scale);
+  bool format_quoted_string();         // "..." in a FORMAT: its text; false when none closes it
   void format_string();                // '...' in a FORMAT: text to print
   void format_colon();                 // ':' in a FORMAT
   std::string_view take_hollerith(std::size_t n);  // the text of nH...

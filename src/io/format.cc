@@ -11,7 +11,8 @@ namespace fort2pli {
 static bool may_hold_text(std::string_view statement) {
   const char* p = statement.data();
   std::size_t n = statement.size();
-  return n > 0 && (std::memchr(p, '\'', n) || std::memchr(p, 'H', n) || std::memchr(p, 'h', n));
+  return n > 0 && (std::memchr(p, '\'', n) || std::memchr(p, '"', n) || std::memchr(p, 'H', n) ||
+                   std::memchr(p, 'h', n));
 }
 
 // n FORMAT (descriptors)
@@ -154,6 +155,8 @@ void Translator::format_list() {
     if constexpr (kF77) {
       if (TOKEN[0] == '\'')
         format_string();
+      else if (TOKEN[0] == '"' && format_quoted_string())
+        continue;
       else if (TOKEN[0] == ':')
         format_colon();
       else
@@ -265,6 +268,30 @@ void Translator::format_string() {
   f77_unit.formats.quoted_text(string.substr(1, i - 1), closed);
   SCAN(false);
   drop_separator_after_nothing();
+}
+
+// "..." in a FORMAT, "" inside for one quote: text as an apostrophe string is. A quote that
+// nothing closes is no string, and left to the items.
+bool Translator::format_quoted_string() {
+  std::string_view rest = STMT_TEXT;
+  Text<500> characters;
+  std::size_t at = 0;
+  for (;; ++at) {
+    if (at == rest.size()) return false;
+    if (rest[at] != '"') {
+      characters += rest[at];
+    } else if (at + 1 < rest.size() && rest[at + 1] == '"') {
+      characters += '"';
+      ++at;
+    } else {
+      break;
+    }
+  }
+  f77_unit.formats.text(characters);
+  STMT_TEXT.remove_prefix(at + 1);
+  SCAN(false);
+  drop_separator_after_nothing();
+  return true;
 }
 
 // ':' ends the record when the list is done; the format list of PL/I ends with its data list
