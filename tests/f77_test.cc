@@ -246,6 +246,15 @@ TEST(F77FormatText, PairsTheListWithTheFormatsItems) {
        "    ,SKIP(0),A(1),SKIP,X(2),A(1),F(2));\n"
        "    #100: FORMAT (SKIP,SKIP,SKIP,X(3),F(2));\n",
        ""},
+      {"on SYSPRINT a tab counts the carriage control column, which is not printed",
+       {"WRITE (6,100) N", "  100 FORMAT (' N', T10, I5)", "WRITE (6,200) N",
+        "  200 FORMAT (T5, 'X', I5)", "WRITE (7,100) N"},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('N',N)(A(1),COLUMN(9),F(5));\n"
+       "    #100: FORMAT (COLUMN(10),F(5));\n"
+       "    PUT FILE (SYSPRINT) SKIP EDIT('X',N)(COLUMN(4),A(1),F(5));\n"
+       "    #200: FORMAT (COLUMN(5),F(5));\n"
+       "    PUT FILE (FILE7)EDIT(' N',N)(A(2),COLUMN(10),F(5));\n",
+       ""},
       {"a quoted text: \"\" one quote, its apostrophes doubled, its lower case kept",
        {"WRITE (6,100) N", "  100 FORMAT (\" it's\", I2, \"\"\"Q\"\"\")"},
        "    PUT FILE (SYSPRINT) SKIP EDIT('it''s',N,'\"Q\"')(A(4),F(2),A(3));\n"

@@ -280,10 +280,23 @@ bool FormatPairing::walk(const FormatTable& table, const KnownFormat& f, const W
         if (columns > 0) add_item(Piece::kControl, join<24>("X(", number_text(columns), ")"), 1);
         break;
       }
-      case FormatItem::kControl:
+      case FormatItem::kControl: {
+        if (it.repeat == 0) break;
+        std::string_view item = table.text_of(it);
+        // On SYSPRINT the record's first column is the carriage control, which PL/I does not
+        // print: column n of the record is column n - 1 of the line.
+        std::uint64_t column = 0;
+        if (w.sysprint && item.starts_with("COLUMN(") && item.ends_with(")")) {
+          for (char c : item.substr(7, item.size() - 8)) column = column * 10 + (c - '0');
+          if (record_start_) carriage_control(' ');
+        }
         record_start_ = false;
-        if (it.repeat > 0) add_item(Piece::kControl, table.text_of(it), it.repeat);
+        if (column > 1)
+          add_item(Piece::kControl, join<24>("COLUMN(", number_text(column - 1), ")"), it.repeat);
+        else
+          add_item(Piece::kControl, item, it.repeat);
         break;
+      }
       case FormatItem::kSlash:
         for (std::uint32_t r = 0; r < it.repeat; ++r) {
           if (pieces_.size() > kPiecesMost) return false;
