@@ -17,6 +17,7 @@ void Translator::GO() {
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN GO TO STATEMENT");
   SCAN(false);
   if (!TOKEN.empty() && is_digit(TOKEN[0])) {
+    if (f77) TOKEN.take(LABEL_REFERENCE(TOKEN, UnitLabels::kJumpedTo));
     DISK(stmt.LABEL_PREFIX, "GO TO #", TOKEN, ";");
   } else if (same(TOKEN, "(")) {
     long labels = 0;
@@ -24,6 +25,7 @@ void Translator::GO() {
     while (!same(TOKEN, ")") && !TOKEN.empty()) {
       SCAN(false);
       ++labels;
+      if (f77) TOKEN.take(LABEL_REFERENCE(TOKEN, UnitLabels::kJumpedTo));
       stmt.PLI_TEXT.append("#", TOKEN);
       SCAN(false);
       stmt.PLI_TEXT += TOKEN;
@@ -49,6 +51,7 @@ void Translator::GO() {
 void Translator::ASSIGN() {
   SCAN(false);
   Text<6> number = TOKEN;
+  if (f77) number = LABEL_REFERENCE(TOKEN, UnitLabels::kAssigned);
   SCAN(false);
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN ASSIGN");
   SCAN(false);

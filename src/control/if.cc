@@ -24,6 +24,11 @@ void Translator::IF() {
   Text<6> zero = TOKEN;
   SCAN(false);
   SCAN(false);
+  if (f77) {
+    negative = Text<6>(LABEL_REFERENCE(negative, UnitLabels::kJumpedTo));
+    zero = Text<6>(LABEL_REFERENCE(zero, UnitLabels::kJumpedTo));
+    TOKEN.take(LABEL_REFERENCE(TOKEN, UnitLabels::kJumpedTo));
+  }
   DISK(stmt.LABEL_PREFIX, "IF ", stmt.PLI_TEXT, " > 0 THEN ", "GO TO #", TOKEN, ";");
   DISK("ELSE IF ", stmt.PLI_TEXT, " = 0 THEN GO TO #", zero, ";");
   DISK("ELSE GO TO #", negative, ";");

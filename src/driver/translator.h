@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/blocks.h"
+#include "control/unit_labels.h"
 #include "decl/symbol_table.h"
 #include "decl/types.h"
 #include "driver/files.h"
@@ -264,6 +265,7 @@ class Translator {
 
   // ---- Labels and control flow ----
   void LABEL();                        // the statement number as LABEL_PREFIX; ended loops
+  void LABEL_F77();                    // ... noted, and a number defined twice reported
   void DO();                           // DO n v = e1, e2 [, e3]
   void complete_parameter();           // a DO parameter: a number, or a name completed
   void CONTINUE();                     // CONTINUE
@@ -307,6 +309,9 @@ class Translator {
   void IF();                           // IF (e) n1, n2, n3 and IF (e) statement
   void GO();                           // GO TO n, GO TO (n1, ...), v and GO TO v
   void ASSIGN();                       // ASSIGN n TO v
+  // FORTRAN 77: the label of statement number `digits` as PL/I names it, its use noted.
+  std::string_view LABEL_REFERENCE(std::string_view digits, UnitLabels::Use use);
+  void define_missing_labels();        // at END: every label named that no statement defines
   void STOP();                         // STOP
   void PAUSE();                        // PAUSE [n]
 
@@ -543,6 +548,7 @@ class Translator {
     std::string waiting_texts;
     std::string paired_items;          // each item behind its length, one byte
     bool paired_late = false;
+    UnitLabels labels;
   };
   F77Unit f77_unit;
   void reset_f77_unit();
