@@ -311,7 +311,8 @@ class Translator {
   void ASSIGN();                       // ASSIGN n TO v
   // FORTRAN 77: the label of statement number `digits` as PL/I names it, its use noted.
   std::string_view LABEL_REFERENCE(std::string_view digits, UnitLabels::Use use);
-  void define_missing_labels();        // at END: every label named that no statement defines
+  void define_missing_labels();
+  void ARITHMETIC_IF_F77(std::string_view negative, std::string_view zero);        // at END: every label named that no statement defines
   void STOP();                         // STOP
   void PAUSE();                        // PAUSE [n]
 
