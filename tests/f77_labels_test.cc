@@ -72,6 +72,47 @@ TEST(F77Labels, EveryLabelNamedIsDefinedOnce) {
   }
 }
 
+// A GO TO that PL/I cannot hold is reported and left out, its label kept on a null statement;
+// one whose comma is missing still goes where its index says.
+TEST(F77Labels, GoToFormsPliCannotHoldAreLeftOut) {
+  struct GoToCase {
+    Case c;
+    std::string_view declaration;  // one that the PUNLIST holds, or empty
+  };
+  const GoToCase cases[] = {
+      {{"a label array takes a LABn name the unit does not have",
+        {"REAL LAB1", "GO TO (10), K", "   10 CONTINUE"},
+        "    GO TO LAB2(K);\n    #10: ;\n",
+        ""},
+       "    DECLARE LAB2(1) LABEL  INITIAL (#10);\n"},
+      {{"a list not closed, a list of other than numbers, an index missing",
+        {"    5 GO TO (10, 20", "GO TO (10, X), K", "GO TO (10),", "   10 CONTINUE"},
+        "    #5: ;\n    #10: ;\n    #20: ;\n",
+        "MISSING RIGHT PAREN IN COMP GO TO\nSTATEMENT NUMBER EXPECTED IN COMP GO TO\n"
+        "MISSING INDEX IN COMP GO TO\nSTATEMENT NUMBER 20 NOT DEFINED\n"},
+       ""},
+      {{"the comma before the index missing",
+        {"GO TO (10, 10) K", "   10 CONTINUE"},
+        "    GO TO LAB1(K);\n    #10: ;\n",
+        "MISSING COMMA IN COMP GO TO\n"},
+       "    DECLARE LAB1(2) LABEL  INITIAL (#10,#10);\n"},
+      {{"GO TO an array, GO TO nothing",
+        {"DIMENSION MV(3)", "    7 GO TO MV", "GO TO", "X = 1"},
+        "    #7: ;\n    X= 1;\n",
+        "ARRAY NAME IN ASSIGNED GO TO\nMISSING STATEMENT NUMBER IN GO TO\n"},
+       "    DECLARE MV(3);\n"},
+  };
+  for (const GoToCase& g : cases) {
+    const Case& c = g.c;
+    Result r = translate_f77(program(c.cards));
+    std::string punlist = r.punlist.value_or("");
+    EXPECT_EQ(body_of_punlist(punlist), c.body) << c.what;
+    EXPECT_NE(punlist.find(g.declaration), std::string::npos) << c.what << "\n" << punlist;
+    EXPECT_EQ(diagnostics(r), c.messages) << c.what;
+    EXPECT_EQ(problems(punlist), "") << c.what;
+  }
+}
+
 // Each unit has labels of its own: a number defined in one is not defined in the next.
 TEST(F77Labels, EachUnitDefinesItsOwn) {
   Result r = translate_f77(
