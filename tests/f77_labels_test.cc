@@ -126,5 +126,14 @@ TEST(F77Labels, EachUnitDefinesItsOwn) {
   EXPECT_EQ(problems(punlist), "");
 }
 
+// A number defined twice is told on the last card of its second statement, as the diagnostics
+// of a statement are; one not defined, on the END card.
+TEST(F77Labels, DiagnosticsNameTheirCards) {
+  Result r = translate_f77(program({"   10 X = 1", "   10 Y = 2 +", "     1 3", "GO TO 20"}));
+  EXPECT_EQ(r.messages,
+            "<stdin>:3: STATEMENT NUMBER 10 DEFINED MORE THAN ONCE\n"
+            "<stdin>:5: STATEMENT NUMBER 20 NOT DEFINED\n");
+}
+
 }  // namespace
 }  // namespace fort2pli::testing

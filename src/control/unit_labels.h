@@ -2,6 +2,7 @@
 // refers to them, so that its END can define, for PL/I, every label some statement names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,11 @@ class UnitLabels {
     return digits;
   }
 
-  void clear() { labels_.clear(); }  // the table keeps its memory from one unit to the next
+  // The table keeps its memory from one unit to the next; only the numbers used are reset.
+  void clear() {
+    for (std::uint32_t number : order_) uses_[number] = 0;
+    order_.clear();
+  }
 
   // Notes `use` of the statement number `digits`; the uses noted before. Anything but one to
   // five digits is no statement number, and is not noted.
@@ -39,20 +44,23 @@ class UnitLabels {
       if (c < '0' || c > '9') return 0;
       number = number * 10 + static_cast<std::uint32_t>(c - '0');
     }
-    for (Label& label : labels_)
-      if (label.number == number) {
-        std::uint8_t before = label.uses;
-        label.uses |= use;
-        return before;
-      }
-    labels_.push_back({number, use});
-    return 0;
+    if (uses_.empty()) uses_.resize(kNumbers);  // once a translation
+    std::uint8_t before = uses_[number];
+    if (before == 0) order_.push_back(number);
+    uses_[number] = static_cast<std::uint8_t>(before | use);
+    return before;
   }
 
-  const std::vector<Label>& all() const { return labels_; }
+  // The numbers used, in the order of their first use, each with its uses.
+  template <typename Visit>
+  void for_each(Visit visit) const {
+    for (std::uint32_t number : order_) visit(Label{number, uses_[number]});
+  }
 
  private:
-  std::vector<Label> labels_;  // in the order of first use; a unit has few
+  static constexpr std::size_t kNumbers = 100000;  // 0 to 99999: five digits
+  std::vector<std::uint8_t> uses_;      // by number: a look-up costs no search
+  std::vector<std::uint32_t> order_;    // the numbers used in the unit
 };
 
 }  // namespace fort2pli

@@ -265,7 +265,7 @@ class Translator {
 
   // ---- Labels and control flow ----
   void LABEL();                        // the statement number as LABEL_PREFIX; ended loops
-  void LABEL_F77();                    // ... noted, and a number defined twice reported
+  void define_label();                 // FORTRAN 77: noted, and a number defined twice reported
   void DO();                           // DO n v = e1, e2 [, e3]
   void complete_parameter();           // a DO parameter: a number, or a name completed
   void CONTINUE();                     // CONTINUE
