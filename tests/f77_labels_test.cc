@@ -60,6 +60,10 @@ TEST(F77Labels, EveryLabelNamedIsDefinedOnce) {
        "    IF (A) > 0 THEN ;\n    ELSE IF (A) = 0 THEN GO TO #2;\n    ELSE GO TO #1;\n"
        "    #1: X= 1;\n    #2: Y= 2;\n",
        "MISSING STATEMENT NUMBER IN ARITHMETIC IF\n"},
+      {"a GO TO to a FORMAT and a WRITE naming another statement as its FORMAT, both seen before",
+       {"  100 FORMAT (I5)", "    5 GO TO 100", "   10 X = 1", "WRITE (6,10) X"},
+       "    #100: FORMAT (F(5));\n    #5: ;\n    #10: X= 1;\n    PUT FILE (SYSPRINT) SKIP LIST(X);\n",
+       "GO TO A FORMAT STATEMENT\nSTATEMENT NUMBER OF A FORMAT EXPECTED\n"},
       {"a FORMAT named by a WRITE is not missing",
        {"  100 FORMAT (I5)", "WRITE (6,100) N"},
        "    #100: FORMAT (F(5));\n    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n", ""},

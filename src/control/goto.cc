@@ -16,7 +16,10 @@ void Translator::GO() {
   SCAN(false);
   if (!same(TOKEN, "TO")) ERROR("MISSING <TO> IN GO TO STATEMENT");
   SCAN(false);
-  if (!TOKEN.empty() && is_digit(TOKEN[0])) {
+  if (f77 && !TOKEN.empty() && is_digit(TOKEN[0]) && names_format(TOKEN)) {
+    ERROR("GO TO A FORMAT STATEMENT");
+    keep_label_and_unit();
+  } else if (!TOKEN.empty() && is_digit(TOKEN[0])) {
     if (f77) TOKEN.take(LABEL_REFERENCE(TOKEN, UnitLabels::kJumpedTo));
     DISK(stmt.LABEL_PREFIX, "GO TO #", TOKEN, ";");
   } else if (f77 && same(TOKEN, "(")) {

@@ -40,8 +40,11 @@ void Translator::define_missing_labels() {
   f77_unit.labels.for_each([this](UnitLabels::Label label) {
     std::string number = std::to_string(label.number);
     if (label.uses & UnitLabels::kDefined) {
-      if ((label.uses & UnitLabels::kFormatRead) && !(label.uses & UnitLabels::kFormat))
+      bool format = label.uses & UnitLabels::kFormat;
+      if ((label.uses & UnitLabels::kFormatRead) && !format)
         ERROR(join<60>("STATEMENT NUMBER ", number, " IS NOT A FORMAT"));
+      if ((label.uses & UnitLabels::kJumpedTo) && format)
+        ERROR(join<60>("STATEMENT NUMBER ", number, " IS A FORMAT"));
       return;
     }
     ERROR(join<60>("STATEMENT NUMBER ", number, " NOT DEFINED"));

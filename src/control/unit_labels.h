@@ -38,17 +38,19 @@ class UnitLabels {
   // Notes `use` of the statement number `digits`; the uses noted before. Anything but one to
   // five digits is no statement number, and is not noted.
   std::uint8_t note(std::string_view digits, Use use) {
-    std::uint32_t number = 0;
-    if (digits.empty() || digits.size() > 5) return 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return 0;
-      number = number * 10 + static_cast<std::uint32_t>(c - '0');
-    }
+    std::uint32_t number = number_of(digits);
+    if (number == kNoNumber) return 0;
     if (uses_.empty()) uses_.resize(kNumbers);  // once a translation
     std::uint8_t before = uses_[number];
     if (before == 0) order_.push_back(number);
     uses_[number] = static_cast<std::uint8_t>(before | use);
     return before;
+  }
+
+  // The uses noted so far of `digits`.
+  std::uint8_t uses_of(std::string_view digits) const {
+    std::uint32_t number = number_of(digits);
+    return number == kNoNumber || uses_.empty() ? 0 : uses_[number];
   }
 
   // The numbers used, in the order of their first use, each with its uses.
@@ -59,6 +61,16 @@ class UnitLabels {
 
  private:
   static constexpr std::size_t kNumbers = 100000;  // 0 to 99999: five digits
+  static constexpr std::uint32_t kNoNumber = kNumbers;
+  static std::uint32_t number_of(std::string_view digits) {
+    std::uint32_t number = 0;
+    if (digits.empty() || digits.size() > 5) return kNoNumber;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return kNoNumber;
+      number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return number;
+  }
   std::vector<std::uint8_t> uses_;      // by number: a look-up costs no search
   std::vector<std::uint32_t> order_;    // the numbers used in the unit
 };

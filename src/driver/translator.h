@@ -312,6 +312,13 @@ class Translator {
   // FORTRAN 77: the label of statement number `digits` as PL/I names it, its use noted.
   std::string_view LABEL_REFERENCE(std::string_view digits, UnitLabels::Use use);
   void define_missing_labels();
+  bool names_format(std::string_view digits) const {  // a FORMAT defined so far
+    return f77_unit.labels.uses_of(UnitLabels::without_leading_zeros(digits)) & UnitLabels::kFormat;
+  }
+  bool names_other_than_format(std::string_view digits) const {  // a statement defined so far
+    std::uint8_t uses = f77_unit.labels.uses_of(UnitLabels::without_leading_zeros(digits));
+    return (uses & UnitLabels::kDefined) && !(uses & UnitLabels::kFormat);
+  }
   void COMPUTED_GO_F77();              // GO TO (n1, ...), i
   bool is_assigned_goto_variable();    // GO TO v: v a name, not an array
   void ARITHMETIC_IF_F77(std::string_view negative, std::string_view zero);        // at END: every label named that no statement defines

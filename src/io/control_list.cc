@@ -54,6 +54,10 @@ void Translator::READWRITE_F77(std::string_view verb) {
       SCAN(false);
     } else if (same(keyword, "FMT") && same(TOKEN, "*")) {
       SCAN(false);
+    } else if (same(keyword, "FMT") && !TOKEN.empty() && is_digit(TOKEN[0]) &&
+               names_other_than_format(TOKEN)) {
+      ERROR("STATEMENT NUMBER OF A FORMAT EXPECTED");  // transmitted as by FMT=*
+      SCAN(false);
     } else if (same(keyword, "FMT") && !TOKEN.empty() && is_digit(TOKEN[0])) {
       mode = "EDIT";
       TOKEN.take(LABEL_REFERENCE(TOKEN, UnitLabels::kFormatRead));
