@@ -45,11 +45,11 @@ TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
        "    DO I=1 TO 2 BY 1;\n       DO WHILE (X > 0);\n          IF (X) THEN DO;\n"
        "             END;\n          END;\n       END;\n",
        "BLOCK NOT CLOSED AT END OF UNIT\n"},
-      {"a number closes only the loops still open that name it",
+      {"a number closes only the loops still open that name it; PL/I takes its label once",
        {"DO 10 I = 1, 2", "   10 CONTINUE", "DO 10 J = 1, 2", "   10 CONTINUE"},
        "    DO I=1 TO 2 BY 1;\n       #10: ;\n       END;\n    DO J=1 TO 2 BY 1;\n"
-       "       #10: ;\n       END;\n",
-       ""},
+       "       ;\n       END;\n",
+       "STATEMENT NUMBER 10 DEFINED MORE THAN ONCE\n"},
       {"two loops on one number close together",
        {"DO 10 I = 1, 2", "DO 10 J = 1, 2", "   10 CONTINUE"},
        "    DO I=1 TO 2 BY 1;\n       DO J=1 TO 2 BY 1;\n          #10: ;\n          END;\n"
@@ -303,14 +303,14 @@ TEST(F77FormatText, PairsTheListWithTheFormatsItems) {
        "    PUT FILE (SYSPRINT) SKIP EDIT('N =',N)(A(3),F(3));\n"
        "    #100: FORMAT (F(5,1));\n    #200: FORMAT (F(3));\n",
        ""},
-      {"a number given to two FORMATs names the first, with text or without",
+      {"a number given to two FORMATs names the first, with text or without; the second is left out",
        {"WRITE (6,100) N", "  100 FORMAT (I5)", "  200 FORMAT (' M', I5)", "  100 FORMAT (' N', I5)",
         "WRITE (6,100) N", "WRITE (6,200) N", "  200 FORMAT (I5)"},
        "    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n    #100: FORMAT (F(5));\n"
-       "    #200: FORMAT (F(5));\n    #100: FORMAT (F(5));\n"
+       "    #200: FORMAT (F(5));\n"
        "    PUT FILE (SYSPRINT) SKIP EDIT(N)(R(#100));\n"
-       "    PUT FILE (SYSPRINT) SKIP EDIT('M',N)(A(1),F(5));\n    #200: FORMAT (F(5));\n",
-       ""},
+       "    PUT FILE (SYSPRINT) SKIP EDIT('M',N)(A(1),F(5));\n",
+       "STATEMENT NUMBER 100 DEFINED MORE THAN ONCE\nSTATEMENT NUMBER 200 DEFINED MORE THAN ONCE\n"},
       {"a labelled WRITE after a logical IF whose statements need more than one line",
        {"  100 FORMAT (",
         "     1 ' A TEXT SAID THREE TIMES, SO THAT NO ONE LINE HOLDS THEM:', I5,",

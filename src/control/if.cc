@@ -24,9 +24,28 @@ void Translator::IF() {
   Text<6> zero = TOKEN;
   SCAN(false);
   SCAN(false);
+  if (f77) return ARITHMETIC_IF_F77(negative, zero);
   DISK(stmt.LABEL_PREFIX, "IF ", stmt.PLI_TEXT, " > 0 THEN ", "GO TO #", TOKEN, ";");
   DISK("ELSE IF ", stmt.PLI_TEXT, " = 0 THEN GO TO #", zero, ";");
   DISK("ELSE GO TO #", negative, ";");
+  SCAN(true);
+}
+
+// A branch without its statement number is reported, and goes on to the next statement.
+void Translator::ARITHMETIC_IF_F77(std::string_view negative, std::string_view zero) {
+  bool reported = false;
+  auto branch = [&](std::string_view digits) {
+    if (!digits.empty() && is_digit(digits[0]))
+      return join<16>("GO TO #", LABEL_REFERENCE(digits, UnitLabels::kJumpedTo), ";");
+    if (!reported) ERROR("MISSING STATEMENT NUMBER IN ARITHMETIC IF");
+    reported = true;
+    return Text<16>(";");
+  };
+  Text<16> positive_branch = branch(TOKEN), zero_branch = branch(zero),
+           negative_branch = branch(negative);
+  DISK(stmt.LABEL_PREFIX, "IF ", stmt.PLI_TEXT, " > 0 THEN ", positive_branch);
+  DISK("ELSE IF ", stmt.PLI_TEXT, " = 0 THEN ", zero_branch);
+  DISK("ELSE ", negative_branch);
   SCAN(true);
 }
 

@@ -179,6 +179,7 @@ void Translator::reset_f77_unit() {
   f77_unit.parameters.clear();
   f77_unit.parameter_texts.clear();
   f77_unit.used.clear();
+  f77_unit.labels.clear();
   f77_unit.long_names.clear();
   f77_unit.held_comments.clear();
   f77_unit.comments_listed = 0;

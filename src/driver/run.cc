@@ -182,6 +182,7 @@ void Translator::PROGRAM() {
   if (f77) {
     if (!stmt.LABEL_PREFIX.empty()) DISK(stmt.LABEL_PREFIX, ";");  // GO TO the END returns
     close_blocks_at_unit_end();
+    define_missing_labels();
     // A FUNCTION's END returns its value, as its RETURN does.
     if (unit.IN_FUNCTION) DISK("RETURN (", unit.UNIT_NAME, "#);");
     finish_declarations();

@@ -104,6 +104,7 @@ void Translator::begin_statement() {
   }
   if (card.CARD_COL1 != ' ' || !same(card.CARD_LABEL, "")) LABEL();
   read_continuation_cards();
+  if (f77 && !stmt.LABEL_PREFIX.empty()) define_label();  // its diagnostic after its cards
   card.CARD_AHEAD = true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/blocks.h"
+#include "control/unit_labels.h"
 #include "decl/symbol_table.h"
 #include "decl/types.h"
 #include "driver/files.h"
@@ -264,6 +265,7 @@ class Translator {
 
   // ---- Labels and control flow ----
   void LABEL();                        // the statement number as LABEL_PREFIX; ended loops
+  void define_label();                 // FORTRAN 77: noted, and a number defined twice reported
   void DO();                           // DO n v = e1, e2 [, e3]
   void complete_parameter();           // a DO parameter: a number, or a name completed
   void CONTINUE();                     // CONTINUE
@@ -307,6 +309,19 @@ class Translator {
   void IF();                           // IF (e) n1, n2, n3 and IF (e) statement
   void GO();                           // GO TO n, GO TO (n1, ...), v and GO TO v
   void ASSIGN();                       // ASSIGN n TO v
+  // FORTRAN 77: the label of statement number `digits` as PL/I names it, its use noted.
+  std::string_view LABEL_REFERENCE(std::string_view digits, UnitLabels::Use use);
+  void define_missing_labels();
+  bool names_format(std::string_view digits) const {  // a FORMAT defined so far
+    return f77_unit.labels.uses_of(UnitLabels::without_leading_zeros(digits)) & UnitLabels::kFormat;
+  }
+  bool names_other_than_format(std::string_view digits) const {  // a statement defined so far
+    std::uint8_t uses = f77_unit.labels.uses_of(UnitLabels::without_leading_zeros(digits));
+    return (uses & UnitLabels::kDefined) && !(uses & UnitLabels::kFormat);
+  }
+  void COMPUTED_GO_F77();              // GO TO (n1, ...), i
+  bool is_assigned_goto_variable();    // GO TO v: v a name, not an array
+  void ARITHMETIC_IF_F77(std::string_view negative, std::string_view zero);        // at END: every label named that no statement defines
   void STOP();                         // STOP
   void PAUSE();                        // PAUSE [n]
 
@@ -544,6 +559,7 @@ class Translator {
     std::string waiting_texts;
     std::string paired_items;          // each item behind its length, one byte
     bool paired_late = false;
+    UnitLabels labels;
   };
   F77Unit f77_unit;
   void reset_f77_unit();

@@ -54,14 +54,19 @@ void Translator::READWRITE_F77(std::string_view verb) {
       SCAN(false);
     } else if (same(keyword, "FMT") && same(TOKEN, "*")) {
       SCAN(false);
+    } else if (same(keyword, "FMT") && !TOKEN.empty() && is_digit(TOKEN[0]) &&
+               names_other_than_format(TOKEN)) {
+      ERROR("STATEMENT NUMBER OF A FORMAT EXPECTED");  // transmitted as by FMT=*
+      SCAN(false);
     } else if (same(keyword, "FMT") && !TOKEN.empty() && is_digit(TOKEN[0])) {
       mode = "EDIT";
+      TOKEN.take(LABEL_REFERENCE(TOKEN, UnitLabels::kFormatRead));
       format = join<80>("(R(#", TOKEN, "))");
       format_label = TOKEN;
       SCAN(false);
     } else if ((same(keyword, "END") || same(keyword, "ERR")) && !TOKEN.empty() &&
                is_digit(TOKEN[0])) {
-      (same(keyword, "END") ? at_end : on_error) = TOKEN;
+      (same(keyword, "END") ? at_end : on_error) = LABEL_REFERENCE(TOKEN, UnitLabels::kJumpedTo);
       SCAN(false);
     } else {
       if (same(keyword, "FMT") && !TOKEN.empty() && is_upper(TOKEN[0])) format_in_variable = true;

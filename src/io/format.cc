@@ -20,10 +20,14 @@ void Translator::FORMAT() {
   stmt.WORK_TEXT = "FORMAT ";
   if (f77) f77_unit.formats.begin(may_hold_text(STMT_TEXT));
   FMTLIST();
-  if (f77 && stmt.LABEL_PREFIX.empty()) {
+  if (f77 && stmt.LABEL_PREFIX.empty() && !stmt.LABEL_DIGITS.empty()) {
+    // a number defined before, reported: the FORMAT is left out, the first one keeps it
+  } else if (f77 && stmt.LABEL_PREFIX.empty()) {
     // No READ or WRITE can name it, and PL/I (F) takes no FORMAT without a label.
     ERROR("FORMAT WITHOUT A STATEMENT NUMBER LEFT OUT");
   } else if (f77) {
+    std::string_view number = stmt.LABEL_PREFIX.view();  // "#n: "
+    f77_unit.labels.note(number.substr(1, number.size() - 3), UnitLabels::kFormat);
     FORMAT_F77();
   } else {
     DISK(stmt.LABEL_PREFIX, stmt.WORK_TEXT, ";");
