@@ -38,15 +38,15 @@ std::string_view Translator::LABEL_REFERENCE(std::string_view digits, UnitLabels
 // FORMAT gets a FORMAT that transmits nothing.
 void Translator::define_missing_labels() {
   f77_unit.labels.for_each([this](UnitLabels::Label label) {
-    std::string number = std::to_string(label.number);
     if (label.uses & UnitLabels::kDefined) {
       bool format = label.uses & UnitLabels::kFormat;
       if ((label.uses & UnitLabels::kFormatRead) && !format)
-        ERROR(join<60>("STATEMENT NUMBER ", number, " IS NOT A FORMAT"));
+        ERROR(join<60>("STATEMENT NUMBER ", std::to_string(label.number), " IS NOT A FORMAT"));
       if ((label.uses & UnitLabels::kJumpedTo) && format)
-        ERROR(join<60>("STATEMENT NUMBER ", number, " IS A FORMAT"));
+        ERROR(join<60>("STATEMENT NUMBER ", std::to_string(label.number), " IS A FORMAT"));
       return;
     }
+    std::string number = std::to_string(label.number);
     ERROR(join<60>("STATEMENT NUMBER ", number, " NOT DEFINED"));
     if (label.uses & UnitLabels::kFormatRead)
       DISK("#", number, ": FORMAT (X(0));");
