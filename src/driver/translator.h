@@ -211,6 +211,7 @@ class Translator {
   void FACTOR(const PliOut& out);             // primaries joined by **
   void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
+  void operand_missing();                     // FORTRAN 77: the statement ends before an operand
   // Completes TOKEN with the letters and digits after it. In line: most names have none.
   void FORTIDEN() {
     if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & name_classes)) complete_name();
@@ -460,6 +461,7 @@ class Translator {
     bool character_mismatch_reported = false;  // FORTRAN 77: a string given to a number, told
     bool string_cut_reported = false;  // FORTRAN 77: a line of it was cut inside a string
     bool text_cut = false;             // FORTRAN 77: its cards hold more than STMT_TEXT keeps
+    bool operand_missing = false;      // FORTRAN 77: an expression of it ends before an operand
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);
@@ -581,7 +583,8 @@ class Translator {
   void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
   void function_called(std::string_view name, bool declared);
   bool two_argument_intrinsic(const PliOut& out, std::string_view name);
-  void two_arguments(Text<200>& first, Text<200>& second);  // (a, b) of an intrinsic function
+  void two_arguments(Text<200>& first, Text<200>& second);
+  void lone_extreme_argument(const PliOut& r);  // FORTRAN 77: MAX(X), MIN(X) written as (X)  // (a, b) of an intrinsic function
   bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);
   void typed_statement_function(std::string_view name);

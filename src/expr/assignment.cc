@@ -29,7 +29,7 @@ void Translator::ASSIGNMENT() {
     value.remove_prefix(std::min(value.size(), stmt.VAR_TEXT.size() + 2));
     if (!value.empty() && value[0] == '\'') check_character_operands(stmt.VAR_TEXT, value);
   }
-  DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, ";");
+  if (!stmt.operand_missing) DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, ";");
   SCAN(true);  // whatever follows the expression is dropped
 }
 

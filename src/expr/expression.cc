@@ -145,6 +145,7 @@ void Translator::PRIMARY(const PliOut& r) {
     SCAN(false);  // the closing parenthesis, not checked
     return;
   }
+  if (f77 && TOKEN.empty()) return operand_missing();
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
   // FORTRAN 77's strings: an apostrophe or a quote where a name would begin, a count before H
   // where a number would.
@@ -168,6 +169,14 @@ void Translator::PRIMARY(const PliOut& r) {
   SCAN(false);
   SCAN(false);
   r.append("'", bit, "'B");
+}
+
+// X = A +: the statement ends where an operand should stand. Told once a statement; an
+// assignment that has one is left out.
+void Translator::operand_missing() {
+  if (stmt.operand_missing) return;
+  stmt.operand_missing = true;
+  ERROR("OPERAND MISSING");
 }
 
 void Translator::NUMBER(const PliOut& r) {

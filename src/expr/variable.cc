@@ -105,10 +105,15 @@ void Translator::reference(const PliOut& out, bool TARGET) {
     r += "LENGTH";
   else
     r += pli_function_name(name);
+  int arguments = 0;
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
     EXPRESSION(r);
+    ++arguments;
+  }
+  if constexpr (kF77) {
+    if (!subscripted && !declared && arguments == 1) lone_extreme_argument(r);
   }
   SCAN(false);
   out += dble ? ",53)" : ")";
@@ -139,6 +144,16 @@ bool Translator::two_argument_intrinsic(const PliOut& out, std::string_view name
   else
     r.append("MAX(", first, " - (", second, "),0)");
   return true;
+}
+
+// FORTRAN's MAX(X) is X; PL/I's MAX and MIN take two arguments at least, so the one argument
+// is written in its parentheses alone. r holds the name and "(X".
+void Translator::lone_extreme_argument(const PliOut& r) {
+  std::string_view written = r.written();
+  if (!written.starts_with("MAX(") && !written.starts_with("MIN(")) return;
+  Text<200> argument = written.substr(3);
+  r.erase();
+  r += argument;
 }
 
 // (a, b), TOKEN its "(": the two arguments' texts.

@@ -1,0 +1,60 @@
+// FORTRAN 77 read with --f77: broken expressions and forms PL/I (F) cannot hold are reported,
+// and what is written in their place is PL/I the compiler takes.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace fort2pli::testing {
+namespace {
+
+std::string body(const Result& r) { return body_of_punlist(r.punlist.value_or("")); }
+
+struct Case {
+  const char* what;
+  std::vector<std::string_view> cards;
+  std::string body;
+  std::string messages;  // the diagnostics' texts, one a line, in order
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    Result r = translate_f77(program(c.cards));
+    EXPECT_EQ(body(r), c.body) << c.what;
+    EXPECT_EQ(diagnostics(r), c.messages) << c.what;
+  }
+}
+
+TEST(F77Malformed, AnAssignmentEndingBeforeAnOperandIsReportedAndLeftOut) {
+  expect_cases({
+      {"a sign with nothing after it", {"X = A +", "Y = 1"}, "    Y= 1;\n", "OPERAND MISSING\n"},
+      {"a lone sign", {"X = -"}, "", "OPERAND MISSING\n"},
+      {"nothing after the equals sign", {"X ="}, "", "OPERAND MISSING\n"},
+      {"a logical and a relational operator",
+       {"L = A .AND.", "L = A .GT."},
+       "",
+       "OPERAND MISSING\nOPERAND MISSING\n"},
+      {"told once for the statement", {"X = (A + ) * (B - "}, "", "OPERAND MISSING\n"},
+      {"a numbered one keeps its label", {"   10 X = A *", "GO TO 10"},
+       "    #10: ;\n    GO TO #10;\n", "OPERAND MISSING\n"},
+  });
+}
+
+TEST(F77Malformed, MaxAndMinOfOneArgumentAreTheArgument) {
+  expect_cases({
+      {"every spelling of MAX and MIN",
+       {"Y = MAX0(X) + AMAX1(X) + DMIN1(X) + MIN(X)"},
+       "    Y= (X) + (X) + (X) + (X);\n",
+       ""},
+      {"the argument an expression, two arguments untouched",
+       {"Y = MAX(X + 1) + MAX(X, Y)"},
+       "    Y= (X + 1) + MAX(X,Y);\n",
+       ""},
+  });
+}
+
+}  // namespace
+}  // namespace fort2pli::testing
