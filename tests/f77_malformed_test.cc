@@ -56,5 +56,14 @@ TEST(F77Malformed, MaxAndMinOfOneArgumentAreTheArgument) {
   });
 }
 
+TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
+  expect_cases({
+      {"the pieces join, as blanks mean nothing",
+       {"CALL INIT X", "CALL SUB 2 (A)"},
+       "    CALL INITX;\n    CALL SUB2(A);\n",
+       ""},
+  });
+}
+
 }  // namespace
 }  // namespace fort2pli::testing
