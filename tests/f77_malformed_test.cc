@@ -56,6 +56,17 @@ TEST(F77Malformed, MaxAndMinOfOneArgumentAreTheArgument) {
   });
 }
 
+TEST(F77Malformed, ASubroutinesNameGivenAValueIsReportedAndLeftOut) {
+  expect_cases({
+      {"the assignment is left out, its label kept",
+       {"SUBROUTINE S", "S = 1.", "   10 S = 2.", "GO TO 10"},
+       "    #10: ;\n    GO TO #10;\n",
+       "SUBROUTINE NAME S CANNOT BE GIVEN A VALUE\nSUBROUTINE NAME S CANNOT BE GIVEN A VALUE\n"},
+      {"a FUNCTION's name still takes its value", {"FUNCTION F(X)", "F = X"},
+       "    F#= X;\n    RETURN (F#);\n", ""},
+  });
+}
+
 TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
   expect_cases({
       {"the pieces join, as blanks mean nothing",

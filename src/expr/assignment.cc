@@ -10,6 +10,12 @@ void Translator::ASSIGNMENT() {
   FORTIDEN();
   // Inside a FUNCTION the function's value is the variable named after it with a "#".
   if (unit.IN_FUNCTION && same(TOKEN, unit.UNIT_NAME)) TOKEN += "#";
+  if (f77 && !unit.IN_FUNCTION && !unit.UNIT_NAME.empty() && same(TOKEN, unit.UNIT_NAME)) {
+    // A SUBROUTINE's name is its entry in PL/I, which no assignment may take.
+    ERROR(join<100>("SUBROUTINE NAME ", TOKEN, " CANNOT BE GIVEN A VALUE"));
+    SCAN(true);
+    return;
+  }
   VARIABLE(true);
   if (stmt.STMT_FUNC_FLAG) {
     SCAN(true);  // a definition is one statement: nothing after it is read
