@@ -67,6 +67,20 @@ TEST(F77Malformed, ASubroutinesNameGivenAValueIsReportedAndLeftOut) {
   });
 }
 
+TEST(F77Malformed, AStatementFunctionWhoseDummyIsNoNameIsReportedAndLeftOut) {
+  expect_cases({
+      {"a constant, an array that was never given bounds",
+       {"REAL F", "F(3) = Y", "   10 A(1, K) = 0", "Y = F(2)"},
+       "    #10: ;\n    Y= F(2);\n",
+       "STATEMENT FUNCTION F: DUMMY 3 IS NOT A NAME\n"
+       "STATEMENT FUNCTION A: DUMMY 1 IS NOT A NAME\n"},
+      {"a name after the constant is not looked at", {"G(2, X) = X"}, "",
+       "STATEMENT FUNCTION G: DUMMY 2 IS NOT A NAME\n"},
+      {"an expression among the dummies", {"H(X, Y+1) = X"}, "",
+       "STATEMENT FUNCTION H: DUMMY Y+1 IS NOT A NAME\n"},
+  });
+}
+
 TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
   expect_cases({
       {"the pieces join, as blanks mean nothing",

@@ -584,6 +584,7 @@ class Translator {
   void function_called(std::string_view name, bool declared);
   bool two_argument_intrinsic(const PliOut& out, std::string_view name);
   void two_arguments(Text<200>& first, Text<200>& second);
+  bool dummies_are_names(std::string_view name);  // FORTRAN 77: F(3) = Y reported if not
   void lone_extreme_argument(const PliOut& r);  // FORTRAN 77: MAX(X), MIN(X) written as (X)  // (a, b) of an intrinsic function
   bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);

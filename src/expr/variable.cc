@@ -156,6 +156,23 @@ void Translator::lone_extreme_argument(const PliOut& r) {
   r += argument;
 }
 
+// F(3) = Y, with no bounds for F: no statement function, as its dummies are names, nor an
+// element of an array. Reported with the first dummy that is no name.
+bool Translator::dummies_are_names(std::string_view name) {
+  std::string_view list = stmt.PLI_TEXT;  // "A,B)": the dummies after the "("
+  while (!list.empty() && list != ")") {
+    std::string_view dummy = list.substr(0, list.find_first_of(",)"));
+    if (dummy.empty() || !is_upper(dummy[0]) ||
+        dummy.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@") !=
+            std::string_view::npos) {
+      ERROR(join<200>("STATEMENT FUNCTION ", name, ": DUMMY ", dummy, " IS NOT A NAME"));
+      return false;
+    }
+    list.remove_prefix(std::min(list.size(), dummy.size() + 1));  // and its "," or ")"
+  }
+  return true;
+}
+
 // (a, b), TOKEN its "(": the two arguments' texts.
 void Translator::two_arguments(Text<200>& first, Text<200>& second) {
   SCAN(false);
@@ -172,6 +189,7 @@ void Translator::two_arguments(Text<200>& first, Text<200>& second) {
 void Translator::statement_function(std::string_view name) {
   stmt.STMT_FUNC_FLAG = true;
   ARGLIST();
+  if (f77 && !dummies_are_names(name)) return;  // nothing after it is written
   if (f77)
     typed_statement_function(name);
   else
