@@ -43,6 +43,15 @@ TEST(F77Malformed, AnAssignmentEndingBeforeAnOperandIsReportedAndLeftOut) {
   });
 }
 
+TEST(F77Malformed, ANumberGivenAValueIsUnrecognizable) {
+  expect_cases({
+      {"left out, the label kept",
+       {"      5 = X", "   10 5 = X", "GO TO 10"},
+       "    #10: ;\n    GO TO #10;\n",
+       "UNRECOGNIZABLE FORTRAN STATEMENT\nUNRECOGNIZABLE FORTRAN STATEMENT\n"},
+  });
+}
+
 TEST(F77Malformed, MaxAndMinOfOneArgumentAreTheArgument) {
   expect_cases({
       {"every spelling of MAX and MIN",

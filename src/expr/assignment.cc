@@ -7,6 +7,11 @@ namespace fort2pli {
 
 // v = e, a(i, ...) = e, and f(a, ...) = e (a statement function)
 void Translator::ASSIGNMENT() {
+  if (f77 && (TOKEN.empty() || is_digit(TOKEN[0]))) {
+    ERROR("UNRECOGNIZABLE FORTRAN STATEMENT");  // 5 = X: a number takes no value
+    SCAN(true);
+    return;
+  }
   FORTIDEN();
   // Inside a FUNCTION the function's value is the variable named after it with a "#".
   if (unit.IN_FUNCTION && same(TOKEN, unit.UNIT_NAME)) TOKEN += "#";
