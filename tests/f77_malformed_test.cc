@@ -52,6 +52,17 @@ TEST(F77Malformed, ANumberGivenAValueIsUnrecognizable) {
   });
 }
 
+TEST(F77Malformed, TheBlankCommonsMembersAreDeclared) {
+  for (std::string_view card : {"COMMON // P, Q", "COMMON P // Q"}) {
+    Result r = translate_f77(program({card, "X = 1"}));
+    std::string punlist = r.punlist.value_or("");
+    EXPECT_NE(punlist.find("\n    DECLARE P EXTERNAL ;\n    DECLARE Q EXTERNAL ;\n    X= 1;\n"),
+              std::string::npos)
+        << card << "\n" << punlist;
+    EXPECT_EQ(diagnostics(r), "") << card;
+  }
+}
+
 TEST(F77Malformed, MaxAndMinOfOneArgumentAreTheArgument) {
   expect_cases({
       {"every spelling of MAX and MIN",
