@@ -101,6 +101,21 @@ TEST(F77Malformed, AStatementFunctionWhoseDummyIsNoNameIsReportedAndLeftOut) {
   });
 }
 
+TEST(F77Malformed, AFormatsDanglingCountAndOpenParenthesesAreMended) {
+  expect_cases({
+      {"a count before the closing parenthesis, or before a comma",
+       {"   10 FORMAT (I5, 3)", "   11 FORMAT (3, I5)", "   12 FORMAT (2(I5, 3))"},
+       "    #10: FORMAT (F(5));\n    #11: FORMAT (F(5));\n    #12: FORMAT ((2)(F(5)));\n",
+       "REPEAT COUNT WITHOUT A FORMAT ITEM LEFT OUT\nREPEAT COUNT WITHOUT A FORMAT ITEM LEFT OUT\n"
+       "REPEAT COUNT WITHOUT A FORMAT ITEM LEFT OUT\n"},
+      {"the cards end inside a group and after a count",
+       {"   10 FORMAT (I5, 2(F5.1", "   11 FORMAT (T10, I5, 3"},
+       "    #10: FORMAT (F(5),(2)(F(5,1)));\n    #11: FORMAT (COLUMN(10),F(5));\n",
+       "FORMAT PARENTHESES NOT CLOSED\nREPEAT COUNT WITHOUT A FORMAT ITEM LEFT OUT\n"
+       "FORMAT PARENTHESES NOT CLOSED\n"},
+  });
+}
+
 TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
   expect_cases({
       {"the pieces join, as blanks mean nothing",

@@ -353,6 +353,8 @@ class Translator {
   std::string_view take_hollerith(std::size_t n);  // the text of nH...
   Text<10> format_number();
   void drop_separator_after_nothing();
+  void drop_factor_without_item(std::size_t factor_at);  // FORTRAN 77: (I5, 3)
+  void close_format_groups(int open_groups);             // FORTRAN 77: FORMAT (I5
   void REWIND();                       // REWIND u and ENDFILE u
   void BACKSPACE();                    // BACKSPACE u: reported
   // ---- FORTRAN 77 input/output (with Options::f77) ----
