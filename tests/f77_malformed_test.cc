@@ -116,6 +116,30 @@ TEST(F77Malformed, AFormatsDanglingCountAndOpenParenthesesAreMended) {
   });
 }
 
+TEST(F77Malformed, ANameLongerThanPliTakesIsShortenedApartFromItsKin) {
+  Result r = translate_f77(program({"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345 = 1",
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456 = 2",
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ123457 = 3",
+                                    "IJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN = 4",
+                                    "Y = ABCDEFGHIJKLMNOPQRSTUVWXYZ123456"}));
+  const std::string written = body(r);
+  std::vector<std::string> names;  // the names assigned to
+  for (std::string_view line : lines_of(written)) {
+    std::string_view text = line.substr(line.find_first_not_of(' '));
+    names.emplace_back(text.substr(0, text.find('=')));
+  }
+  ASSERT_EQ(names.size(), 5u) << written;
+  EXPECT_EQ(names[0], "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345") << "31 characters: as it is";
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(names[i].size(), 31u) << names[i];
+  EXPECT_EQ(names[1].substr(0, 26), "ABCDEFGHIJKLMNOPQRSTUVWXY_");
+  EXPECT_NE(names[1], names[2]) << "names that differ past the 25th character stay apart";
+  EXPECT_EQ(names[3].substr(0, 25), "IJKLMNOPQRSTUVWXYZABCDEFG") << "its implicit type kept";
+  EXPECT_NE(written.find("Y= " + names[1] + ";"), std::string::npos) << "the same name each time";
+  EXPECT_EQ(diagnostics(r), "NAME SHORTENED TO " + names[1] + "\nNAME SHORTENED TO " + names[2] +
+                                "\nNAME SHORTENED TO " + names[3] + "\nNAME SHORTENED TO " +
+                                names[1] + "\n");
+}
+
 TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
   expect_cases({
       {"the pieces join, as blanks mean nothing",

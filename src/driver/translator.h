@@ -587,6 +587,7 @@ class Translator {
   bool two_argument_intrinsic(const PliOut& out, std::string_view name);
   void two_arguments(Text<200>& first, Text<200>& second);
   bool dummies_are_names(std::string_view name);  // FORTRAN 77: F(3) = Y reported if not
+  Text<31> pli_name(std::string_view name);  // FORTRAN 77: a long name shortened, and told
   void lone_extreme_argument(const PliOut& r);  // FORTRAN 77: MAX(X), MIN(X) written as (X)  // (a, b) of an intrinsic function
   bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);

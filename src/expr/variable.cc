@@ -41,7 +41,29 @@ std::string_view pli_function_name(std::string_view name) {
   return name;
 }
 
+// PL/I (F) takes names of 31 characters at most. A longer FORTRAN 77 name keeps its first 25,
+// which keep its implicit type, and "_" and five characters of a hash of the whole name, so
+// that names which differ only past the 25th stay apart.
+constexpr std::size_t kPliNameLength = 31;
+Text<kPliNameLength> shortened_name(std::string_view name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  Text<kPliNameLength> shortened = name.substr(0, kPliNameLength - 6);
+  shortened += '_';
+  for (int i = 0; i < 5; ++i, hash /= 36) shortened += kDigits[hash % 36];
+  return shortened;
+}
+
 }  // namespace
+
+// FORTRAN 77: a name too long for PL/I written shortened, and told; any other as it is.
+Text<31> Translator::pli_name(std::string_view name) {
+  if (name.size() <= kPliNameLength) return name;
+  Text<kPliNameLength> shortened = shortened_name(name);
+  ERROR(join<120>("NAME SHORTENED TO ", shortened));
+  return shortened;
+}
 
 bool is_intrinsic(std::string_view name) {
   static const WordIndex index(kIntrinsics, [](const Intrinsic& f) { return f.fortran; });
@@ -66,6 +88,7 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   if (!same(TOKEN, "(")) {
     if constexpr (kF77) {
       if (const ParameterValue* value = parameter(written)) written = parameter_text(*value);
+      if (written.size() > 31) return void(out += pli_name(written));
     }
     out += written;
     return;
