@@ -140,6 +140,33 @@ TEST(F77Malformed, ANameLongerThanPliTakesIsShortenedApartFromItsKin) {
                                 names[1] + "\n");
 }
 
+// Cards whose statement's PL/I line passes 200 characters in ZZZZZZZZ.
+std::vector<std::string_view> long_sum(std::string_view first) {
+  return {first, "     1 + FFFFFFFF",
+          "     1 + GGGGGGGG + HHHHHHHH + PPPPPPPP + QQQQQQQQ + RRRRRRRR + SSSSSSSS",
+          "     1 + TTTTTTTT + UUUUUUUU + VVVVVVVV + WWWWWWWW + YYYYYYYY + ZZZZZZZZ",
+          "     1 + AB + CD + EF)", "   77 Y = 1"};
+}
+
+TEST(F77Malformed, ALineCutAt200CharactersInItsCodeEndsAtItsLastWholeOperand) {
+  expect_cases({
+      {"the operand the cut fell in goes, with its operator",
+       long_sum("      X = AAAAAAAA + BBBBBBBB + CCCCCCCC + DDDDDDDD + EEEEEEEE"),
+       "    X= AAAAAAAA + BBBBBBBB + CCCCCCCC + DDDDDDDD + EEEEEEEE + FFFFFFFF\n"
+       "     + GGGGGGGG + HHHHHHHH + PPPPPPPP + QQQQQQQQ + RRRRRRRR + SSSSSSSS\n"
+       "     + TTTTTTTT + UUUUUUUU + VVVVVVVV + WWWWWWWW + YYYYYYYY;\n"
+       "    #77: Y= 1;\n",
+       "STATEMENT TOO LONG\n"},
+      {"the parentheses still open are closed",
+       long_sum("      X = F(AAAAAAAA + BBBBBBBB + CCCCCCCC + DDDDDDDD + EEEEEEEE"),
+       "    X= F(AAAAAAAA + BBBBBBBB + CCCCCCCC + DDDDDDDD + EEEEEEEE +\n"
+       "     FFFFFFFF + GGGGGGGG + HHHHHHHH + PPPPPPPP + QQQQQQQQ + RRRRRRRR +\n"
+       "     SSSSSSSS + TTTTTTTT + UUUUUUUU + VVVVVVVV + WWWWWWWW + YYYYYYYY);\n"
+       "    #77: Y= 1;\n",
+       "STATEMENT TOO LONG\n"},
+  });
+}
+
 TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
   expect_cases({
       {"the pieces join, as blanks mean nothing",

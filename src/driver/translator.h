@@ -153,6 +153,7 @@ class Translator {
     return pieces;
   }
   void close_cut_line(Text<200>& line);
+  bool close_cut_code(Text<200>& line);  // FORTRAN 77: a line cut outside a string, closed
   void store_folded_at(Text<200>& line, std::string_view indent);  // a line of that indentation
   void store_line(Text<200>& line, std::string_view indent);  // the two, in line in each
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
@@ -463,6 +464,7 @@ class Translator {
     bool character_mismatch_reported = false;  // FORTRAN 77: a string given to a number, told
     bool string_cut_reported = false;  // FORTRAN 77: a line of it was cut inside a string
     bool text_cut = false;             // FORTRAN 77: its cards hold more than STMT_TEXT keeps
+    bool code_cut_reported = false;    // FORTRAN 77: a line of it was cut in its code
     bool operand_missing = false;      // FORTRAN 77: an expression of it ends before an operand
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
