@@ -167,6 +167,28 @@ TEST(F77Malformed, ALineCutAt200CharactersInItsCodeEndsAtItsLastWholeOperand) {
   });
 }
 
+TEST(F77Malformed, AProcedureLineTooLongForACardIsFoldedWithin72Columns) {
+  const std::vector<std::string_view> cards = {
+      "      SUBROUTINE WIDE(ARG01,ARG02,ARG03,ARG04,ARG05,ARG06,ARG07,ARG08,AR",
+      "     1G09,ARG10,ARG11,ARG12,ARG13,ARG14,ARG15,ARG16,ARG17,ARG18,ARG19,AR",
+      "     1G20,ARG21)",
+      "      REAL FUNCTION FWIDE(ARG01,ARG02,ARG03,ARG04,ARG05,ARG06,ARG07,AR",
+      "     1G08,ARG09,ARG10)",
+      "      FWIDE = 1"};
+  Result r = translate_f77(program(cards));
+  EXPECT_NE(r.punlist.value_or("").find(
+                " WIDE:PROCEDURE(ARG01,ARG02,ARG03,ARG04,ARG05,ARG06,ARG07,ARG08,ARG09\n"
+                "    ,ARG10,ARG11,ARG12,ARG13,ARG14,ARG15,ARG16,ARG17,ARG18,ARG19,ARG20\n"
+                "    ,ARG21);\n"),
+            std::string::npos)
+      << r.punlist.value_or("");
+  EXPECT_NE(r.punlist.value_or("").find(
+                " FWIDE: PROCEDURE (ARG01,ARG02,ARG03,ARG04,ARG05,ARG06,ARG07,ARG08\n"
+                "    ,ARG09,ARG10) RETURNS (FLOAT BINARY);\n"),
+            std::string::npos)
+      << r.punlist.value_or("");
+}
+
 TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
   expect_cases({
       {"the pieces join, as blanks mean nothing",

@@ -573,8 +573,7 @@ void Translator::write_function_header() {
   line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(f77_unit.header_arguments);
   if (!type.empty()) line.append(" RETURNS (").append(trimmed(type)).append(")");
   line.append(";");
-  DECLIST.write_item(line);
-  if (observer) map_heading(source.declist);
+  write_heading(line);
   if (type.empty()) return;
   Text<10> value = join<10>(unit.UNIT_NAME, "#");
   unit.SYMBOLS.find_or_append(value).set_type(type);

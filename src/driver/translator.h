@@ -162,6 +162,7 @@ class Translator {
   void print_in_pieces(std::string_view line);  // a line wider than the print files
   // FORTRAN 77: a DECLARE longer than a card, in lines of at most 72 columns; how many.
   std::size_t write_folded_declaration(std::string_view line);
+  void write_heading(std::string_view line);  // a PROCEDURE line, folded with FORTRAN 77
   struct FoldedDeclaration {
     std::size_t entry;                 // of the symbol table
     std::size_t lines;
