@@ -189,6 +189,18 @@ TEST(F77Malformed, AProcedureLineTooLongForACardIsFoldedWithin72Columns) {
       << r.punlist.value_or("");
 }
 
+TEST(F77Malformed, BoundsLongerThan20CharactersAreDeclaredWhole) {
+  for (std::string_view card : {"DIMENSION BIG(1000,1000,1000,1000,10)",
+                                "REAL BIG(1000,1000,1000,1000,10)",
+                                "COMPLEX BIG(1000,1000,1000,1000,10)"}) {
+    Result r = translate_f77(program({card, "BIG(1,1,1,1,1) = 0"}));
+    EXPECT_NE(r.punlist.value_or("").find("    DECLARE BIG(1000,1000,1000,1000,10)"),
+              std::string::npos)
+        << card << "\n" << r.punlist.value_or("");
+    EXPECT_EQ(body(r), "    BIG(1,1,1,1,1)= 0;\n") << card;
+  }
+}
+
 TEST(F77Malformed, ACallNameSplitByBlanksIsOneName) {
   expect_cases({
       {"the pieces join, as blanks mean nothing",
