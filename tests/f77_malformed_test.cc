@@ -167,6 +167,19 @@ TEST(F77Malformed, ALineCutAt200CharactersInItsCodeEndsAtItsLastWholeOperand) {
   });
 }
 
+TEST(F77Malformed, ALongArrayNameIsDeclaredAsItsReferencesHaveIt) {
+  Result r = translate_f77(program({"DIMENSION ABCDEFGHIJKLMNOPQRSTUVWXYZ123456(3)",
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456(1) = 1"}));
+  const std::string punlist = r.punlist.value_or("");
+  const std::size_t at = punlist.find("    DECLARE ");
+  ASSERT_NE(at, std::string::npos) << punlist;
+  const std::string name = punlist.substr(at + 12, 31);
+  EXPECT_EQ(name.substr(0, 26), "ABCDEFGHIJKLMNOPQRSTUVWXY_");
+  EXPECT_NE(punlist.find("    DECLARE " + name + "(3);\n"), std::string::npos) << punlist;
+  EXPECT_EQ(body(r), "    " + name + "(1)= 1;\n");
+  EXPECT_EQ(diagnostics(r), "NAME SHORTENED TO " + name + "\nNAME SHORTENED TO " + name + "\n");
+}
+
 TEST(F77Malformed, AProcedureLineTooLongForACardIsFoldedWithin72Columns) {
   const std::vector<std::string_view> cards = {
       "      SUBROUTINE WIDE(ARG01,ARG02,ARG03,ARG04,ARG05,ARG06,ARG07,ARG08,AR",

@@ -121,7 +121,7 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   // The name and its list are cut at 200 characters, as the text they used to be built in.
   PliOut r = out.level();
   if (subscripted)
-    r += name;
+    r += kF77 && name.size() > 31 ? pli_name(name).view() : name.view();
   else if (kF77 && same(name, "CONJG"))
     r += "CONJG";  // PL/I's own name for it
   else if (kF77 && !declared && same(name, "LEN"))
