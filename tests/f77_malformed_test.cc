@@ -43,6 +43,22 @@ TEST(F77Malformed, AnAssignmentEndingBeforeAnOperandIsReportedAndLeftOut) {
   });
 }
 
+TEST(F77Malformed, AnyOtherStatementGetsAZeroWhereItsOperandIsMissing) {
+  expect_cases({
+      {"a logical IF's condition; its statement is whole and kept",
+       {"IF (A .GT.) X = 1", "IF (A .GT. 1) X = 1 +"},
+       "    IF (A > 0) THEN \n    X= 1;\n    IF (A > 1) THEN \n    ;\n",
+       "OPERAND MISSING\nOPERAND MISSING\n"},
+      {"an argument, an output item",
+       {"CALL F(A +)", "WRITE (6, 20) A +", "   20 FORMAT (F5.1)"},
+       "    CALL F(A + 0);\n    PUT FILE (SYSPRINT) SKIP EDIT(A + 0)(R(#20));\n"
+       "    #20: FORMAT (F(5,1));\n",
+       "OPERAND MISSING\nOPERAND MISSING\n"},
+      {"an empty list of arguments is none missing",
+       {"Y = G() + H(1)", "CALL S()"}, "    Y= G() + H(1);\n    CALL S();\n", ""},
+  });
+}
+
 TEST(F77Malformed, ANumberGivenAValueIsUnrecognizable) {
   expect_cases({
       {"left out, the label kept",

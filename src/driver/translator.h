@@ -213,7 +213,7 @@ class Translator {
   void FACTOR(const PliOut& out);             // primaries joined by **
   void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
-  void operand_missing();                     // FORTRAN 77: the statement ends before an operand
+  void operand_missing(const PliOut& out);    // FORTRAN 77: no operand where one must stand
   // Completes TOKEN with the letters and digits after it. In line: most names have none.
   void FORTIDEN() {
     if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & name_classes)) complete_name();
@@ -466,7 +466,7 @@ class Translator {
     bool string_cut_reported = false;  // FORTRAN 77: a line of it was cut inside a string
     bool text_cut = false;             // FORTRAN 77: its cards hold more than STMT_TEXT keeps
     bool code_cut_reported = false;    // FORTRAN 77: a line of it was cut in its code
-    bool operand_missing = false;      // FORTRAN 77: an expression of it ends before an operand
+    int operands_missing = 0;          // FORTRAN 77: places in it where an operand should stand
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);

@@ -34,13 +34,14 @@ void Translator::ASSIGNMENT() {
   }
   SCAN(false);
   stmt.PLI_TEXT += "= ";
+  const int missing_before = stmt.operands_missing;  // a logical IF's, before its statement
   EXPRESSION(stmt.PLI_TEXT);
   if (f77) {
     std::string_view value = stmt.PLI_TEXT;
     value.remove_prefix(std::min(value.size(), stmt.VAR_TEXT.size() + 2));
     if (!value.empty() && value[0] == '\'') check_character_operands(stmt.VAR_TEXT, value);
   }
-  if (!stmt.operand_missing) DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, ";");
+  if (stmt.operands_missing == missing_before) DISK(stmt.LABEL_PREFIX, stmt.PLI_TEXT, ";");
   SCAN(true);  // whatever follows the expression is dropped
 }
 

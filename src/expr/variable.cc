@@ -132,6 +132,7 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
+    if (kF77 && arguments == 0 && same(TOKEN, ")")) break;  // F(): a function of no arguments
     EXPRESSION(r);
     ++arguments;
   }

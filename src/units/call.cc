@@ -19,6 +19,7 @@ void Translator::CALL() {
     has_list = true;
     stmt.PLI_TEXT += TOKEN;  // "(" the first time, the separator after that
     SCAN(false);
+    if (f77 && stmt.PLI_TEXT.view().ends_with("(") && same(TOKEN, ")")) break;  // CALL S()
     EXPRESSION(stmt.PLI_TEXT);
   }
   Text<500> text;
