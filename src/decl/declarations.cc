@@ -23,6 +23,11 @@ void Translator::EXTERNAL() {
 void Translator::COMMON() {
   SCAN(false);
   while (!TOKEN.empty()) {
+    if (f77 && same(TOKEN, "/") && !STMT_TEXT.empty() && STMT_TEXT.front() == '/') {
+      SCAN(false);  // COMMON // a: the blank common, which has no name to lose
+      SCAN(false);
+      continue;
+    }
     if (same(TOKEN, "/")) {
       SCAN(false);  // the block name
       SCAN(false);  // the closing slash

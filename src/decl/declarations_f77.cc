@@ -385,7 +385,7 @@ void Translator::typed_names(const TypeName& type, std::string_view attribute) {
     own_length();
     SymbolTable::Entry s = unit.SYMBOLS.find_or_append(name);
     s.set_type(own);
-    if (!dims.empty()) s.set_dims(dims);
+    if (!dims.empty()) s.set_dims(dims, SymbolTable::kWholeDimsMax);
     if (!TOKEN.empty()) SCAN(false);  // the separating comma, not checked
   }
 }
@@ -574,8 +574,7 @@ void Translator::write_function_header() {
   line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(f77_unit.header_arguments);
   if (!type.empty()) line.append(" RETURNS (").append(trimmed(type)).append(")");
   line.append(";");
-  DECLIST.write_item(line);
-  if (observer) map_heading(source.declist);
+  write_heading(line);
   if (type.empty()) return;
   Text<10> value = join<10>(unit.UNIT_NAME, "#");
   unit.SYMBOLS.find_or_append(value).set_type(type);
@@ -617,7 +616,7 @@ void Translator::finish_declarations() {
     s.flags = unit.SYMBOLS[i].flags;
     if (parameter(s.name)) e.add_flags(SymbolTable::kNoDeclare);
     if (!s.dims.empty() && is_dummy(s.name) && !constant_bounds(s.dims))
-      e.set_dims(star_bounds(s.dims));
+      e.set_dims(star_bounds(s.dims), SymbolTable::kWholeDimsMax);
     if ((s.flags & SymbolTable::kSaved) && s.attrs.empty()) e.set_attrs(" STATIC ");
   }
 }

@@ -28,6 +28,7 @@ struct Symbol {
 class SymbolTable final : public HeldMemory {
  public:
   static constexpr std::size_t kDimsMax = 20;  // bounds are cut to this, and a type to kTypeMax
+  static constexpr std::size_t kWholeDimsMax = 255;  // FORTRAN 77: bounds kept whole up to this
   static constexpr std::size_t kTypeMax = 32;  // the longest, " COMPLEX FLOAT BINARY (53) ", whole
 
   // What FORTRAN 77 tells of a name beyond its DECLARE.
@@ -40,7 +41,7 @@ class SymbolTable final : public HeldMemory {
   // A handle on one entry, to record what a statement says about its name.
   class Entry {
    public:
-    void set_dims(std::string_view dims);
+    void set_dims(std::string_view dims, std::size_t most = kDimsMax);
     void set_type(std::string_view type);
     void set_attrs(std::string_view attrs, std::string_view more = {});  // kept whole
     void add_flags(std::uint8_t flags) { table_.entries_[index_].flags |= flags; }

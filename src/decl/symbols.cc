@@ -60,9 +60,9 @@ std::uint32_t SymbolTable::store_text(std::string_view first, std::string_view s
   return at;
 }
 
-void SymbolTable::Entry::set_dims(std::string_view dims) {
+void SymbolTable::Entry::set_dims(std::string_view dims, std::size_t most) {
   Stored& e = table_.entries_[index_];
-  dims = dims.substr(0, kDimsMax);
+  dims = dims.substr(0, std::min(most, kWholeDimsMax));
   table_.reserve_texts();
   e.dims_at = static_cast<std::uint32_t>(table_.texts_.size());
   e.dims_length = static_cast<std::uint8_t>(dims.size());
@@ -119,7 +119,7 @@ void Translator::TYPELIST(std::string_view ATTR) {
     if (external) s.set_attrs(ATTR);
     SCAN(false);
     if (f77 && same(TOKEN, "(")) {
-      s.set_dims(bounds_f77());
+      s.set_dims(bounds_f77(), SymbolTable::kWholeDimsMax);
     } else if (same(TOKEN, "(")) {
       // The bounds as written, without blanks; a list left open is closed at the statement's end.
       stmt.PLI_TEXT = "(";

@@ -154,6 +154,7 @@ class Translator {
     return pieces;
   }
   void close_cut_line(Text<200>& line);
+  bool close_cut_code(Text<200>& line);  // FORTRAN 77: a line cut outside a string, closed
   void store_folded_at(Text<200>& line, std::string_view indent);  // a line of that indentation
   void store_line(Text<200>& line, std::string_view indent);  // the two, in line in each
   void OUTPUT();                       // assembles the unit: DECLIST and PRGLIST to PUNLIST
@@ -162,6 +163,7 @@ class Translator {
   void print_in_pieces(std::string_view line);  // a line wider than the print files
   // FORTRAN 77: a DECLARE longer than a card, in lines of at most 72 columns; how many.
   std::size_t write_folded_declaration(std::string_view line);
+  void write_heading(std::string_view line);  // a PROCEDURE line, folded with FORTRAN 77
   struct FoldedDeclaration {
     std::size_t entry;                 // of the symbol table
     std::size_t lines;
@@ -212,6 +214,7 @@ class Translator {
   void FACTOR(const PliOut& out);             // primaries joined by **
   void PRIMARY(const PliOut& out);            // a parenthesised expression, name, number or constant
   void NUMBER(const PliOut& out);             // an integer, real or exponent constant
+  void operand_missing(const PliOut& out);    // FORTRAN 77: no operand where one must stand
   // Completes TOKEN with the letters and digits after it. In line: most names have none.
   void FORTIDEN() {
     if (!STMT_TEXT.empty() && (char_class(STMT_TEXT.front()) & name_classes)) complete_name();
@@ -368,6 +371,8 @@ class Translator {
   std::string_view take_hollerith(std::size_t n);  // the text of nH...
   Text<10> format_number();
   void drop_separator_after_nothing();
+  void drop_factor_without_item(std::size_t factor_at);  // FORTRAN 77: (I5, 3)
+  void close_format_groups(int open_groups);             // FORTRAN 77: FORMAT (I5
   void REWIND();                       // REWIND u and ENDFILE u
   void BACKSPACE();                    // BACKSPACE u: reported
   // ---- FORTRAN 77 input/output (with Options::f77) ----
@@ -476,6 +481,8 @@ class Translator {
     bool character_mismatch_reported = false;  // FORTRAN 77: a string given to a number, told
     bool string_cut_reported = false;  // FORTRAN 77: a line of it was cut inside a string
     bool text_cut = false;             // FORTRAN 77: its cards hold more than STMT_TEXT keeps
+    bool code_cut_reported = false;    // FORTRAN 77: a line of it was cut in its code
+    int operands_missing = 0;          // FORTRAN 77: places in it where an operand should stand
     long lines_before = 0;             // lines_disked when it began, or when its IF line was
   };
   static_assert(std::is_trivially_destructible_v<Statement>);
@@ -598,7 +605,10 @@ class Translator {
   void finish_declarations();          // at END: the header, IMPLICIT types, SAVE
   void function_called(std::string_view name, bool declared);
   bool two_argument_intrinsic(const PliOut& out, std::string_view name);
-  void two_arguments(Text<200>& first, Text<200>& second);  // (a, b) of an intrinsic function
+  void two_arguments(Text<200>& first, Text<200>& second);
+  bool dummies_are_names(std::string_view name);  // FORTRAN 77: F(3) = Y reported if not
+  Text<31> pli_name(std::string_view name);  // FORTRAN 77: a long name shortened, and told
+  void lone_extreme_argument(const PliOut& r);  // FORTRAN 77: MAX(X), MIN(X) written as (X)  // (a, b) of an intrinsic function
   bool is_dummy(std::string_view name) const;
   void note_arguments(std::string_view list);
   void typed_statement_function(std::string_view name);

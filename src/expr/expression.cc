@@ -145,6 +145,7 @@ void Translator::PRIMARY(const PliOut& r) {
     SCAN(false);  // the closing parenthesis, not checked
     return;
   }
+  if (f77 && (TOKEN.empty() || same(TOKEN, ")") || same(TOKEN, ","))) return operand_missing(r);
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
   // FORTRAN 77's strings: an apostrophe or a quote where a name would begin, a count before H
   // where a number would.
@@ -168,6 +169,14 @@ void Translator::PRIMARY(const PliOut& r) {
   SCAN(false);
   SCAN(false);
   r.append("'", bit, "'B");
+}
+
+// X = A +, F(A +): the statement or a list ends where an operand should stand. Told once a
+// statement; an assignment that has one is left out, and any other statement gets a 0 in its
+// place, so that its structure, a logical IF's or a block's, stays whole.
+void Translator::operand_missing(const PliOut& r) {
+  r += "0";
+  if (stmt.operands_missing++ == 0) ERROR("OPERAND MISSING");
 }
 
 void Translator::NUMBER(const PliOut& r) {

@@ -41,7 +41,29 @@ std::string_view pli_function_name(std::string_view name) {
   return name;
 }
 
+// PL/I (F) takes names of 31 characters at most. A longer FORTRAN 77 name keeps its first 25,
+// which keep its implicit type, and "_" and five characters of a hash of the whole name, so
+// that names which differ only past the 25th stay apart.
+constexpr std::size_t kPliNameLength = 31;
+Text<kPliNameLength> shortened_name(std::string_view name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  Text<kPliNameLength> shortened = name.substr(0, kPliNameLength - 6);
+  shortened += '_';
+  for (int i = 0; i < 5; ++i, hash /= 36) shortened += kDigits[hash % 36];
+  return shortened;
+}
+
 }  // namespace
+
+// FORTRAN 77: a name too long for PL/I written shortened, and told; any other as it is.
+Text<31> Translator::pli_name(std::string_view name) {
+  if (name.size() <= kPliNameLength) return name;
+  Text<kPliNameLength> shortened = shortened_name(name);
+  ERROR(join<120>("NAME SHORTENED TO ", shortened));
+  return shortened;
+}
 
 bool is_intrinsic(std::string_view name) {
   static const WordIndex index(kIntrinsics, [](const Intrinsic& f) { return f.fortran; });
@@ -66,6 +88,7 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   if (!same(TOKEN, "(")) {
     if constexpr (kF77) {
       if (const ParameterValue* value = parameter(written)) written = parameter_text(*value);
+      if (written.size() > 31) return void(out += pli_name(written));
     }
     out += written;
     return;
@@ -98,17 +121,23 @@ void Translator::reference(const PliOut& out, bool TARGET) {
   // The name and its list are cut at 200 characters, as the text they used to be built in.
   PliOut r = out.level();
   if (subscripted)
-    r += name;
+    r += kF77 && name.size() > 31 ? pli_name(name).view() : name.view();
   else if (kF77 && same(name, "CONJG"))
     r += "CONJG";  // PL/I's own name for it
   else if (kF77 && !declared && same(name, "LEN"))
     r += "LENGTH";
   else
     r += pli_function_name(name);
+  int arguments = 0;
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     r += TOKEN;
     SCAN(false);
+    if (kF77 && arguments == 0 && same(TOKEN, ")")) break;  // F(): a function of no arguments
     EXPRESSION(r);
+    ++arguments;
+  }
+  if constexpr (kF77) {
+    if (!subscripted && !declared && arguments == 1) lone_extreme_argument(r);
   }
   SCAN(false);
   out += dble ? ",53)" : ")";
@@ -141,6 +170,33 @@ bool Translator::two_argument_intrinsic(const PliOut& out, std::string_view name
   return true;
 }
 
+// FORTRAN's MAX(X) is X; PL/I's MAX and MIN take two arguments at least, so the one argument
+// is written in its parentheses alone. r holds the name and "(X".
+void Translator::lone_extreme_argument(const PliOut& r) {
+  std::string_view written = r.written();
+  if (!written.starts_with("MAX(") && !written.starts_with("MIN(")) return;
+  Text<200> argument = written.substr(3);
+  r.erase();
+  r += argument;
+}
+
+// F(3) = Y, with no bounds for F: no statement function, as its dummies are names, nor an
+// element of an array. Reported with the first dummy that is no name.
+bool Translator::dummies_are_names(std::string_view name) {
+  std::string_view list = stmt.PLI_TEXT;  // "A,B)": the dummies after the "("
+  while (!list.empty() && list != ")") {
+    std::string_view dummy = list.substr(0, list.find_first_of(",)"));
+    if (dummy.empty() || !is_upper(dummy[0]) ||
+        dummy.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@") !=
+            std::string_view::npos) {
+      ERROR(join<200>("STATEMENT FUNCTION ", name, ": DUMMY ", dummy, " IS NOT A NAME"));
+      return false;
+    }
+    list.remove_prefix(std::min(list.size(), dummy.size() + 1));  // and its "," or ")"
+  }
+  return true;
+}
+
 // (a, b), TOKEN its "(": the two arguments' texts.
 void Translator::two_arguments(Text<200>& first, Text<200>& second) {
   SCAN(false);
@@ -157,6 +213,7 @@ void Translator::two_arguments(Text<200>& first, Text<200>& second) {
 void Translator::statement_function(std::string_view name) {
   stmt.STMT_FUNC_FLAG = true;
   ARGLIST();
+  if (f77 && !dummies_are_names(name)) return;  // nothing after it is written
   if (f77)
     typed_statement_function(name);
   else

@@ -80,10 +80,17 @@ void Translator::format_list() {
   // FORTRAN 77: PL/I (F) takes a group only after its iteration factor, (1) when it has none;
   // the list's own parentheses are no group.
   [[maybe_unused]] bool factor_written = false, in_list = false;
+  [[maybe_unused]] std::size_t factor_at = 0;  // where the last iteration factor was written
+  [[maybe_unused]] int open_groups = 0;        // the list's parenthesis and its groups' not closed
   SCAN(false);
   for (;;) {
     [[maybe_unused]] bool after_factor = factor_written;
     factor_written = false;
+    if constexpr (kF77) {
+      if (after_factor && (TOKEN.empty() || same(TOKEN, ")") || same(TOKEN, ",")))
+        drop_factor_without_item(factor_at);
+      if (TOKEN.empty() && open_groups > 0) close_format_groups(open_groups);
+    }
     if (TOKEN.empty()) {
       if (hollerith_seen) ERROR("HOLLERITH STRING NOT PERMITTED IN PL/1 FORMAT");
       return;
@@ -106,6 +113,8 @@ void Translator::format_list() {
           f77_unit.formats.item(same(TOKEN, "(") ? FormatItem::kOpen : FormatItem::kClose);
         if (same(TOKEN, "(") && in_list && !after_factor) stmt.WORK_TEXT += "(1)";
         in_list = true;
+        if (same(TOKEN, "(")) ++open_groups;
+        if (same(TOKEN, ")")) --open_groups;
       }
       stmt.WORK_TEXT += TOKEN;
       SCAN(false);
@@ -149,6 +158,7 @@ void Translator::format_list() {
       } else if (kF77) {
         // PL/I (F) reads an iteration factor against its item only in parentheses.
         if (noting) f77_unit.formats.repeat(lead);
+        factor_at = stmt.WORK_TEXT.size();
         stmt.WORK_TEXT.append("(", lead, ")");
         factor_written = true;
       } else {
@@ -181,6 +191,22 @@ void Translator::format_list() {
     }
     SCAN(false);
   }
+}
+
+// FORTRAN 77: (I5, 3): a count with no item after it repeats nothing; PL/I (F) takes no
+// iteration factor alone, so it is reported and left out with its comma.
+void Translator::drop_factor_without_item(std::size_t factor_at) {
+  ERROR("REPEAT COUNT WITHOUT A FORMAT ITEM LEFT OUT");
+  while (stmt.WORK_TEXT.size() > factor_at) stmt.WORK_TEXT.pop_back();
+  drop_separator_after_nothing();
+  if (TOKEN.empty() && !stmt.WORK_TEXT.empty() && stmt.WORK_TEXT.back() == ',')
+    stmt.WORK_TEXT.pop_back();
+}
+
+// FORTRAN 77: a FORMAT whose cards end inside its parentheses is closed, and told.
+void Translator::close_format_groups(int open_groups) {
+  ERROR("FORMAT PARENTHESES NOT CLOSED");
+  for (; open_groups > 0; --open_groups) stmt.WORK_TEXT += ")";
 }
 
 // An item that writes nothing takes a comma with it: the one after it, or before a ")".

@@ -9,11 +9,17 @@ void Translator::CALL() {
   FORTIDEN();
   stmt.PLI_TEXT = TOKEN;
   SCAN(false);
+  // FORTRAN 77: blanks mean nothing, so CALL INIT X calls INITX.
+  while (f77 && !TOKEN.empty() && (is_upper(TOKEN[0]) || is_digit(TOKEN[0]))) {
+    stmt.PLI_TEXT += TOKEN;
+    SCAN(false);
+  }
   bool has_list = false;
   while (!same(TOKEN, ")") && !TOKEN.empty()) {
     has_list = true;
     stmt.PLI_TEXT += TOKEN;  // "(" the first time, the separator after that
     SCAN(false);
+    if (f77 && stmt.PLI_TEXT.view().ends_with("(") && same(TOKEN, ")")) break;  // CALL S()
     EXPRESSION(stmt.PLI_TEXT);
   }
   Text<500> text;

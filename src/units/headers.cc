@@ -13,6 +13,18 @@ void Translator::ARGLIST() {
   }
 }
 
+// A PROCEDURE line to DECLIST. FORTRAN 77: one too long for a card is folded within 72
+// columns as a declaration is, since PUNLIST would cut it anywhere.
+void Translator::write_heading(std::string_view line) {
+  std::size_t lines = 1;
+  if (f77 && line.size() > 71)  // column 72 on is no part of a card PL/I reads
+    lines = write_folded_declaration(line);
+  else
+    DECLIST.write_item(line);
+  if (observer)
+    for (std::size_t i = 0; i < lines; ++i) map_heading(source.declist);
+}
+
 // The PROCEDURE line goes straight to DECLIST, unindented and never folded.
 // SUBROUTINE name [(a1, a2, ...)]
 void Translator::SUBROUTINE() {
@@ -23,8 +35,7 @@ void Translator::SUBROUTINE() {
   if (f77) note_arguments(stmt.PLI_TEXT);
   std::string line = " ";
   line.append(unit.UNIT_NAME).append(":PROCEDURE").append(stmt.PLI_TEXT).append(";");
-  DECLIST.write_item(line);
-  if (observer) map_heading(source.declist);
+  write_heading(line);
   SCAN(true);
 }
 
@@ -52,8 +63,7 @@ void Translator::FUNCTION(std::string_view ATTR) {
   }
   std::string line = " ";
   line.append(unit.UNIT_NAME).append(": PROCEDURE ").append(stmt.PLI_TEXT).append(ATTR).append(";");
-  DECLIST.write_item(line);
-  if (observer) map_heading(source.declist);
+  write_heading(line);
   SCAN(true);
 }
 
