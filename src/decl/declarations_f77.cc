@@ -611,9 +611,10 @@ void Translator::finish_declarations() {
     Symbol s = unit.SYMBOLS[i];
     SymbolTable::Entry e = unit.SYMBOLS.entry(i);
     if (f77_unit.save_all && s.attrs.empty() && !(s.flags & SymbolTable::kCalled) &&
-        names_variable(s.type) && !is_dummy(s.name))
+        names_variable(s.type) && !is_dummy(s.name)) {
       e.add_flags(SymbolTable::kSaved);
-    s.flags = unit.SYMBOLS[i].flags;
+      s.flags |= SymbolTable::kSaved;
+    }
     if (parameter(s.name)) e.add_flags(SymbolTable::kNoDeclare);
     if (!s.dims.empty() && is_dummy(s.name) && !constant_bounds(s.dims))
       e.set_dims(star_bounds(s.dims), SymbolTable::kWholeDimsMax);

@@ -145,12 +145,14 @@ void Translator::PRIMARY(const PliOut& r) {
     SCAN(false);  // the closing parenthesis, not checked
     return;
   }
-  if (f77 && (TOKEN.empty() || same(TOKEN, ")") || same(TOKEN, ","))) return operand_missing(r);
   bool digit = !TOKEN.empty() && is_digit(TOKEN[0]);
-  // FORTRAN 77's strings: an apostrophe or a quote where a name would begin, a count before H
-  // where a number would.
+  // FORTRAN 77: the statement or a list ends where an operand should begin; a string, an
+  // apostrophe or a quote where a name would begin, a count before H where a number would.
   if (!digit && !same(TOKEN, ".")) {
-    if (f77 && !TOKEN.empty() && char_class(TOKEN[0]) != kUpper && string_constant(r)) return;
+    if (f77 && (TOKEN.empty() || char_class(TOKEN[0]) != kUpper)) {
+      if (TOKEN.empty() || same(TOKEN, ")") || same(TOKEN, ",")) return operand_missing(r);
+      if (string_constant(r)) return;
+    }
     REFERENCE(r, false);
     return;
   }

@@ -137,7 +137,8 @@ void Translator::reference(const PliOut& out, bool TARGET) {
     ++arguments;
   }
   if constexpr (kF77) {
-    if (!subscripted && !declared && arguments == 1) lone_extreme_argument(r);
+    if (!subscripted && !declared && arguments == 1 && r.written().starts_with("M"))
+      lone_extreme_argument(r);
   }
   SCAN(false);
   out += dble ? ",53)" : ")";
