@@ -398,7 +398,10 @@ Text<200> Translator::bounds_f77() {
   bool from_parameter = false;
   auto end_bound = [&] {
     long long value;
-    if (fold_integer(bound, value)) {
+    if (!bound.empty() && bound.size() < 10 && (bound[0] != '0' || bound.size() == 1) &&
+        bound.view().find_first_not_of("0123456789") == std::string_view::npos) {
+      text += bound;  // a number already, the most frequent bound
+    } else if (fold_integer(bound, value)) {
       text += std::to_string(value);
     } else {
       if (from_parameter) ERROR("PARAMETER VALUE NOT A CONSTANT");
