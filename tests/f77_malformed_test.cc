@@ -194,6 +194,10 @@ TEST(F77Malformed, ALongArrayNameIsDeclaredAsItsReferencesHaveIt) {
   EXPECT_NE(punlist.find("    DECLARE " + name + "(3);\n"), std::string::npos) << punlist;
   EXPECT_EQ(body(r), "    " + name + "(1)= 1;\n");
   EXPECT_EQ(diagnostics(r), "NAME SHORTENED TO " + name + "\nNAME SHORTENED TO " + name + "\n");
+  // Told before the PL/I is listed: the listing's PL/I is PUNLIST's.
+  const std::size_t pli = r.listing.find("PL/1 VERSION OF FORTRAN PROGRAM");
+  ASSERT_NE(pli, std::string::npos);
+  EXPECT_EQ(r.listing.find("**********", pli), std::string::npos) << r.listing;
 }
 
 TEST(F77Malformed, AProcedureLineTooLongForACardIsFoldedWithin72Columns) {

@@ -622,6 +622,9 @@ void Translator::finish_declarations() {
     if (!s.dims.empty() && is_dummy(s.name) && !constant_bounds(s.dims))
       e.set_dims(star_bounds(s.dims), SymbolTable::kWholeDimsMax);
     if ((s.flags & SymbolTable::kSaved) && s.attrs.empty()) e.set_attrs(" STATIC ");
+    // Told before the PL/I is listed, as every diagnostic of the unit is.
+    if (s.name.size() > 31 && !(s.flags & SymbolTable::kNoDeclare))
+      ERROR(join<120>("NAME SHORTENED TO ", shortened_name(s.name)));
   }
 }
 

@@ -100,7 +100,7 @@ void Translator::OUTPUT() {
   for (std::size_t i = 0; i < unit.SYMBOLS.size(); ++i) {
     Symbol s = unit.SYMBOLS[i];
     Text<31> shortened;  // FORTRAN 77: a name longer than PL/I's, as its references have it
-    if (f77 && s.name.size() > 31) s.name = shortened = pli_name(s.name);
+    if (f77 && s.name.size() > 31) s.name = shortened = shortened_name(s.name);  // told at END
     if (f77 && s.flags != 0) {
       if (s.flags & SymbolTable::kNoDeclare) {
         undeclared = true;

@@ -656,6 +656,9 @@ class Translator {
 std::string_view trimmed(std::string_view type);
 // Whether `name` is a FORTRAN intrinsic function that PL/I has a built-in function for.
 bool is_intrinsic(std::string_view name);
+// A name longer than PL/I's 31 characters, shortened: its first 25, "_", and five characters of
+// a hash of the whole name.
+Text<31> shortened_name(std::string_view name);
 // FORTRAN 77's intrinsic functions of character data.
 bool is_character_intrinsic(std::string_view name);
 // Whether `text` is one whole, closed, apostrophe string.

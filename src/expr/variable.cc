@@ -45,7 +45,10 @@ std::string_view pli_function_name(std::string_view name) {
 // which keep its implicit type, and "_" and five characters of a hash of the whole name, so
 // that names which differ only past the 25th stay apart.
 constexpr std::size_t kPliNameLength = 31;
-Text<kPliNameLength> shortened_name(std::string_view name) {
+
+}  // namespace
+
+Text<31> shortened_name(std::string_view name) {
   std::uint32_t hash = 2166136261u;  // FNV-1a
   for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -54,8 +57,6 @@ Text<kPliNameLength> shortened_name(std::string_view name) {
   for (int i = 0; i < 5; ++i, hash /= 36) shortened += kDigits[hash % 36];
   return shortened;
 }
-
-}  // namespace
 
 // FORTRAN 77: a name too long for PL/I written shortened, and told; any other as it is.
 Text<31> Translator::pli_name(std::string_view name) {
