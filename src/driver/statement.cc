@@ -121,10 +121,13 @@ struct Translator::F77Keywords {
 
 // FORTRAN has no reserved words: SAVE = 1 and DO_LIST = 1 assign to names. The statements
 // FORTRAN IV reads the same are classified as it classifies them.
+const Translator::F77Keywords Translator::kF77Table(kF77Keywords, kKeywords);
+const WordIndex Translator::kF77Index(kF77Table.table, kF77Table.size,
+                                      [](const Keyword& k) { return k.word; });
+
 const Translator::Keyword* Translator::f77_statement_keyword() const {
-  static const F77Keywords keywords(kF77Keywords, kKeywords);
-  static const WordIndex index(keywords.table, keywords.size,
-                               [](const Keyword& k) { return k.word; });
+  const F77Keywords& keywords = kF77Table;
+  const WordIndex& index = kF77Index;
   for (std::uint64_t set = index.candidates(TOKEN); set != 0;) {
     std::size_t i = WordIndex::take_next(set);
     const Keyword& k = keywords.table[i];

@@ -108,6 +108,8 @@ class Translator {
   static const Keyword kKeywords[];    // the statement keywords, END first
   static const Keyword kF77Keywords[];  // with Options::f77, in place of those of FORTRAN IV
   struct F77Keywords;
+  static const F77Keywords kF77Table;  // both tables, FORTRAN 77's words first
+  static const WordIndex kF77Index;    // of kF77Table
   static bool assigns_to_first_name(std::string_view rest);
   static const Keyword* keyword_of(std::string_view token);  // null: no statement keyword
   // END, the one keyword without a translation of its own.
