@@ -190,7 +190,7 @@ std::string broken_promise(const Result& r, const Expect& expect) {
   return "";
 }
 
-std::string broken_strings(const std::vector<std::string_view>& lines) {
+std::string broken_strings(const std::vector<std::string_view>& lines, std::size_t indent) {
   bool in_comment = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::string_view line = lines[n];
@@ -206,7 +206,8 @@ std::string broken_strings(const std::vector<std::string_view>& lines) {
       }
     }
     if (in_comment || !line.ends_with("'") || n + 1 == lines.size()) continue;
-    std::string_view next = lines[n + 1].substr(std::min(lines[n + 1].size(), lines[n + 1].find_first_not_of(' ')));
+    std::size_t skip = indent == std::string_view::npos ? lines[n + 1].find_first_not_of(' ') : indent;
+    std::string_view next = lines[n + 1].substr(std::min(lines[n + 1].size(), skip));
     if (next.starts_with("B") && (next.size() == 1 || !std::isalnum(static_cast<unsigned char>(next[1]))))
       return "line " + std::to_string(n + 2) + " begins with the B of a bit string";
   }
@@ -258,7 +259,7 @@ std::string broken_fold(std::string_view text, std::string_view indent) {
   if (whole.size() != text.size()) return "the lines add to the text";
   if (!broken_strings({text}).empty()) return "";
   std::vector<std::string_view> views(lines.begin(), lines.end());
-  return broken_strings(views);
+  return broken_strings(views, indent.size());
 }
 
 }  // namespace fort2pli::testing

@@ -24,7 +24,10 @@ std::string broken_promise(const Result& r, const Expect& expect = {});
 // Where PL/I lines break a string, read as PL/I is read: a line that ends inside a string, or
 // a bit string whose B begins the next line. Comments may go on from line to line. Nothing
 // when no line does.
-std::string broken_strings(const std::vector<std::string_view>& lines);
+// `indent`: the blanks a line after the first begins with, when known (a fold of one statement);
+// a blank past them is a blank of the text, so a B after it begins no bit string.
+std::string broken_strings(const std::vector<std::string_view>& lines,
+                           std::size_t indent = std::string_view::npos);
 
 // The first promise the statement writer of --f77 broke in writing the executable line `text`,
 // indented by `indent`: no line is longer than 71 characters, each after the first is indented,

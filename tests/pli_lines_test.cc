@@ -127,6 +127,17 @@ TEST(PliLines, KeepRandomLinesWhole) {
   }
 }
 
+// A break at the blank between a string and a name B leaves the blank on the next line: no bit
+// string is made of them, wherever the break falls.
+TEST(PliLines, ABreakBeforeANameBAfterAStringMakesNoBitString) {
+  for (std::size_t column = 50; column <= 72; ++column) {
+    std::string text = "    X= F(";
+    text.resize(column - 8, 'A');
+    text += ",'IT''S'  B(5), C)";
+    ASSERT_EQ(broken_fold(text, "    "), "") << text << "\n" << folded(text, "    ");
+  }
+}
+
 struct CutCase {
   const char* what;
   std::string text;

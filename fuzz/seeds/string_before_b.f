@@ -1,0 +1,6 @@
+      X = AAAAAAAA + BBBBBBBB + CCCCCCCC + DDDDDDD + EEEEEEEE
+     1 + FFFFFFFF
+     1 + GGGGGGGG + HHHHW + YYYYYYYY + ZZZZZZZZ
+     1 + AB + C      DIM'it''s'  B(5), A(10,20)D + EF
+   77
+      COMPLEX ABCDE Y = FGH
