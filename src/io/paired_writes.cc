@@ -172,8 +172,8 @@ bool Translator::split_list(std::string_view list, std::vector<ListElement>& ite
 }
 
 // A reference with subscripts or arguments, a constant or an expression is one value; a name, an array's
-// elements (a dummy array's are not known: the caller's array may have others); a repetitive
-// specification, its members' values a pass times its passes, when its parameters are integer
+// elements (a dummy array's are not known: the caller's array may have others); an implied DO,
+// its members' values a pass times its passes, when its parameters are integer
 // constants; anything else is not known.
 long Translator::list_item_values(std::string_view item) const {
   if (item.empty()) return -1;
@@ -181,14 +181,14 @@ long Translator::list_item_values(std::string_view item) const {
     std::string_view inner = item.substr(1, item.size() - 2);
     std::size_t at = last_outside(inner, " DO ");
     if (at == std::string_view::npos) return 1;  // an expression in parentheses: (K**2)
-    std::string_view spec = inner.substr(at + 4);
-    std::size_t equals = spec.find('='), to = last_outside(spec, " TO "),
-                by = last_outside(spec, " BY ");
+    std::string_view loop = inner.substr(at + 4);
+    std::size_t equals = loop.find('='), to = last_outside(loop, " TO "),
+                by = last_outside(loop, " BY ");
     if (equals == std::string_view::npos || to == std::string_view::npos ||
         by == std::string_view::npos || !(equals < to && to < by))
       return -1;
-    long trips = implied_do_trips(spec.substr(equals + 1, to - equals - 1),
-                                  spec.substr(to + 4, by - to - 4), spec.substr(by + 4));
+    long trips = implied_do_trips(loop.substr(equals + 1, to - equals - 1),
+                                  loop.substr(to + 4, by - to - 4), loop.substr(by + 4));
     long values = 0;
     bool known = trips >= 0 && each_item(inner.substr(0, at), [&](std::string_view member,
                                                                    std::size_t) {
