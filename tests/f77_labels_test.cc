@@ -12,12 +12,7 @@
 namespace fort2pli::testing {
 namespace {
 
-struct Case {
-  const char* what;
-  std::vector<std::string_view> cards;
-  std::string body;
-  std::string messages;  // the diagnostics' texts, one a line, in order
-};
+using Case = F77Case;
 
 std::string problems(const std::string& punlist) {
   std::string told;

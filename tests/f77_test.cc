@@ -11,14 +11,7 @@
 namespace fort2pli::testing {
 namespace {
 
-std::string body(const Result& r) { return body_of_punlist(r.punlist.value_or("")); }
-
-struct Case {
-  const char* what;
-  std::vector<std::string_view> cards;
-  std::string body;
-  std::string messages;  // the diagnostics' texts, one a line, in order
-};
+using Case = F77Case;
 
 TEST(F77Blocks, NestAndCloseAsTheStackOfOpenBlocksSays) {
   const Case cases[] = {

@@ -134,6 +134,8 @@ Result translate(std::string_view deck, const fs::path& dir, RunSettings setting
   return r;
 }
 
+std::string body(const Result& r) { return body_of_punlist(r.punlist.value_or("")); }
+
 Result translate_f77(std::string_view deck) {
   TempDir dir;
   RunSettings settings;

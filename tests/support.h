@@ -50,6 +50,16 @@ Result translate(std::string_view deck);
 // (a page, if asked for, is read back into the result).
 Result translate(std::string_view deck, const std::filesystem::path& dir,
                  RunSettings settings = {});
+// A case of a table of --f77 statements: its cards, the executable lines they give (as
+// body_of_punlist has them) and the diagnostics' texts, one a line, in order.
+struct F77Case {
+  const char* what;
+  std::vector<std::string_view> cards;
+  std::string body;
+  std::string messages;
+};
+// The executable lines of the first unit of the run's PUNLIST.
+std::string body(const Result& r);
 // `deck` translated with --f77, in a fresh directory.
 Result translate_f77(std::string_view deck);
 // The texts of the diagnostics on the deck's lines, one a line, in order: "<stdin>:LINE: "
